@@ -1,0 +1,26 @@
+#pragma once
+
+// A calculation run: the orbit integrated from t = 0 until the first step
+// ending after RunEndTime, with the points of the chosen mode appended to a
+// series the moment they are found.
+
+#include "orbit/point_series.h"
+#include "orbit/types.h"
+
+// The run goes on while the end time of the step just taken is not past this.
+constexpr double RunEndTime = 2363050.0; // s: 27.35 days plus 10 s
+// pmAxisMinusRadius samples when K dt equals this exactly.
+constexpr double SampleInterval = 1000.0; // s
+
+// The messages of a refused step.
+extern const char* const StepNotPositiveMessage;
+extern const char* const StepTooSmallMessage;
+
+// Runs the calculation for `inputs` (numbers already converted), appending
+// to `series1`. Returns whether the smoothing may follow: true after a run in
+// pmHalfSumOfApsides. A step that is not positive, or so small that the
+// 32-bit step counter could not reach the end time, throws TStepRefused
+// before the first step; an arithmetic fault throws TFloatFault, leaving the
+// points found before it. The caller's floating-point environment is the
+// same afterwards.
+bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1);
