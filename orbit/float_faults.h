@@ -10,6 +10,8 @@
 namespace fpfault {
 
 constexpr int kTrapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08,
+              "the x87 status word and MXCSR hold these flags in these bits");
 
 // For the duration of a run: round to nearest, 64-bit significand, all
 // exceptions masked and their flags clear. The caller's environment,
@@ -34,9 +36,14 @@ template <class T>
 inline int RaisedAfter(T& stored)
 {
     asm volatile("" : "+m"(stored) : : "memory");
-    const int raised = std::fetestexcept(kTrapped);
+    // What fetestexcept reads, inline: the x87 status word and the SSE
+    // MXCSR hold the flags in the same bits as the FE_ constants.
+    unsigned short x87Status;
+    unsigned sseStatus;
+    asm volatile("fnstsw %0" : "=am"(x87Status));
+    asm volatile("stmxcsr %0" : "=m"(sseStatus));
     asm volatile("" : "+m"(stored) : : "memory");
-    return raised;
+    return static_cast<int>((x87Status | sseStatus) & kTrapped);
 }
 
 inline void ClearTrapped() { std::feclearexcept(kTrapped); }

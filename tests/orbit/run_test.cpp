@@ -1,1 +1,291 @@
+#include "orbit/errors.h"
+#include "orbit/run.h"
+#include "orbit/smoothing.h"
+
 #include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double kA = 26656000.0;
+
+TOrbitInputs Defaults(TPlotMode mode = pmHalfSumOfApsides)
+{
+    return TOrbitInputs{0.005, 2.0, 1.57, 0.0, true, mode};
+}
+
+struct RunOutcome {
+    TMemorySeries series;
+    bool smoothingAllowed = false;
+};
+
+RunOutcome RunOf(const TOrbitInputs& in)
+{
+    RunOutcome out;
+    out.smoothingAllowed = RunCalculation(in, out.series);
+    return out;
+}
+
+void ExpectAscendingX(const TMemorySeries& s)
+{
+    for (int i = 1; i < s.Count(); ++i)
+        ASSERT_LE(s.X(i - 1), s.X(i)) << "at " << i;
+}
+
+// The drift turns the line of apsides, so consecutive half-sums alternate
+// by a few hundred metres about a; the smoothing cancels that and leaves a
+// slow evolution within ten metres or so.
+TEST(Run, HalfSumOfApsidesAtTheDefaults)
+{
+    RunOutcome run = RunOf(Defaults());
+    ASSERT_EQ(run.series.Count(), 109);
+    EXPECT_TRUE(run.smoothingAllowed);
+    EXPECT_NEAR(run.series.X(0), 0.25, 0.01); // the first apocentre, half a period in
+    EXPECT_NEAR(run.series.Y(0), kA, 10.0);
+    for (int i = 0; i < run.series.Count(); ++i)
+        EXPECT_NEAR(run.series.Y(i), kA, 400.0) << "point " << i;
+    ExpectAscendingX(run.series);
+
+    TMemorySeries smoothed;
+    SmoothApsisSeries(run.series, smoothed);
+    ASSERT_EQ(smoothed.Count(), 107);
+    for (int i = 0; i < smoothed.Count(); ++i)
+        EXPECT_NEAR(smoothed.Y(i), kA, 15.0) << "point " << i;
+}
+
+TEST(Run, AxisMinusRadiusSamplesEvery1000SecondsPlusOneStep)
+{
+    const RunOutcome run = RunOf(Defaults(pmAxisMinusRadius));
+    ASSERT_EQ(run.series.Count(), 2358);
+    EXPECT_FALSE(run.smoothingAllowed);
+    // Samples at t = 1000, 2002, 3004, ... s: the counter restarts at 0.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(run.series.X(i), static_cast<double>((1000.0L + 1002.0L * i) / 86400.0L));
+    EXPECT_LT(run.series.Y(0), kA * 0.005);
+    EXPECT_GT(run.series.Y(0), kA * 0.005 - 2000.0);
+    ExpectAscendingX(run.series);
+}
+
+TEST(Run, AxisMinusHalfSumMirrorsTheHalfSum)
+{
+    const RunOutcome halfSum = RunOf(Defaults(pmHalfSumOfApsides));
+    const RunOutcome minus = RunOf(Defaults(pmAxisMinusHalfSum));
+    EXPECT_FALSE(minus.smoothingAllowed);
+    ASSERT_EQ(minus.series.Count(), halfSum.series.Count());
+    for (int i = 0; i < minus.series.Count(); ++i) {
+        EXPECT_EQ(minus.series.X(i), halfSum.series.X(i));
+        EXPECT_NEAR(minus.series.Y(i), kA - halfSum.series.Y(i), 1e-8);
+    }
+}
+
+// Exact equality of K dt with 1000 s decides whether a step samples at all.
+TEST(Run, SamplingNeedsAStepThatLandsOn1000Seconds)
+{
+    struct Case {
+        double dt;
+        bool samples;
+    };
+    const Case cases[] = {{0.1, false}, {0.2, false}, {3.0, false}, {0.5, true},
+                          {1.0, true},  {2.5, true},  {4.0, true},  {5.0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dt);
+        TOrbitInputs in = Defaults(pmAxisMinusRadius);
+        in.Step = k.dt;
+        EXPECT_EQ(RunOf(in).series.Count() > 0, k.samples);
+    }
+}
+
+// With dt = 500 s the samples fall on every third step from the second,
+// and the last step, the first to end past 2363050 s, is one of them. A
+// circle keeps so coarse a scheme stable.
+TEST(Run, LastStepIsTheFirstPastTheEndTime)
+{
+    TOrbitInputs in = Defaults(pmAxisMinusRadius);
+    in.Eccentricity = 0.0;
+    in.DriftOn = false;
+    in.Step = 500.0;
+    const RunOutcome run = RunOf(in);
+    ASSERT_EQ(run.series.Count(), 1576);
+    EXPECT_EQ(run.series.X(run.series.Count() - 1), static_cast<double>(2363500.0L / 86400.0L));
+}
+
+TEST(Run, WithoutDriftTheHalfSumStaysOnTheAxis)
+{
+    TOrbitInputs in = Defaults();
+    in.DriftOn = false;
+    const RunOutcome run = RunOf(in);
+    ASSERT_GT(run.series.Count(), 100);
+    for (int i = 0; i < run.series.Count(); ++i)
+        EXPECT_NEAR(run.series.Y(i), kA, 20.0) << "point " << i;
+    // The scheme's error alternates in sign from one apsis to the next.
+    for (int i = 1; i < run.series.Count(); ++i)
+        EXPECT_LT((run.series.Y(i) - kA) * (run.series.Y(i - 1) - kA), 0.0) << "point " << i;
+}
+
+TEST(Run, StartAngleMattersOnlyWithTheDrift)
+{
+    for (bool driftOn : {true, false}) {
+        SCOPED_TRACE(driftOn);
+        TOrbitInputs a = Defaults(pmAxisMinusRadius);
+        a.DriftOn = driftOn;
+        TOrbitInputs b = a;
+        b.StartAngle = 0.0;
+        const RunOutcome ra = RunOf(a);
+        const RunOutcome rb = RunOf(b);
+        ASSERT_EQ(ra.series.Count(), rb.series.Count());
+        bool identical = true;
+        for (int i = 0; i < ra.series.Count(); ++i)
+            identical = identical && ra.series.Y(i) == rb.series.Y(i);
+        EXPECT_EQ(identical, !driftOn);
+    }
+}
+
+TEST(Run, NegativeEccentricityStartsAtTheApocentre)
+{
+    TOrbitInputs in = Defaults();
+    in.Eccentricity = -0.005;
+    const RunOutcome run = RunOf(in);
+    ASSERT_GT(run.series.Count(), 0);
+    EXPECT_EQ(run.series.X(0), 0.0);
+    EXPECT_EQ(run.series.Y(0), static_cast<double>((1.0L - 0.005L * 0.005L) * kA / 0.995L));
+    EXPECT_NEAR(run.series.Y(0), kA * 1.005, 1e-6);
+}
+
+TEST(Run, AnEscapingOrbitHasNoApsisYetAllowsTheSmoothing)
+{
+    TOrbitInputs in = Defaults();
+    in.VelocityIncrement = 5000.0;
+    const RunOutcome run = RunOf(in);
+    EXPECT_EQ(run.series.Count(), 0);
+    EXPECT_TRUE(run.smoothingAllowed);
+}
+
+struct FaultCase {
+    const char* name;
+    double e;
+    double dV;
+    const char* message;
+};
+
+TEST(Run, FaultsEndTheRunWithTheirMessage)
+{
+    const FaultCase cases[] = {
+        {"e = 1", 1.0, 0.0, "Floating point division by zero"},
+        {"e = 1.5", 1.5, 0.0, "Invalid floating point operation"},
+        {"e = -1", -1.0, 0.0, "Invalid floating point operation"},
+        {"huge dV", 0.005, 1e300, "Floating point overflow"},
+    };
+    for (const FaultCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        TOrbitInputs in = Defaults();
+        in.Eccentricity = k.e;
+        in.VelocityIncrement = k.dV;
+        TMemorySeries series;
+        try {
+            RunCalculation(in, series);
+            ADD_FAILURE() << "no fault";
+        } catch (const TFloatFault& fault) {
+            EXPECT_STREQ(fault.what(), k.message);
+        }
+        EXPECT_EQ(series.Count(), 0);
+    }
+}
+
+TEST(Run, AFaultPartWayKeepsThePointsFoundBeforeIt)
+{
+    TOrbitInputs in = Defaults();
+    in.VelocityIncrement = -3000.0; // falls towards the centre
+    TMemorySeries series;
+    EXPECT_THROW(RunCalculation(in, series), TFloatFault);
+    EXPECT_GT(series.Count(), 10);
+    ExpectAscendingX(series);
+}
+
+TEST(Run, RefusesAStepThatCannotReachTheEnd)
+{
+    struct Case {
+        double dt;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0.0, StepNotPositiveMessage},
+        {-2.0, StepNotPositiveMessage},
+        {std::nan(""), StepNotPositiveMessage},
+        {1e-9, StepTooSmallMessage},
+        {0.0011, StepTooSmallMessage}, // 2^31 - 1 steps end at 2362232 s
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dt);
+        TOrbitInputs in = Defaults();
+        in.Step = k.dt;
+        TMemorySeries series;
+        try {
+            RunCalculation(in, series);
+            ADD_FAILURE() << "not refused";
+        } catch (const TStepRefused& refusal) {
+            EXPECT_EQ(std::string(refusal.what()), k.message);
+        }
+    }
+    // A fault of the start values comes before the refusal.
+    TOrbitInputs both = Defaults();
+    both.Eccentricity = 1.0;
+    both.Step = 0.0;
+    TMemorySeries series;
+    EXPECT_THROW(RunCalculation(both, series), TFloatFault);
+}
+
+TEST(Run, LargeStepsEndAfterFewSteps)
+{
+    TOrbitInputs in = Defaults(pmAxisMinusRadius);
+    in.Eccentricity = 0.0;
+    in.DriftOn = false;
+    in.Step = 1e6;
+    EXPECT_EQ(RunOf(in).series.Count(), 0);
+    in.Step = 1000.0;
+    EXPECT_EQ(RunOf(in).series.Count(), 1182);
+}
+
+// The run works in its own environment and gives the caller's back, flags,
+// rounding and trap masks included, whether it ends or faults.
+TEST(Run, LeavesTheFloatingPointEnvironmentAsItFoundIt)
+{
+    const RunOutcome reference = RunOf(Defaults(pmAxisMinusRadius));
+    for (bool faulting : {false, true}) {
+        SCOPED_TRACE(faulting);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::fesetround(FE_UPWARD);
+        std::feraiseexcept(FE_UNDERFLOW);
+        feenableexcept(FE_INVALID); // a trap would kill the process
+        TOrbitInputs in = Defaults(pmAxisMinusRadius);
+        if (faulting)
+            in.Eccentricity = 1.5;
+        TMemorySeries series;
+        bool faulted = false;
+        try {
+            RunCalculation(in, series);
+        } catch (const TFloatFault&) {
+            faulted = true;
+        }
+        const int traps = fegetexcept();
+        const int round = std::fegetround();
+        const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+        fedisableexcept(FE_ALL_EXCEPT);
+        std::fesetround(FE_TONEAREST);
+        std::feclearexcept(FE_ALL_EXCEPT);
+
+        EXPECT_EQ(faulted, faulting);
+        EXPECT_EQ(traps, FE_INVALID);
+        EXPECT_EQ(round, FE_UPWARD);
+        EXPECT_EQ(flags, FE_UNDERFLOW);
+        if (!faulting) {
+            ASSERT_EQ(series.Count(), reference.series.Count());
+            for (int i = 0; i < series.Count(); ++i)
+                ASSERT_EQ(series.Y(i), reference.series.Y(i)) << "point " << i;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// Times whole calculation runs at the defaults, and a baseline: the same
+// steps with the C library's long-double sinl, cosl, tanl and atan2l in
+// place of the processor's own instructions. Each run's time is also
+// reported as a ratio to the baseline ("vs_baseline").
+
+#include "orbit/integrator.h"
+#include "orbit/point_series.h"
+#include "orbit/run.h"
+#include "orbit/step_formulas.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+namespace baseline {
+
+// long double whose transcendental functions come from the C library.
+struct TLibmExtended {
+    long double Value;
+    TLibmExtended(long double value) : Value(value) {}
+};
+using L = TLibmExtended;
+inline L operator+(L a, L b) { return a.Value + b.Value; }
+inline L operator-(L a, L b) { return a.Value - b.Value; }
+inline L operator*(L a, L b) { return a.Value * b.Value; }
+inline L operator/(L a, L b) { return a.Value / b.Value; }
+inline L Sin(L x) { return sinl(x.Value); }
+inline L Tan(L x) { return tanl(x.Value); }
+inline L ArcTan(L y) { return atan2l(y.Value, 1.0L); }
+inline L Sqrt(L x) { return sqrtl(x.Value); }
+inline void SinCos(L x, L& sine, L& cosine)
+{
+    sine = sinl(x.Value);
+    cosine = cosl(x.Value);
+}
+inline double Stored(L x) { return static_cast<double>(x.Value); }
+
+} // namespace baseline
+
+namespace {
+
+TOrbitInputs Defaults(TPlotMode mode, bool driftOn)
+{
+    return TOrbitInputs{0.005, 2.0, 1.57, 0.0, driftOn, mode};
+}
+
+// The baseline's steps over a whole run; the sampling is left out, it costs
+// next to nothing beside the steps.
+TOrbitState BaselineRun(const TOrbitInputs& inputs)
+{
+    const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+    TOrbitState state = InitialState(inputs, constants).State;
+    for (std::int32_t i = 1;; ++i) {
+        const TStepResult step = StepFormulas<baseline::TLibmExtended>(state, inputs, constants, i, true);
+        state = step.State;
+        if (step.Time > RunEndTime)
+            break;
+    }
+    return state;
+}
+
+double SecondsOf(void (*work)())
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double BaselineSeconds()
+{
+    static const double seconds = [] {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i)
+            best = std::min(best, SecondsOf([] { benchmark::DoNotOptimize(BaselineRun(Defaults(pmHalfSumOfApsides, true))); }));
+        return best;
+    }();
+    return seconds;
+}
+
+void BM_Baseline(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BaselineRun(Defaults(pmHalfSumOfApsides, true)));
+}
+
+void BM_Run(benchmark::State& state, TPlotMode mode, bool driftOn)
+{
+    const TOrbitInputs inputs = Defaults(mode, driftOn);
+    double best = 1e9;
+    for (auto _ : state) {
+        TMemorySeries series1;
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RunCalculation(inputs, series1));
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["points"] = series1.Count();
+    }
+    state.counters["vs_baseline"] = best / BaselineSeconds();
+}
+
+} // namespace
+
+BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Run, half_sum, pmHalfSumOfApsides, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Run, axis_minus_radius, pmAxisMinusRadius, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Run, axis_minus_half_sum, pmAxisMinusHalfSum, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Run, half_sum_drift_off, pmHalfSumOfApsides, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();

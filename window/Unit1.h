@@ -1,0 +1,76 @@
+#pragma once
+
+// The program's one window: the input fields, the drift switch, the three
+// plotting modes, the four commands and the chart.
+
+#include "orbit/types.h"
+
+#include <QLocale>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QCustomPlot;
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TChartSeries;
+
+// Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
+// cleared at every Calculate, left alone by the smoothing.
+extern bool SmoothingAllowed;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // `decimalSeparator` is the one the four fields are read with.
+    explicit TForm1(const QString& decimalSeparator = QLocale::system().decimalPoint(),
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QCustomPlot* Chart1;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QCheckBox* CheckBox1;
+    QLineEdit* Edit4;
+    QRadioButton* RadioButton3;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+
+    std::unique_ptr<TChartSeries> Series1; // raw results, red
+    std::unique_ptr<TChartSeries> Series2; // smoothed semi-axis, green
+
+    void Button1Click(); // Calculate
+    void Button2Click(); // Exit
+    void Button3Click(); // Semi-axis evolution
+    void Button4Click(); // Copy
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    double FieldValue(const QLineEdit* edit) const;
+    TPlotMode CheckedMode() const;
+    void FitFrame();
+
+    std::string decimalSeparator_; // UTF-8
+    bool frameFitted_ = false;
+};

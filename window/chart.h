@@ -1,0 +1,57 @@
+#pragma once
+
+// The chart of the window: its look, the two line series bound to the
+// core's TPointSeries, and its picture for the clipboard.
+
+#include "orbit/point_series.h"
+
+#include <qcustomplot.h>
+
+class QImage;
+class QString;
+
+// Value labels in the form "#,##0.###": groups of three with a comma, at
+// most three decimals, no trailing zeros; a value that rounds to zero is "0".
+QString ChartNumberText(double value);
+
+// Every axis label of the chart goes through ChartNumberText.
+class TChartNumberTicker : public QCPAxisTicker {
+protected:
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                         int precision) override;
+};
+
+// A line series of the chart as the core sees it. The points live in the
+// graph's own container, so whatever the series holds is what is drawn.
+class TChartSeries : public TPointSeries {
+public:
+    explicit TChartSeries(QCPGraph* graph);
+
+    int Count() const override;
+    void Clear() override;
+    void Append(double x, double y) override;
+    double X(int index) const override;
+    double Y(int index) const override;
+
+    QCPGraph* Graph() const { return graph_; }
+
+private:
+    const QCPGraphData& At(int index) const;
+
+    QCPGraph* graph_;
+};
+
+// The two graphs SetUpChart creates: raw results and the smoothed curve.
+struct TChartGraphs {
+    QCPGraph* Series1;
+    QCPGraph* Series2;
+};
+
+// Gives `chart` its panel, axes, grid and the two series.
+TChartGraphs SetUpChart(QCustomPlot* chart);
+
+// Scales both axes to the points present and repaints once.
+void ShowAllPoints(QCustomPlot* chart);
+
+// The chart as displayed, at its own size, without transparency.
+QImage ChartPicture(QCustomPlot* chart);
