@@ -1,5 +1,7 @@
 #include "window/number_text.h"
 
+#include "orbit/float_faults.h"
+
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
@@ -29,26 +31,6 @@ locale_t CLocale()
     }();
     return locale;
 }
-
-// The default floating-point environment (round to nearest, 64-bit
-// significand, exceptions masked) for the lifetime of the object; the
-// caller's environment, its flags included, comes back on destruction.
-// The conversion then rounds the same way in any caller's mode, and the
-// flags it raises (inexact, underflow, overflow) do not leak out.
-class TDefaultFpEnv {
-public:
-    TDefaultFpEnv()
-    {
-        std::fegetenv(&saved_);
-        std::fesetenv(FE_DFL_ENV);
-    }
-    ~TDefaultFpEnv() { std::fesetenv(&saved_); }
-    TDefaultFpEnv(const TDefaultFpEnv&) = delete;
-    TDefaultFpEnv& operator=(const TDefaultFpEnv&) = delete;
-
-private:
-    std::fenv_t saved_;
-};
 
 // Checks `text` against the accepted syntax and, if it matches, writes to
 // `canonical` the same number as plain ASCII for strtold_l:
@@ -147,7 +129,7 @@ long double TextToExtended(const std::string& text, const std::string& decimalSe
     int error;
     char* end;
     {
-        TDefaultFpEnv fpEnv;
+        fpfault::TFpuSession fpu; // rounds to nearest in any caller's mode; its flags stay inside
         errno = 0;
         value = strtold_l(canonical.c_str(), &end, cLocale);
         error = errno;
@@ -165,7 +147,7 @@ double TextToDouble(const std::string& text, const std::string& decimalSeparator
     const long double extended = TextToExtended(text, decimalSeparator);
     double value;
     {
-        TDefaultFpEnv fpEnv;
+        fpfault::TFpuSession fpu; // rounds to nearest in any caller's mode; its flags stay inside
         // GCC ignores FENV_ACCESS: the two empty asm statements keep the
         // rounding store between the switch of environment and its restore.
         long double input = extended;
