@@ -85,14 +85,18 @@ void BM_Baseline(benchmark::State& state)
         benchmark::DoNotOptimize(BaselineRun(Defaults(pmHalfSumOfApsides, true)));
 }
 
-void BM_Run(benchmark::State& state, TPlotMode mode, bool driftOn)
+void BM_Run(benchmark::State& state, TPlotMode mode, bool driftOn, bool withProgress)
 {
     const TOrbitInputs inputs = Defaults(mode, driftOn);
+    double lastShare = 0.0;
+    TRunProgress progress;
+    if (withProgress)
+        progress = [&lastShare](double share) { lastShare = share; };
     double best = 1e9;
     for (auto _ : state) {
         TMemorySeries series1;
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(RunCalculation(inputs, series1));
+        benchmark::DoNotOptimize(RunCalculation(inputs, series1, progress));
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.counters["points"] = series1.Count();
     }
@@ -102,9 +106,10 @@ void BM_Run(benchmark::State& state, TPlotMode mode, bool driftOn)
 } // namespace
 
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Run, half_sum, pmHalfSumOfApsides, true)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_Run, axis_minus_radius, pmAxisMinusRadius, true)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_Run, axis_minus_half_sum, pmAxisMinusHalfSum, true)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_Run, half_sum_drift_off, pmHalfSumOfApsides, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Run, half_sum, pmHalfSumOfApsides, true, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Run, axis_minus_radius, pmAxisMinusRadius, true, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Run, axis_minus_half_sum, pmAxisMinusHalfSum, true, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Run, half_sum_drift_off, pmHalfSumOfApsides, false, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Run, half_sum_with_progress, pmHalfSumOfApsides, true, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@ const char* const StepTooSmallMessage =
 namespace {
 
 constexpr std::int32_t kLastStepIndex = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kStepsPerProgressReport = 1 << 16;
 
 // Without a positive step t never passes the end time; with one too small
 // the 32-bit step counter overflows first. Both runs would never end.
@@ -32,7 +33,7 @@ void RefuseEndlessStep(double dt)
 
 } // namespace
 
-bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1)
+bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1, const TRunProgress& progress)
 {
     fpfault::TFpuSession fpu;
     const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
@@ -86,6 +87,11 @@ bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1)
         state = step.State;
         if (step.Time > RunEndTime)
             break;
+        if (progress && stepIndex % kStepsPerProgressReport == 0) {
+            progress(step.Time / RunEndTime);
+            // Flags the observer raised are not the run's faults.
+            fpfault::ClearTrapped();
+        }
     }
     return inputs.Mode == pmHalfSumOfApsides;
 }

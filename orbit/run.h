@@ -7,6 +7,8 @@
 #include "orbit/point_series.h"
 #include "orbit/types.h"
 
+#include <functional>
+
 // The run goes on while the end time of the step just taken is not past this.
 constexpr double RunEndTime = 2363050.0; // s: 27.35 days plus 10 s
 // pmAxisMinusRadius samples when K dt equals this exactly.
@@ -16,6 +18,10 @@ constexpr double SampleInterval = 1000.0; // s
 extern const char* const StepNotPositiveMessage;
 extern const char* const StepTooSmallMessage;
 
+// Told now and then during a run (every 65536 steps) the share of the end
+// time reached so far, between 0 and 1.
+using TRunProgress = std::function<void(double share)>;
+
 // Runs the calculation for `inputs` (numbers already converted), appending
 // to `series1`. Returns whether the smoothing may follow: true after a run in
 // pmHalfSumOfApsides. A step that is not positive, or so small that the
@@ -23,4 +29,5 @@ extern const char* const StepTooSmallMessage;
 // before the first step; an arithmetic fault throws TFloatFault, leaving the
 // points found before it. The caller's floating-point environment is the
 // same afterwards.
-bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1);
+bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1,
+                    const TRunProgress& progress = {});

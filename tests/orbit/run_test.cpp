@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -246,6 +247,25 @@ TEST(Run, LargeStepsEndAfterFewSteps)
     EXPECT_EQ(RunOf(in).series.Count(), 0);
     in.Step = 1000.0;
     EXPECT_EQ(RunOf(in).series.Count(), 1182);
+}
+
+TEST(Run, ReportsItsProgressWithoutChangingTheResult)
+{
+    const RunOutcome plain = RunOf(Defaults());
+    std::vector<double> shares;
+    TMemorySeries series;
+    RunCalculation(Defaults(), series, [&](double share) {
+        shares.push_back(share);
+        std::feraiseexcept(FE_INVALID); // an observer's own arithmetic is no fault of the run
+    });
+    ASSERT_EQ(shares.size(), 1181526u / 65536u);
+    EXPECT_DOUBLE_EQ(shares.front(), 65536.0 * 2.0 / 2363050.0);
+    for (std::size_t i = 1; i < shares.size(); ++i)
+        EXPECT_LT(shares[i - 1], shares[i]);
+    EXPECT_LT(shares.back(), 1.0);
+    ASSERT_EQ(series.Count(), plain.series.Count());
+    for (int i = 0; i < series.Count(); ++i)
+        EXPECT_EQ(series.Y(i), plain.series.Y(i));
 }
 
 // The run works in its own environment and gives the caller's back, flags,
