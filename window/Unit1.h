@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,8 +68,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void RunCommand(const std::function<void()>& command);
     double FieldValue(const QLineEdit* edit) const;
     TPlotMode CheckedMode() const;
+    void KeepCheckedModeTabStop();
     void FitFrame();
 
     std::string decimalSeparator_; // UTF-8

@@ -124,9 +124,11 @@ TChartGraphs SetUpChart(QCustomPlot* chart)
     QCPGraph* series1 = chart->addGraph();
     series1->setName(QStringLiteral("Series1"));
     series1->setPen(QPen(kSeries1Colour, 2));
-    // Without an outline pen the squares stay 2 x 2; antialiased they blur.
+    // Filled 2 x 2 squares. A NoPen outline counts as none given, and the
+    // graph's own 2-px pen would then enlarge them: a transparent one does not.
+    // Antialiased, they would blur.
     series1->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::NoPen), QBrush(kSeries1Colour), 2));
+        QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::transparent, 0), QBrush(kSeries1Colour), 2));
     series1->setAntialiasedScatters(false);
 
     QCPGraph* series2 = chart->addGraph();

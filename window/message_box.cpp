@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
+#include <QRect>
 #include <QScreen>
 #include <QShowEvent>
 #include <QString>
@@ -18,6 +20,24 @@ void TCentredMessageBox::showEvent(QShowEvent* event)
 {
     QMessageBox::showEvent(event);
     // Qt centres on the parent with a guessed frame; centre on the screen instead.
+    CentreOnScreen();
+}
+
+bool TCentredMessageBox::event(QEvent* event)
+{
+    const bool handled = QMessageBox::event(event);
+    // A window manager's frame is known only after the box has been shown:
+    // centre once more, with the frame.
+    if (!frameCentred_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && frameGeometry().size() != geometry().size()) {
+        frameCentred_ = true;
+        CentreOnScreen();
+    }
+    return handled;
+}
+
+void TCentredMessageBox::CentreOnScreen()
+{
     QRect frame = frameGeometry();
     frame.moveCenter(screen()->availableGeometry().center());
     move(frame.topLeft());

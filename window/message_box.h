@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 
+class QEvent;
 class QShowEvent;
 class QString;
 class QWidget;
@@ -15,6 +16,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void CentreOnScreen();
+
+    bool frameCentred_ = false;
 };
 
 // A notice without icon; returns once the user has closed it.

@@ -1,0 +1,790 @@
+// The window: its start-up state, the four commands in every situation the
+// program can be in, the conversion of the fields and the message boxes.
+
+#include "orbit/point_series.h"
+#include "orbit/run.h"
+#include "orbit/smoothing.h"
+#include "window/Unit1.h"
+#include "window/chart.h"
+#include "window/error_report.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+using TPoints = std::vector<std::pair<double, double>>;
+
+Q_DECLARE_METATYPE(TOrbitInputs)
+
+namespace {
+
+const QString kFirstPlotHalfSum = QStringLiteral("Сначала постройте полусумму апсид!");
+const QString kPlotNewHalfSum = QStringLiteral("Постройте новую полусумму апсид!");
+const QString kChartCopied = QStringLiteral("Диаграмма скопирована в буфер");
+
+TPoints PointsOf(const TPointSeries& series)
+{
+    TPoints points;
+    for (int i = 0; i < series.Count(); ++i)
+        points.emplace_back(series.X(i), series.Y(i));
+    return points;
+}
+
+void Fill(TPointSeries& series, const TPoints& points)
+{
+    for (const auto& [x, y] : points)
+        series.Append(x, y);
+}
+
+bool Holds(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+// What a command showed in its message boxes; the last one's details.
+struct TShownBox {
+    int Shown = 0;
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QStringList Buttons;
+    bool ButtonWithoutIcon = false;
+    bool CentredOnScreen = false;
+};
+
+// Clicks `button` and closes every message box its command shows. Only
+// records inside the box's loop: the checks come after it has closed.
+TShownBox Press(QAbstractButton* button)
+{
+    TShownBox seen;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++seen.Shown;
+        seen.Caption = box->windowTitle();
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        seen.Buttons.clear();
+        for (QAbstractButton* b : box->buttons())
+            seen.Buttons << b->text();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        seen.ButtonWithoutIcon = ok && ok->icon().isNull();
+        const QPoint offset = box->frameGeometry().center() - box->screen()->availableGeometry().center();
+        seen.CentredOnScreen = qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+        if (ok)
+            ok->click();
+        else
+            box->done(0);
+    });
+    closer.start();
+    button->click();
+    return seen;
+}
+
+void SetFields(TForm1& form, const QStringList& texts)
+{
+    form.Edit1->setText(texts[0]);
+    form.Edit2->setText(texts[1]);
+    form.Edit3->setText(texts[2]);
+    form.Edit4->setText(texts[3]);
+}
+
+// A step of 100 s: a whole run in a few milliseconds, with apsides found.
+const QStringList kQuickFields{"0.005", "100", "1.57", "0.0"};
+
+TOrbitInputs QuickInputs(TPlotMode mode)
+{
+    TOrbitInputs inputs;
+    inputs.Eccentricity = 0.005;
+    inputs.Step = 100.0;
+    inputs.StartAngle = 1.57;
+    inputs.VelocityIncrement = 0.0;
+    inputs.DriftOn = true;
+    inputs.Mode = mode;
+    return inputs;
+}
+
+struct TCoreRun {
+    TPoints Points;
+    bool SmoothingAllowed;
+};
+
+TCoreRun CoreRun(const TOrbitInputs& inputs)
+{
+    TMemorySeries series;
+    const bool allowed = RunCalculation(inputs, series);
+    return {PointsOf(series), allowed};
+}
+
+// The situations of the program between two commands.
+enum TSituation {
+    StartUp,
+    HalfSumRun,             // points found, smoothing allowed
+    HalfSumRunWithoutApsis, // the orbit escapes: no point, smoothing allowed
+    RadiusRun,
+    AxisMinusHalfSumRun,
+    FaultedRun,             // an arithmetic fault part-way: points kept
+    FailedConversion,       // after a half-sum run
+    AfterSmoothing,
+};
+
+// Brings the form into `situation` with the commands a user would give.
+void Reach(TForm1& form, TSituation situation)
+{
+    if (situation == StartUp)
+        return;
+    SetFields(form, kQuickFields);
+    switch (situation) {
+    case HalfSumRunWithoutApsis:
+        form.Edit4->setText("5000");
+        break;
+    case RadiusRun:
+        form.RadioButton2->setChecked(true);
+        break;
+    case AxisMinusHalfSumRun:
+        form.RadioButton1->setChecked(true);
+        break;
+    case FaultedRun:
+        form.Edit1->setText("0.9");
+        break;
+    default:
+        break;
+    }
+    Press(form.Button1);
+    if (situation == FailedConversion) {
+        form.Edit2->setText("abc");
+        Press(form.Button1);
+    }
+    if (situation == AfterSmoothing)
+        Press(form.Button3);
+}
+
+enum TAfter { Kept, Emptied, FreshRun, Smoothed };
+
+} // namespace
+
+Q_DECLARE_METATYPE(TSituation)
+Q_DECLARE_METATYPE(TAfter)
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void controls_data();
+    void controls();
+    void captionsFitTheirControls();
+    void tabOrder_data();
+    void tabOrder();
+
+    void calculateMatchesCore_data();
+    void calculateMatchesCore();
+    void calculateAtDefaults_data();
+    void calculateAtDefaults();
+    void commands_data();
+    void commands();
+    void conversion_data();
+    void conversion();
+    void systemSeparator_data();
+    void systemSeparator();
+
+    void errorReportText_data();
+    void errorReportText();
+    void errorBox_data();
+    void errorBox();
+    void failedCalculateLeavesWindowUsable();
+
+    void exitEndsTheMessageLoop();
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+void TestWindow::init()
+{
+    form_ = std::make_unique<TForm1>(QStringLiteral("."));
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestWindow::cleanup()
+{
+    form_.reset();
+    SmoothingAllowed = false;
+}
+
+void TestWindow::startUpState()
+{
+    // The first test: SmoothingAllowed has its start-up value.
+    QCOMPARE(SmoothingAllowed, false);
+    TForm1& form = *form_;
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrova"));
+    QCOMPARE(form.Series1->Count(), 0);
+    QCOMPARE(form.Series2->Count(), 0);
+    QVERIFY(!form.RadioButton1->isChecked());
+    QVERIFY(!form.RadioButton2->isChecked());
+    QVERIFY(form.RadioButton3->isChecked());
+    QVERIFY(form.CheckBox1->isChecked());
+    QCOMPARE(form.Edit1->text(), QStringLiteral("0.005"));
+    QCOMPARE(form.Edit2->text(), QStringLiteral("2"));
+    QCOMPARE(form.Edit3->text(), QStringLiteral("1.57"));
+    QCOMPARE(form.Edit4->text(), QStringLiteral("0.0"));
+
+    QCOMPARE(form.palette().color(QPalette::Window), QColor(0, 255, 255));
+    QVERIFY(form.autoFillBackground());
+    QCOMPARE(form.font().families().value(0), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(form.font().pixelSize(), 11);
+    QVERIFY(!form.font().bold());
+
+    // Offscreen there is no frame: the client area gets the outer geometry.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry(), QRect(130, 110, 813, 573));
+    QVERIFY(form.rect().contains(form.Chart1->geometry()));
+
+    // The radio buttons share one exclusive group.
+    form.RadioButton1->click();
+    QVERIFY(form.RadioButton1->isChecked());
+    QVERIFY(!form.RadioButton2->isChecked());
+    QVERIFY(!form.RadioButton3->isChecked());
+    form.RadioButton2->click();
+    QVERIFY(!form.RadioButton1->isChecked());
+    QVERIFY(form.RadioButton2->isChecked());
+}
+
+void TestWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("pixelSize");
+
+    const auto row = [](const char* name, const char* kind, QRect geometry, const char* text, bool bold,
+                        int pixelSize) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << geometry
+                            << QString::fromUtf8(text) << bold << pixelSize;
+    };
+    row("Chart1", "QCustomPlot", {16, 104, 777, 425}, "", false, 11);
+    row("Edit1", "QLineEdit", {16, 24, 89, 21}, "0.005", false, 11);
+    row("Edit2", "QLineEdit", {168, 24, 73, 21}, "2", false, 11);
+    row("Edit3", "QLineEdit", {352, 24, 81, 21}, "1.57", false, 11);
+    row("Button1", "QPushButton", {528, 16, 129, 33}, "РАССЧИТАТЬ!", true, 13);
+    row("Button2", "QPushButton", {680, 16, 113, 33}, "ВЫЙТИ", true, 13);
+    row("RadioButton1", "QRadioButton", {16, 48, 185, 17}, "Полуось минус полусумма", true, 11);
+    row("RadioButton2", "QRadioButton", {16, 64, 169, 17}, "Полуось минус апсиды", true, 11);
+    row("CheckBox1", "QCheckBox", {208, 80, 113, 17}, "Снос включён", true, 11);
+    row("Edit4", "QLineEdit", {352, 72, 81, 21}, "0.0", false, 11);
+    row("RadioButton3", "QRadioButton", {16, 80, 137, 17}, "Полусумма апсид", true, 11);
+    row("Button3", "QPushButton", {528, 56, 129, 33}, "Эволюция полуоси", true, 11);
+    row("Button4", "QPushButton", {680, 56, 113, 33}, "Сохр. в буфер", true, 11);
+    row("Label1", "QLabel", {16, 8, 97, 13}, "Эксцентриситет", true, 11);
+    row("Label2", "QLabel", {160, 8, 124, 13}, "Шаг интегрирования", true, 11);
+    row("Label3", "QLabel", {248, 32, 22, 13}, "сек", true, 11);
+    row("Label4", "QLabel", {344, 8, 95, 13}, "Стартовый угол", true, 11);
+    row("Label5", "QLabel", {440, 32, 22, 13}, "рад", true, 11);
+    row("Label6", "QLabel", {328, 56, 175, 13}, "Стартовая добавка скорости", true, 11);
+    row("Label7", "QLabel", {440, 80, 23, 13}, "м/с", true, 11);
+}
+
+void TestWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    QFETCH(int, pixelSize);
+
+    const QList<QWidget*> named = form_->findChildren<QWidget*>(name);
+    QCOMPARE(named.size(), 1);
+    QWidget* control = named.front();
+    QCOMPARE(control->parentWidget(), form_.get());
+    QCOMPARE(QByteArray(control->metaObject()->className()), kind.toLatin1());
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().pixelSize(), pixelSize);
+    QCOMPARE(control->font().families(), form_->font().families());
+    QString shown;
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        shown = edit->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        shown = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        shown = label->text();
+    QCOMPARE(shown, text);
+    if (qobject_cast<QLabel*>(control))
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+}
+
+void TestWindow::captionsFitTheirControls()
+{
+    // A stand-in font wider than the design's clips captions.
+    for (QWidget* control : form_->findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control))
+            QVERIFY2(control->sizeHint().width() <= control->width(), qPrintable(control->objectName()));
+    }
+}
+
+void TestWindow::tabOrder_data()
+{
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("start-up: RadioButton3 checked")
+        << "RadioButton3"
+        << QStringList{"Edit1", "Edit2", "Edit3", "Button1", "Button2", "CheckBox1", "Edit4", "RadioButton3",
+                       "Button3", "Button4", "Chart1"};
+    QTest::newRow("RadioButton1 checked")
+        << "RadioButton1"
+        << QStringList{"Edit1", "Edit2", "Edit3", "Button1", "Button2", "RadioButton1", "CheckBox1", "Edit4",
+                       "Button3", "Button4", "Chart1"};
+    QTest::newRow("RadioButton2 checked")
+        << "RadioButton2"
+        << QStringList{"Edit1", "Edit2", "Edit3", "Button1", "Button2", "RadioButton2", "CheckBox1", "Edit4",
+                       "Button3", "Button4", "Chart1"};
+}
+
+void TestWindow::tabOrder()
+{
+    QFETCH(QString, checked);
+    QFETCH(QStringList, order);
+
+    TForm1& form = *form_;
+    form.findChild<QRadioButton*>(checked)->setChecked(true);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Chart1->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), form.Chart1);
+
+    QStringList visited;
+    for (int i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, order);
+}
+
+void TestWindow::calculateMatchesCore_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<bool>("drift");
+    QTest::addColumn<TOrbitInputs>("inputs");
+
+    QTest::newRow("half-sum") << "." << kQuickFields << "RadioButton3" << true << QuickInputs(pmHalfSumOfApsides);
+    QTest::newRow("axis minus half-sum")
+        << "." << kQuickFields << "RadioButton1" << true << QuickInputs(pmAxisMinusHalfSum);
+    QTest::newRow("axis minus radius")
+        << "." << kQuickFields << "RadioButton2" << true << QuickInputs(pmAxisMinusRadius);
+
+    TOrbitInputs driftOff = QuickInputs(pmHalfSumOfApsides);
+    driftOff.DriftOn = false;
+    QTest::newRow("drift off") << "." << kQuickFields << "RadioButton3" << false << driftOff;
+
+    TOrbitInputs angle = QuickInputs(pmAxisMinusRadius);
+    angle.StartAngle = 0.0;
+    QTest::newRow("start angle 0")
+        << "." << QStringList{"0.005", "100", "0", "0.0"} << "RadioButton2" << true << angle;
+
+    TOrbitInputs negative = QuickInputs(pmHalfSumOfApsides);
+    negative.Eccentricity = -0.005;
+    QTest::newRow("negative eccentricity")
+        << "." << QStringList{"-0.005", "100", "1.57", "0.0"} << "RadioButton3" << true << negative;
+
+    TOrbitInputs increment = QuickInputs(pmAxisMinusHalfSum);
+    increment.VelocityIncrement = 12.5;
+    QTest::newRow("velocity increment")
+        << "." << QStringList{"0.005", "100", "1.57", "12.5"} << "RadioButton1" << true << increment;
+
+    TOrbitInputs escape = QuickInputs(pmHalfSumOfApsides);
+    escape.VelocityIncrement = 5000.0;
+    QTest::newRow("escape: no apsis")
+        << "." << QStringList{"0.005", "100", "1.57", "5000"} << "RadioButton3" << true << escape;
+
+    TOrbitInputs comma = QuickInputs(pmHalfSumOfApsides);
+    comma.Step = 2.5;
+    QTest::newRow("comma separator")
+        << "," << QStringList{"0,005", "2,5", "1,57", "0,0"} << "RadioButton3" << true << comma;
+}
+
+void TestWindow::calculateMatchesCore()
+{
+    QFETCH(QString, separator);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, radio);
+    QFETCH(bool, drift);
+    QFETCH(TOrbitInputs, inputs);
+
+    TForm1 form(separator);
+    SetFields(form, fields);
+    form.findChild<QRadioButton*>(radio)->setChecked(true);
+    form.CheckBox1->setChecked(drift);
+    // A stale point in each series must not survive into the new result.
+    Fill(*form.Series1, {{0.1, 1.0}});
+    Fill(*form.Series2, {{0.2, 2.0}});
+
+    const TShownBox box = Press(form.Button1);
+    const TCoreRun expected = CoreRun(inputs);
+
+    QCOMPARE(box.Shown, 0);
+    QCOMPARE(form.Series1->Count(), int(expected.Points.size()));
+    QVERIFY(PointsOf(*form.Series1) == expected.Points);
+    QCOMPARE(form.Series2->Count(), 0);
+    QCOMPARE(SmoothingAllowed, expected.SmoothingAllowed);
+    // The chart shows what came out.
+    if (!expected.Points.empty()) {
+        QCOMPARE(form.Chart1->xAxis->range().lower, expected.Points.front().first);
+        QCOMPARE(form.Chart1->xAxis->range().upper, expected.Points.back().first);
+    }
+}
+
+void TestWindow::calculateAtDefaults_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("smoothingAllowed");
+    QTest::addColumn<QString>("evolutionNotice");
+    QTest::addColumn<int>("smoothedPoints");
+
+    QTest::newRow("half-sum of apsides") << "RadioButton3" << 109 << true << "" << 107;
+    QTest::newRow("axis minus radius") << "RadioButton2" << 2358 << false << kFirstPlotHalfSum << 0;
+}
+
+void TestWindow::calculateAtDefaults()
+{
+    QFETCH(QString, radio);
+    QFETCH(int, points);
+    QFETCH(bool, smoothingAllowed);
+    QFETCH(QString, evolutionNotice);
+    QFETCH(int, smoothedPoints);
+
+    TForm1& form = *form_;
+    form.findChild<QRadioButton*>(radio)->setChecked(true);
+    const TShownBox calculated = Press(form.Button1);
+    QCOMPARE(calculated.Shown, 0);
+    QCOMPARE(form.Series1->Count(), points);
+    QCOMPARE(SmoothingAllowed, smoothingAllowed);
+
+    const TShownBox evolution = Press(form.Button3);
+    QCOMPARE(evolution.Text, evolutionNotice);
+    QCOMPARE(form.Series2->Count(), smoothedPoints);
+    QCOMPARE(form.Series1->Count(), smoothedPoints > 0 ? 0 : points);
+    QCOMPARE(SmoothingAllowed, smoothingAllowed);
+}
+
+void TestWindow::commands_data()
+{
+    QTest::addColumn<TSituation>("situation");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<TAfter>("series1");
+    QTest::addColumn<TAfter>("series2");
+    QTest::addColumn<bool>("smoothingAllowed");
+
+    struct TRow {
+        const char* name;
+        TSituation situation;
+        bool smoothingAllowed; // in the situation
+        QString evolutionNotice;
+    };
+    const TRow situations[] = {
+        {"start-up", StartUp, false, kFirstPlotHalfSum},
+        {"half-sum run", HalfSumRun, true, QString()},
+        {"half-sum run without apsis", HalfSumRunWithoutApsis, true, kPlotNewHalfSum},
+        {"radius run", RadiusRun, false, kFirstPlotHalfSum},
+        {"axis minus half-sum run", AxisMinusHalfSumRun, false, kFirstPlotHalfSum},
+        {"run ended by a fault", FaultedRun, false, kFirstPlotHalfSum},
+        {"failed conversion", FailedConversion, false, kFirstPlotHalfSum},
+        {"after a smoothing", AfterSmoothing, true, kPlotNewHalfSum},
+    };
+    for (const TRow& s : situations) {
+        const QByteArray name(s.name);
+        QTest::newRow((name + ": calculate").constData()) << s.situation << 1 << QString() << FreshRun << Emptied << true;
+        const bool smooths = s.evolutionNotice.isEmpty();
+        QTest::newRow((name + ": evolution").constData()) << s.situation << 3 << s.evolutionNotice
+                                            << (smooths ? Emptied : Kept) << (smooths ? Smoothed : Kept)
+                                            << s.smoothingAllowed;
+        QTest::newRow((name + ": copy").constData()) << s.situation << 4 << kChartCopied << Kept << Kept << s.smoothingAllowed;
+        QTest::newRow((name + ": exit").constData()) << s.situation << 2 << QString() << Emptied << Emptied
+                                       << s.smoothingAllowed;
+    }
+}
+
+void TestWindow::commands()
+{
+    QFETCH(TSituation, situation);
+    QFETCH(int, button);
+    QFETCH(QString, notice);
+    QFETCH(TAfter, series1);
+    QFETCH(TAfter, series2);
+    QFETCH(bool, smoothingAllowed);
+
+    TForm1& form = *form_;
+    Reach(form, situation);
+    const TPoints before1 = PointsOf(*form.Series1);
+    const TPoints before2 = PointsOf(*form.Series2);
+    QGuiApplication::clipboard()->clear();
+
+    QPushButton* const buttons[] = {form.Button1, form.Button2, form.Button3, form.Button4};
+    if (button == 1) {
+        SetFields(form, kQuickFields);
+        form.RadioButton3->setChecked(true);
+    }
+    const TShownBox box = Press(buttons[button - 1]);
+
+    QCOMPARE(box.Shown, notice.isEmpty() ? 0 : 1);
+    if (!notice.isEmpty()) {
+        QCOMPARE(box.Text, notice);
+        QCOMPARE(box.Icon, QMessageBox::NoIcon);
+        QCOMPARE(box.Caption, QCoreApplication::applicationName());
+        QCOMPARE(box.Buttons, QStringList{"OK"});
+        QVERIFY(box.ButtonWithoutIcon);
+        QVERIFY(box.CentredOnScreen);
+    }
+    QCOMPARE(SmoothingAllowed, smoothingAllowed);
+
+    TPoints expected1 = before1;
+    TPoints expected2 = before2;
+    if (series1 == Emptied)
+        expected1.clear();
+    if (series2 == Emptied)
+        expected2.clear();
+    if (series1 == FreshRun)
+        expected1 = CoreRun(QuickInputs(pmHalfSumOfApsides)).Points;
+    if (series2 == Smoothed) {
+        TMemorySeries raw;
+        TMemorySeries smoothed;
+        Fill(raw, before1);
+        SmoothApsisSeries(raw, smoothed);
+        expected2 = PointsOf(smoothed);
+        QVERIFY(!expected2.empty());
+    }
+    QVERIFY(PointsOf(*form.Series1) == expected1);
+    QVERIFY(PointsOf(*form.Series2) == expected2);
+
+    if (button == 4) {
+        // The picture shows what the series hold: red raw points, the green curve.
+        const QImage picture = QGuiApplication::clipboard()->image();
+        QCOMPARE(picture.size(), QSize(777, 425));
+        QCOMPARE(Holds(picture, QColor(255, 0, 0)), !before1.empty());
+        QCOMPARE(Holds(picture, QColor(0, 128, 0)), !before2.empty());
+    }
+}
+
+void TestWindow::conversion_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("error");
+
+    // Every conversion passed: e = 1 then fails in the start speed, a step of
+    // 0 in the run's refusal, both before the first step.
+    const QString passed = QStringLiteral("Floating point division by zero.");
+    const QString stepRefused = QString::fromUtf8(StepNotPositiveMessage) + '.';
+    const auto refused = [](const char* text) {
+        return QStringLiteral("'%1' is not a valid floating point value.").arg(QString::fromUtf8(text));
+    };
+
+    QTest::newRow("letters in the step") << "." << QStringList{"0.005", "abc", "1.57", "0.0"} << refused("abc");
+    QTest::newRow("spaces around the step") << "." << QStringList{"1", " 2 ", "1.57", "0.0"} << passed;
+    QTest::newRow("step in exponent form") << "." << QStringList{"1", "1e0", "1.57", "0.0"} << passed;
+    QTest::newRow("defaults under a point") << "." << QStringList{"0.005", "0", "1.57", "0.0"} << stepRefused;
+    QTest::newRow("comma under a point") << "." << QStringList{"1", "2,5", "1.57", "0.0"} << refused("2,5");
+    QTest::newRow("empty text") << "." << QStringList{"1", "", "1.57", "0.0"} << refused("");
+    QTest::newRow("text kept as typed") << "." << QStringList{"1", " 2,5 ", "1.57", "0.0"} << refused(" 2,5 ");
+    QTest::newRow("Cyrillic text") << "." << QStringList{"1", "два", "1.57", "0.0"} << refused("два");
+    QTest::newRow("Edit1 first") << "." << QStringList{"a", "b", "c", "d"} << refused("a");
+    QTest::newRow("Edit2 before Edit3") << "." << QStringList{"1", "b", "c", "d"} << refused("b");
+    QTest::newRow("Edit3 before Edit4") << "." << QStringList{"1", "2", "c", "d"} << refused("c");
+    QTest::newRow("start geometry before Edit4")
+        << "." << QStringList{"-1", "2", "1.57", "d"} << QStringLiteral("Invalid floating point operation.");
+    QTest::newRow("Edit4 before the start speed") << "." << QStringList{"1", "2", "1.57", "d"} << refused("d");
+
+    QTest::newRow("comma: 2,5 accepted") << "," << QStringList{"1", "2,5", "1,57", "0,0"} << passed;
+    QTest::newRow("comma: lone separators read 0") << "," << QStringList{"1", "2", ",", ","} << passed;
+    QTest::newRow("comma: default eccentricity refused")
+        << "," << QStringList{"0.005", "2", "1,57", "0,0"} << refused("0.005");
+    QTest::newRow("comma: default angle refused")
+        << "," << QStringList{"1", "2", "1.57", "0,0"} << refused("1.57");
+    QTest::newRow("comma: default increment refused")
+        << "," << QStringList{"1", "2", "1,57", "0.0"} << refused("0.0");
+}
+
+void TestWindow::conversion()
+{
+    QFETCH(QString, separator);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, error);
+
+    TForm1 form(separator);
+    SetFields(form, fields);
+    // Whatever the series held, a Calculate empties them before it fails.
+    Fill(*form.Series1, {{0.1, 1.0}});
+    Fill(*form.Series2, {{0.2, 2.0}, {0.3, 3.0}});
+    SmoothingAllowed = true;
+
+    const TShownBox box = Press(form.Button1);
+
+    QCOMPARE(box.Shown, 1);
+    QCOMPARE(box.Text, error);
+    QCOMPARE(form.Series1->Count(), 0);
+    QCOMPARE(form.Series2->Count(), 0);
+    QCOMPARE(SmoothingAllowed, false);
+}
+
+void TestWindow::systemSeparator_data()
+{
+    QTest::addColumn<QString>("eccentricity");
+    QTest::newRow("point") << "0.005";
+    QTest::newRow("comma") << "0,005";
+}
+
+void TestWindow::systemSeparator()
+{
+    QFETCH(QString, eccentricity);
+
+    // A form made without a separator reads the fields with the system's.
+    TForm1 form;
+    SetFields(form, {eccentricity, "0", "1", "0"});
+    const TShownBox box = Press(form.Button1);
+
+    const bool systemWrites = eccentricity.contains(QLocale::system().decimalPoint());
+    const QString expected =
+        systemWrites ? QString::fromUtf8(StepNotPositiveMessage) + '.'
+                     : QStringLiteral("'%1' is not a valid floating point value.").arg(eccentricity);
+    QCOMPARE(box.Text, expected);
+}
+
+void TestWindow::errorReportText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("letter") << "abc" << "abc.";
+    QTest::newRow("closing parenthesis") << "List index out of bounds (2)" << "List index out of bounds (2)";
+    QTest::newRow("full stop already") << "Done." << "Done.";
+    QTest::newRow("exclamation mark") << "Stop!" << "Stop!";
+    QTest::newRow("hyphen sorts before the stop") << "a-" << "a-";
+    QTest::newRow("comma sorts before the stop") << "a," << "a,";
+    QTest::newRow("slash sorts after the stop") << "a/" << "a/.";
+    QTest::newRow("digit") << "error 7" << "error 7.";
+    QTest::newRow("Cyrillic") << "Ошибка" << "Ошибка.";
+    QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x9A\x80") << QString::fromUtf8("\xF0\x9F\x9A\x80.");
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestWindow::errorReportText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(ErrorReportText(message), text);
+}
+
+void TestWindow::errorBox_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("rawPoints");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("conversion error gets a full stop")
+        << 1 << QStringList{"0.005", "abc", "1.57", "0.0"} << 0
+        << QStringLiteral("'abc' is not a valid floating point value.");
+    QTest::newRow("e = 1 divides by zero")
+        << 1 << QStringList{"1", "2", "1.57", "0.0"} << 0 << QStringLiteral("Floating point division by zero.");
+    QTest::newRow("e = -1 is invalid")
+        << 1 << QStringList{"-1", "2", "1.57", "0.0"} << 0 << QStringLiteral("Invalid floating point operation.");
+    QTest::newRow("refused step, Russian")
+        << 1 << QStringList{"0.005", "-2", "1.57", "0.0"} << 0 << QString::fromUtf8(StepNotPositiveMessage) + '.';
+    QTest::newRow("smoothing two points: no full stop after the parenthesis")
+        << 3 << QStringList() << 2 << QStringLiteral("List index out of bounds (2)");
+    QTest::newRow("smoothing one point") << 3 << QStringList() << 1 << QStringLiteral("Range check error.");
+}
+
+void TestWindow::errorBox()
+{
+    QFETCH(int, button);
+    QFETCH(QStringList, fields);
+    QFETCH(int, rawPoints);
+    QFETCH(QString, text);
+
+    TForm1& form = *form_;
+    if (!fields.isEmpty())
+        SetFields(form, fields);
+    for (int i = 0; i < rawPoints; ++i)
+        form.Series1->Append(0.25 * (i + 1), 26656000.0);
+    SmoothingAllowed = rawPoints > 0;
+
+    const TShownBox box = Press(button == 1 ? form.Button1 : form.Button3);
+
+    QCOMPARE(box.Shown, 1);
+    QCOMPARE(box.Text, text);
+    QCOMPARE(box.Caption, QCoreApplication::applicationName());
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Buttons, QStringList{"OK"});
+    QVERIFY(box.ButtonWithoutIcon);
+}
+
+void TestWindow::failedCalculateLeavesWindowUsable()
+{
+    TForm1& form = *form_;
+    form.Edit2->setText("abc");
+    QCOMPARE(Press(form.Button1).Shown, 1);
+
+    form.Edit2->setText("2");
+    const TShownBox box = Press(form.Button1);
+    QCOMPARE(box.Shown, 0);
+    QCOMPARE(form.Series1->Count(), 109);
+    QCOMPARE(SmoothingAllowed, true);
+}
+
+void TestWindow::exitEndsTheMessageLoop()
+{
+    TForm1& form = *form_;
+    Fill(*form.Series1, {{1.0, 1.0}});
+    Fill(*form.Series2, {{1.0, 1.0}, {2.0, 2.0}});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QTimer::singleShot(0, form.Button2, &QPushButton::click);
+    // Should Exit not end the loop, this ends it with a failing status.
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(30000);
+    const int status = QCoreApplication::exec();
+
+    QCOMPARE(status, 0);
+    QCOMPARE(form.Series1->Count(), 0);
+    QCOMPARE(form.Series2->Count(), 0);
+}
+
+QTEST_MAIN(TestWindow)
+#include "window_test.moc"

@@ -1,0 +1,273 @@
+#include "window/Unit1.h"
+
+#include "orbit/integrator.h"
+#include "orbit/run.h"
+#include "orbit/smoothing.h"
+#include "window/chart.h"
+#include "window/error_report.h"
+#include "window/message_box.h"
+#include "window/number_text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColor>
+#include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <exception>
+#include <functional>
+
+bool SmoothingAllowed = false;
+
+namespace {
+
+// Outer geometry of the window where a window manager adds a frame.
+constexpr int kOuterLeft = 130;
+constexpr int kOuterTop = 110;
+constexpr int kOuterWidth = 813;
+constexpr int kOuterHeight = 573;
+
+template <class TControl>
+TControl* Place(TControl* control, const char* name, int left, int top, int width, int height)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QFont BoldFont(const QFont& windowFont, int pixelSize)
+{
+    QFont font = windowFont;
+    font.setBold(true);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QLabel* MakeLabel(QWidget* form, const char* name, int left, int top, int width, int height,
+                  const QString& caption)
+{
+    auto* label = Place(new QLabel(caption, form), name, left, top, width, height);
+    label->setFont(BoldFont(form->font(), 11));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// The busy cursor for the length of a run, restored also when it fails.
+class TBusyCursor {
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+const QString kFirstPlotHalfSum = QStringLiteral("Сначала постройте полусумму апсид!");
+const QString kPlotNewHalfSum = QStringLiteral("Постройте новую полусумму апсид!");
+const QString kChartCopied = QStringLiteral("Диаграмма скопирована в буфер");
+
+} // namespace
+
+TForm1::TForm1(const QString& decimalSeparator, QWidget* parent)
+    : QWidget(parent), decimalSeparator_(decimalSeparator.toStdString())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kestrova"));
+    QPalette aqua = palette();
+    aqua.setColor(QPalette::Window, QColor(0, 255, 255));
+    setPalette(aqua);
+    setAutoFillBackground(true);
+    // Where "MS Sans Serif" is missing, Liberation Sans (Arial's metrics)
+    // keeps every caption inside its control; wider stand-ins clip them.
+    QFont windowFont;
+    windowFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    // Created in tab order, so that the focus chain starts out as it ends up.
+    Chart1 = Place(new QCustomPlot(this), "Chart1", 16, 104, 777, 425);
+    Chart1->setFocusPolicy(Qt::StrongFocus);
+    const TChartGraphs graphs = SetUpChart(Chart1);
+    Series1 = std::make_unique<TChartSeries>(graphs.Series1);
+    Series2 = std::make_unique<TChartSeries>(graphs.Series2);
+
+    Edit1 = Place(new QLineEdit(QStringLiteral("0.005"), this), "Edit1", 16, 24, 89, 21);
+    Edit2 = Place(new QLineEdit(QStringLiteral("2"), this), "Edit2", 168, 24, 73, 21);
+    Edit3 = Place(new QLineEdit(QStringLiteral("1.57"), this), "Edit3", 352, 24, 81, 21);
+    Button1 = Place(new QPushButton(QStringLiteral("РАССЧИТАТЬ!"), this), "Button1", 528, 16, 129, 33);
+    Button1->setFont(BoldFont(windowFont, 13));
+    Button2 = Place(new QPushButton(QStringLiteral("ВЫЙТИ"), this), "Button2", 680, 16, 113, 33);
+    Button2->setFont(BoldFont(windowFont, 13));
+    RadioButton1 = Place(new QRadioButton(QStringLiteral("Полуось минус полусумма"), this),
+                         "RadioButton1", 16, 48, 185, 17);
+    RadioButton1->setFont(BoldFont(windowFont, 11));
+    RadioButton2 = Place(new QRadioButton(QStringLiteral("Полуось минус апсиды"), this),
+                         "RadioButton2", 16, 64, 169, 17);
+    RadioButton2->setFont(BoldFont(windowFont, 11));
+    CheckBox1 = Place(new QCheckBox(QStringLiteral("Снос включён"), this), "CheckBox1", 208, 80, 113, 17);
+    CheckBox1->setFont(BoldFont(windowFont, 11));
+    CheckBox1->setChecked(true);
+    Edit4 = Place(new QLineEdit(QStringLiteral("0.0"), this), "Edit4", 352, 72, 81, 21);
+    // Siblings with auto-exclusive checking: the three radio buttons are one group.
+    RadioButton3 = Place(new QRadioButton(QStringLiteral("Полусумма апсид"), this),
+                         "RadioButton3", 16, 80, 137, 17);
+    RadioButton3->setFont(BoldFont(windowFont, 11));
+    RadioButton3->setChecked(true);
+    Button3 = Place(new QPushButton(QStringLiteral("Эволюция полуоси"), this), "Button3", 528, 56, 129, 33);
+    Button3->setFont(BoldFont(windowFont, 11));
+    Button4 = Place(new QPushButton(QStringLiteral("Сохр. в буфер"), this), "Button4", 680, 56, 113, 33);
+    Button4->setFont(BoldFont(windowFont, 11));
+
+    Label1 = MakeLabel(this, "Label1", 16, 8, 97, 13, QStringLiteral("Эксцентриситет"));
+    Label2 = MakeLabel(this, "Label2", 160, 8, 124, 13, QStringLiteral("Шаг интегрирования"));
+    Label3 = MakeLabel(this, "Label3", 248, 32, 22, 13, QStringLiteral("сек"));
+    Label4 = MakeLabel(this, "Label4", 344, 8, 95, 13, QStringLiteral("Стартовый угол"));
+    Label5 = MakeLabel(this, "Label5", 440, 32, 22, 13, QStringLiteral("рад"));
+    Label6 = MakeLabel(this, "Label6", 328, 56, 175, 13, QStringLiteral("Стартовая добавка скорости"));
+    Label7 = MakeLabel(this, "Label7", 440, 80, 23, 13, QStringLiteral("м/с"));
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(RadioButton1, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
+    connect(RadioButton2, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
+    connect(RadioButton3, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
+    KeepCheckedModeTabStop();
+
+    QWidget::setTabOrder(Chart1, Edit1);
+    QWidget::setTabOrder(Edit1, Edit2);
+    QWidget::setTabOrder(Edit2, Edit3);
+    QWidget::setTabOrder(Edit3, Button1);
+    QWidget::setTabOrder(Button1, Button2);
+    QWidget::setTabOrder(Button2, RadioButton1);
+    QWidget::setTabOrder(RadioButton1, RadioButton2);
+    QWidget::setTabOrder(RadioButton2, CheckBox1);
+    QWidget::setTabOrder(CheckBox1, Edit4);
+    QWidget::setTabOrder(Edit4, RadioButton3);
+    QWidget::setTabOrder(RadioButton3, Button3);
+    QWidget::setTabOrder(Button3, Button4);
+
+    // Without a window manager the frame is the client area itself, which
+    // then gets the whole outer size; FitFrame shrinks it once a frame shows.
+    resize(kOuterWidth, kOuterHeight);
+    move(kOuterLeft, kOuterTop);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Button1Click()
+{
+    RunCommand([this] {
+        SmoothingAllowed = false;
+        Series1->Clear();
+        Series2->Clear();
+        const bool driftOn = CheckBox1->isChecked();
+        const TRunConstants constants = MakeRunConstants(driftOn);
+        TOrbitInputs inputs;
+        inputs.Eccentricity = FieldValue(Edit1);
+        inputs.Step = FieldValue(Edit2);
+        inputs.StartAngle = FieldValue(Edit3);
+        const TStartGeometry geometry = StartGeometry(inputs.Eccentricity, constants);
+        inputs.VelocityIncrement = FieldValue(Edit4);
+        StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);
+        inputs.DriftOn = driftOn;
+        inputs.Mode = CheckedMode();
+        TBusyCursor busy;
+        SmoothingAllowed = RunCalculation(inputs, *Series1);
+    });
+}
+
+void TForm1::Button2Click()
+{
+    RunCommand([this] {
+        Series1->Clear();
+        Series2->Clear();
+        QApplication::quit();
+    });
+}
+
+void TForm1::Button3Click()
+{
+    RunCommand([this] {
+        if (!SmoothingAllowed)
+            ShowNotice(kFirstPlotHalfSum, this);
+        else if (Series1->Count() == 0)
+            ShowNotice(kPlotNewHalfSum, this);
+        else
+            SmoothApsisSeries(*Series1, *Series2);
+    });
+}
+
+void TForm1::Button4Click()
+{
+    RunCommand([this] {
+        QGuiApplication::clipboard()->setImage(ChartPicture(Chart1));
+        ShowNotice(kChartCopied, this);
+    });
+}
+
+// Every command ends with the chart showing what the series hold, also when
+// it failed part-way; a failure then goes to the one error report.
+void TForm1::RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& error) {
+        ShowAllPoints(Chart1);
+        ReportError(error, this);
+        return;
+    }
+    ShowAllPoints(Chart1);
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (!frameFitted_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        FitFrame();
+    return handled;
+}
+
+// The frame is known only once the window manager has answered: then the
+// client area shrinks by the frame's widths, and the outer size and position
+// are those of the design.
+void TForm1::FitFrame()
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame.size() == client.size())
+        return;
+    frameFitted_ = true;
+    resize(kOuterWidth - (frame.width() - client.width()), kOuterHeight - (frame.height() - client.height()));
+    move(kOuterLeft, kOuterTop);
+}
+
+// Of the three mode buttons only the checked one is a tab stop; Qt alone
+// would make the first one of the group the stop until one takes focus.
+void TForm1::KeepCheckedModeTabStop()
+{
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+double TForm1::FieldValue(const QLineEdit* edit) const
+{
+    return TextToDouble(edit->text().toStdString(), decimalSeparator_);
+}
+
+TPlotMode TForm1::CheckedMode() const
+{
+    if (RadioButton1->isChecked())
+        return pmAxisMinusHalfSum;
+    if (RadioButton2->isChecked())
+        return pmAxisMinusRadius;
+    return pmHalfSumOfApsides;
+}
