@@ -169,6 +169,8 @@ struct FaultCase {
     double e;
     double dV;
     const char* message;
+    double phi0 = 1.57;
+    bool driftOn = true;
 };
 
 TEST(Run, FaultsEndTheRunWithTheirMessage)
@@ -178,12 +180,19 @@ TEST(Run, FaultsEndTheRunWithTheirMessage)
         {"e = 1.5", 1.5, 0.0, "Invalid floating point operation"},
         {"e = -1", -1.0, 0.0, "Invalid floating point operation"},
         {"huge dV", 0.005, 1e300, "Floating point overflow"},
+        // A NaN is an invalid operation at the first sine or cosine it reaches.
+        {"NaN e", std::nan(""), 0.0, "Invalid floating point operation"},
+        {"NaN dV", 0.005, std::nan(""), "Invalid floating point operation"},
+        // The drift terms are formed even with the drift off, as zero times a cosine.
+        {"NaN phi0, drift off", 0.005, 0.0, "Invalid floating point operation", std::nan(""), false},
     };
     for (const FaultCase& k : cases) {
         SCOPED_TRACE(k.name);
         TOrbitInputs in = Defaults();
         in.Eccentricity = k.e;
         in.VelocityIncrement = k.dV;
+        in.StartAngle = k.phi0;
+        in.DriftOn = k.driftOn;
         TMemorySeries series;
         try {
             RunCalculation(in, series);
