@@ -4,9 +4,11 @@
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
 #include "window/chart.h"
+#include "window/chart_explorer.h"
 #include "window/error_report.h"
 #include "window/message_box.h"
 #include "window/number_text.h"
+#include "window/run_progress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +20,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -60,6 +64,19 @@ QLabel* MakeLabel(QWidget* form, const char* name, int left, int top, int width,
     return label;
 }
 
+// How the chart writes numbers: with the decimal separator the fields are
+// read with, grouped with the system's group separator, unless that is the
+// decimal separator itself: then with the other one of "." and ",".
+TNumberSeparators ShownSeparators(const QString& decimalSeparator)
+{
+    TNumberSeparators separators;
+    separators.Decimal = decimalSeparator;
+    separators.Group = QLocale::system().groupSeparator();
+    if (separators.Group == decimalSeparator)
+        separators.Group = decimalSeparator == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+    return separators;
+}
+
 // The busy cursor for the length of a run, restored also when it fails.
 class TBusyCursor {
 public:
@@ -94,9 +111,16 @@ TForm1::TForm1(const QString& decimalSeparator, QWidget* parent)
     // Created in tab order, so that the focus chain starts out as it ends up.
     Chart1 = Place(new QCustomPlot(this), "Chart1", 16, 104, 777, 425);
     Chart1->setFocusPolicy(Qt::StrongFocus);
-    const TChartGraphs graphs = SetUpChart(Chart1);
+    const TNumberSeparators separators = ShownSeparators(decimalSeparator);
+    const TChartGraphs graphs = SetUpChart(Chart1, separators);
     Series1 = std::make_unique<TChartSeries>(graphs.Series1);
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
+    ChartExplorer = new TChartExplorer(Chart1, graphs, separators);
+    // Centred on the chart, hidden until a run has lasted RunProgressDelay.
+    RunProgress = Place(new QProgressBar(Chart1), "RunProgress", 268, 202, 240, 20);
+    RunProgress->setRange(0, 100);
+    RunProgress->setFocusPolicy(Qt::NoFocus);
+    RunProgress->hide();
 
     Edit1 = Place(new QLineEdit(QStringLiteral("0.005"), this), "Edit1", 16, 24, 89, 21);
     Edit2 = Place(new QLineEdit(QStringLiteral("2"), this), "Edit2", 168, 24, 73, 21);
@@ -166,6 +190,7 @@ TForm1::~TForm1() = default;
 void TForm1::Button1Click()
 {
     RunCommand([this] {
+        TBusyCursor busy;
         SmoothingAllowed = false;
         Series1->Clear();
         Series2->Clear();
@@ -180,8 +205,8 @@ void TForm1::Button1Click()
         StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);
         inputs.DriftOn = driftOn;
         inputs.Mode = CheckedMode();
-        TBusyCursor busy;
-        SmoothingAllowed = RunCalculation(inputs, *Series1);
+        TRunProgressDisplay progress(RunProgress, RunProgressDelay);
+        SmoothingAllowed = RunCalculation(inputs, *Series1, [&progress](double share) { progress.Report(share); });
     });
 }
 
@@ -197,12 +222,14 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     RunCommand([this] {
-        if (!SmoothingAllowed)
+        if (!SmoothingAllowed) {
             ShowNotice(kFirstPlotHalfSum, this);
-        else if (Series1->Count() == 0)
+        } else if (Series1->Count() == 0) {
             ShowNotice(kPlotNewHalfSum, this);
-        else
+        } else {
+            TBusyCursor busy;
             SmoothApsisSeries(*Series1, *Series2);
+        }
     });
 }
 

@@ -18,8 +18,10 @@ class QCustomPlot;
 class QEvent;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class TChartExplorer;
 class TChartSeries;
 
 // Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
@@ -30,7 +32,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // `decimalSeparator` is the one the four fields are read with.
+    // `decimalSeparator` is the one the four fields are read with, and the
+    // one the chart writes its numbers with.
     explicit TForm1(const QString& decimalSeparator = QLocale::system().decimalPoint(),
                     QWidget* parent = nullptr);
     ~TForm1() override;
@@ -58,6 +61,10 @@ public:
 
     std::unique_ptr<TChartSeries> Series1; // raw results, red
     std::unique_ptr<TChartSeries> Series2; // smoothed semi-axis, green
+
+    TChartExplorer* ChartExplorer; // zoom, pan, tooltip and context menu of Chart1
+    QProgressBar* RunProgress;     // over Chart1 while a long run goes on
+    int RunProgressDelay = 1000;   // ms a run lasts before RunProgress shows
 
     void Button1Click(); // Calculate
     void Button2Click(); // Exit

@@ -32,7 +32,7 @@ QFont AxisTitleFont()
 
 } // namespace
 
-QString ChartNumberText(double value)
+QString ChartNumberText(double value, const TNumberSeparators& separators)
 {
     if (!std::isfinite(value))
         return QString::number(value);
@@ -48,20 +48,22 @@ QString ChartNumberText(double value)
     while (fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
     for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
+        whole.insert(i, separators.Group);
 
     QString text = whole;
     if (!fraction.isEmpty())
-        text += QLatin1Char('.') + fraction;
+        text += separators.Decimal + fraction;
     // Rounding noise just below zero would otherwise read "-0".
     if (negative && text != QLatin1String("0"))
         text.prepend(QLatin1Char('-'));
     return text;
 }
 
+TChartNumberTicker::TChartNumberTicker(const TNumberSeparators& separators) : separators_(separators) {}
+
 QString TChartNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int)
 {
-    return ChartNumberText(tick);
+    return ChartNumberText(tick, separators_);
 }
 
 TChartSeries::TChartSeries(QCPGraph* graph) : graph_(graph) {}
@@ -97,7 +99,7 @@ const QCPGraphData& TChartSeries::At(int index) const
     return *graph_->data()->at(index);
 }
 
-TChartGraphs SetUpChart(QCustomPlot* chart)
+TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
 {
     // The panel's gradient shows through the plotting area, which has no brush.
     QLinearGradient panel(0, 0, 0, 1);
@@ -111,15 +113,12 @@ TChartGraphs SetUpChart(QCustomPlot* chart)
     for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
         axis->setLabelFont(AxisTitleFont());
         axis->setLabelColor(Qt::black);
-        axis->setTicker(QSharedPointer<TChartNumberTicker>::create());
+        axis->setTicker(QSharedPointer<TChartNumberTicker>::create(separators));
         axis->grid()->setPen(gridPen);
         axis->grid()->setZeroLinePen(gridPen);
     }
     chart->xAxis->setLabel(QStringLiteral("дни"));
     chart->yAxis->setLabel(QStringLiteral("метры"));
-
-    chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    QObject::connect(chart, &QCustomPlot::mouseDoubleClick, chart, [chart] { ShowAllPoints(chart); });
 
     QCPGraph* series1 = chart->addGraph();
     series1->setName(QStringLiteral("Series1"));

@@ -5,20 +5,35 @@
 
 #include "orbit/point_series.h"
 
+#include <QString>
+
 #include <qcustomplot.h>
 
 class QImage;
-class QString;
 
-// Value labels in the form "#,##0.###": groups of three with a comma, at
-// most three decimals, no trailing zeros; a value that rounds to zero is "0".
-QString ChartNumberText(double value);
+// The separators the chart writes its numbers with; by default those of
+// the C locale.
+struct TNumberSeparators {
+    QString Decimal = QStringLiteral(".");
+    QString Group = QStringLiteral(",");
+};
+
+// Value labels in the form "#,##0.###": groups of three, at most three
+// decimals, no trailing zeros; a value that rounds to zero is "0". The
+// group and decimal separators are those of `separators`.
+QString ChartNumberText(double value, const TNumberSeparators& separators = {});
 
 // Every axis label of the chart goes through ChartNumberText.
 class TChartNumberTicker : public QCPAxisTicker {
+public:
+    explicit TChartNumberTicker(const TNumberSeparators& separators = {});
+
 protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                          int precision) override;
+
+private:
+    TNumberSeparators separators_;
 };
 
 // A line series of the chart as the core sees it. The points live in the
@@ -47,8 +62,9 @@ struct TChartGraphs {
     QCPGraph* Series2;
 };
 
-// Gives `chart` its panel, axes, grid and the two series.
-TChartGraphs SetUpChart(QCustomPlot* chart);
+// Gives `chart` its panel, axes, grid and the two series; the axis labels
+// use `separators`.
+TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators = {});
 
 // Scales both axes to the points present and repaints once.
 void ShowAllPoints(QCustomPlot* chart);

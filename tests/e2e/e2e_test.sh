@@ -1,7 +1,8 @@
 #!/bin/bash
 # The built program in an X server of its own: Calculate, then Copy; the
 # clipboard must hold the 777 x 425 chart with the red curve on the gradient
-# while the program runs; the notice closes; Exit ends it with status 0.
+# while the program runs; the notice closes; the chart's context menu copies
+# the points as text; Exit ends it with status 0.
 #
 # Usage: e2e_test.sh path/to/kestrova
 # Exit status 77 (skipped) when Xvfb, xdotool, xclip or ImageMagick is missing.
@@ -91,10 +92,33 @@ xdotool windowfocus --sync "$notice" key Return
 notice_closed() { ! xdotool search --onlyvisible --name '^kestrova$' 2>/dev/null | grep -qvx "$window"; }
 wait_for 300 notice_closed || fail "the notice did not close on Return"
 
+# A right click in the middle of the chart opens its menu; the first entry,
+# "Копировать данные", puts the points on the clipboard as text.
+program_windows() { xdotool search --onlyvisible --class '^kestrova$' 2>/dev/null | wc -l; }
+xdotool mousemove --window "$window" 404 316 click 3
+wait_for 300 eval '[ "$(program_windows)" -ge 2 ]' || fail "no context menu on a right click"
+xdotool key Down Return
+wait_for 300 eval '[ "$(program_windows)" -eq 1 ]' || fail "the context menu did not close"
+
+read_text() {
+    timeout 10 xclip -selection clipboard -t UTF8_STRING -o >"$work/points.txt" 2>/dev/null \
+        && head -n 1 "$work/points.txt" | grep -q $'^дни\tметры$'
+}
+wait_for 100 read_text || fail "no points on the clipboard as text: $(head -c 200 "$work/points.txt")"
+lines=$(wc -l <"$work/points.txt")
+[ "$lines" -eq 110 ] || fail "the copied text has $lines lines, not 110 (a header and 109 half-sums)"
+# The first half-sum of the run at the defaults: at 0.25 days, 26 656 005.38 m.
+first=$(sed -n 2p "$work/points.txt")
+awk -F '\t' 'NF == 2 && $1 > 0.249 && $1 < 0.251 && $2 > 26656005.37 && $2 < 26656005.39 { ok = 1 } END { exit !ok }' \
+    <<<"$first" || fail "first copied point is '$first'"
+bad=$(awk -F '\t' 'NR > 1 && !(NF == 2 && $1 ~ /^[0-9.e+-]+$/ && $2 ~ /^[0-9.e+-]+$/)' "$work/points.txt" | head -n 1)
+[ -z "$bad" ] || fail "a copied line is not two numbers: '$bad'"
+echo "clipboard text: $lines lines, first point $first"
+
 xdotool mousemove --window "$window" 736 32 click 1
 wait_for 300 eval '! kill -0 "$program_pid" 2>/dev/null' || fail "Exit did not end the program"
 wait "$program_pid"
 status=$?
 program_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "PASS: Calculate, Copy, notice and Exit in a real X server"
+echo "PASS: Calculate, Copy, notice, copied points and Exit in a real X server"

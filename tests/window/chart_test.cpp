@@ -56,6 +56,8 @@ class TestChart : public QObject {
 private slots:
     void numberText_data();
     void numberText();
+    void numberTextWithSeparators_data();
+    void numberTextWithSeparators();
     void axisLabelsUseNumberText();
     void appendKeepsXOrder_data();
     void appendKeepsXOrder();
@@ -98,6 +100,32 @@ void TestChart::numberText()
     QCOMPARE(ChartNumberText(value), text);
 }
 
+void TestChart::numberTextWithSeparators_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("text");
+
+    const QString nbsp = QStringLiteral("\u00A0");
+    QTest::newRow("C") << 26656005.384 << "." << "," << "26,656,005.384";
+    QTest::newRow("ru_RU") << 26656005.384 << "," << nbsp << QStringLiteral("26\u00A0656\u00A0005,384");
+    QTest::newRow("de_DE") << 26656005.384 << "," << "." << "26.656.005,384";
+    QTest::newRow("ru_RU, negative") << -1234.5 << "," << nbsp << QStringLiteral("-1\u00A0234,5");
+    QTest::newRow("ru_RU, no group") << 0.25 << "," << nbsp << "0,25";
+    QTest::newRow("ru_RU, whole") << 1000.0 << "," << nbsp << QStringLiteral("1\u00A0000");
+    QTest::newRow("ru_RU, noise below zero") << -1e-17 << "," << nbsp << "0";
+}
+
+void TestChart::numberTextWithSeparators()
+{
+    QFETCH(double, value);
+    QFETCH(QString, decimal);
+    QFETCH(QString, group);
+    QFETCH(QString, text);
+    QCOMPARE(ChartNumberText(value, TNumberSeparators{decimal, group}), text);
+}
+
 void TestChart::axisLabelsUseNumberText()
 {
     TChartFixture f;
@@ -114,6 +142,19 @@ void TestChart::axisLabelsUseNumberText()
             QCOMPARE(labels[i], ChartNumberText(ticks[i]));
     }
     QVERIFY(f.Chart.yAxis->tickVectorLabels().contains(QStringLiteral("26,656,000")));
+
+    // A chart set up with regional separators labels its axes with them.
+    QCustomPlot regional;
+    const TNumberSeparators russian{QStringLiteral(","), QStringLiteral("\u00A0")};
+    TChartSeries series(SetUpChart(&regional, russian).Series1);
+    series.Append(0.25, 26655700.0);
+    series.Append(27.0, 26656300.0);
+    ShowAllPoints(&regional);
+    QVERIFY(regional.yAxis->tickVectorLabels().contains(QStringLiteral("26\u00A0656\u00A0000")));
+    const QVector<double> days = regional.xAxis->tickVector();
+    const QVector<QString> dayLabels = regional.xAxis->tickVectorLabels();
+    for (int i = 0; i < days.size(); ++i)
+        QCOMPARE(dayLabels[i], ChartNumberText(days[i], russian));
 }
 
 void TestChart::appendKeepsXOrder_data()

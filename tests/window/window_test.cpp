@@ -6,7 +6,10 @@
 #include "orbit/smoothing.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
+#include "window/chart_explorer.h"
 #include "window/error_report.h"
+#include "window/point_text.h"
+#include "window/run_progress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,11 +17,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +74,7 @@ struct TShownBox {
     QStringList Buttons;
     bool ButtonWithoutIcon = false;
     bool CentredOnScreen = false;
+    bool BusyCursor = false; // an override cursor was set while the box showed
 };
 
 // Clicks `button` and closes every message box its command shows. Only
@@ -91,6 +99,7 @@ TShownBox Press(QAbstractButton* button)
         seen.ButtonWithoutIcon = ok && ok->icon().isNull();
         const QPoint offset = box->frameGeometry().center() - box->screen()->availableGeometry().center();
         seen.CentredOnScreen = qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+        seen.BusyCursor = QApplication::overrideCursor() != nullptr;
         if (ok)
             ok->click();
         else
@@ -216,6 +225,14 @@ private slots:
     void errorBox_data();
     void errorBox();
     void failedCalculateLeavesWindowUsable();
+
+    void busyCursorAndProgress_data();
+    void busyCursorAndProgress();
+    void progressShowsAfterItsDelay();
+    void newResultShownWholeAfterZoom_data();
+    void newResultShownWholeAfterZoom();
+    void chartWritesWithTheFormSeparator_data();
+    void chartWritesWithTheFormSeparator();
 
     void exitEndsTheMessageLoop();
 
@@ -784,6 +801,167 @@ void TestWindow::exitEndsTheMessageLoop()
     QCOMPARE(status, 0);
     QCOMPARE(form.Series1->Count(), 0);
     QCOMPARE(form.Series2->Count(), 0);
+}
+
+void TestWindow::busyCursorAndProgress_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("rawPoints"); // put in Series1 before the smoothing
+    QTest::addColumn<bool>("reports");  // the run reports its progress
+    QTest::addColumn<QString>("error"); // empty: the command succeeds
+
+    QTest::newRow("run at the defaults") << 1 << QStringList{"0.005", "2", "1.57", "0.0"} << 0 << true << "";
+    // At e = 0.99 the orbit falls into the centre some 70000 steps in.
+    QTest::newRow("run faulting after a report")
+        << 1 << QStringList{"0.99", "2", "1.57", "0.0"} << 0 << true << "Invalid floating point operation.";
+    QTest::newRow("failed conversion") << 1 << QStringList{"0.005", "2", "x", "0.0"} << 0 << false
+                                       << "'x' is not a valid floating point value.";
+    QTest::newRow("failed smoothing") << 3 << QStringList() << 2 << false << "List index out of bounds (2)";
+}
+
+void TestWindow::busyCursorAndProgress()
+{
+    QFETCH(int, button);
+    QFETCH(QStringList, fields);
+    QFETCH(int, rawPoints);
+    QFETCH(bool, reports);
+    QFETCH(QString, error);
+
+    TForm1& form = *form_;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (!fields.isEmpty())
+        SetFields(form, fields);
+    for (int i = 0; i < rawPoints; ++i)
+        form.Series1->Append(0.25 * (i + 1), 26656000.0);
+    SmoothingAllowed = rawPoints > 0;
+    // The bar shows at the first report; each one finds the busy cursor set.
+    form.RunProgressDelay = 0;
+    int reported = 0;
+    int busyAtReports = 0;
+    int barShownAtReports = 0;
+    connect(form.RunProgress, &QProgressBar::valueChanged, [&] {
+        ++reported;
+        const QCursor* cursor = QApplication::overrideCursor();
+        busyAtReports += cursor && cursor->shape() == Qt::WaitCursor;
+        barShownAtReports += form.RunProgress->isVisible();
+    });
+
+    const TShownBox box = Press(button == 1 ? form.Button1 : form.Button3);
+
+    QCOMPARE(box.Shown, error.isEmpty() ? 0 : 1);
+    QCOMPARE(box.Text, error);
+    QCOMPARE(reported > 0, reports);
+    QCOMPARE(busyAtReports, reported);
+    QCOMPARE(barShownAtReports, reported);
+    // Restored before the error box shows, and the bar gone with the command.
+    QVERIFY(!box.BusyCursor);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(form.RunProgress->isHidden());
+}
+
+void TestWindow::progressShowsAfterItsDelay()
+{
+    QProgressBar bar;
+    bar.setRange(0, 100);
+    {
+        // A run shorter than the delay never shows the bar.
+        TRunProgressDisplay progress(&bar, 3600 * 1000);
+        progress.Report(0.5);
+        QVERIFY(bar.isHidden());
+        QVERIFY(bar.value() != 50);
+    }
+    {
+        TRunProgressDisplay progress(&bar, 0);
+        progress.Report(0.25);
+        QVERIFY(!bar.isHidden());
+        QCOMPARE(bar.value(), 25);
+        progress.Report(0.999);
+        QCOMPARE(bar.value(), 100);
+    }
+    QVERIFY(bar.isHidden());
+}
+
+void TestWindow::newResultShownWholeAfterZoom_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("calculate") << 1;
+    QTest::newRow("smoothing") << 3;
+}
+
+void TestWindow::newResultShownWholeAfterZoom()
+{
+    QFETCH(int, button);
+
+    TForm1& form = *form_;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    SetFields(form, kQuickFields);
+    Press(form.Button1);
+    QCustomPlot& chart = *form.Chart1;
+    const QPoint centre = chart.axisRect()->rect().center();
+    QWheelEvent wheel(centre, chart.mapToGlobal(centre), QPoint(), QPoint(0, 480), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&chart, &wheel);
+    const QCPRange zoomed = chart.xAxis->range();
+
+    Press(button == 1 ? form.Button1 : form.Button3);
+
+    const TPoints points = PointsOf(button == 1 ? *form.Series1 : *form.Series2);
+    QVERIFY(points.size() > 2);
+    QVERIFY(chart.xAxis->range() != zoomed);
+    QCOMPARE(chart.xAxis->range(), QCPRange(points.front().first, points.back().first));
+    const auto [lowest, highest] = std::minmax_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+    });
+    QCOMPARE(chart.yAxis->range(), QCPRange(lowest->second, highest->second));
+}
+
+void TestWindow::chartWritesWithTheFormSeparator_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("group"); // the system's, unless it is the decimal separator
+
+    QTest::newRow("point") << "." << QLocale::system().groupSeparator();
+    QTest::newRow("comma under a locale grouping with commas") << "," << ".";
+}
+
+void TestWindow::chartWritesWithTheFormSeparator()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, group);
+    if (separator == QLatin1String(",") && QLocale::system().groupSeparator() != QLatin1String(","))
+        QSKIP("needs a locale whose group separator is a comma (the tests run under C)");
+
+    TForm1 form(separator);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    SetFields(form, QStringList{QStringLiteral("0.005"), QStringLiteral("100"), QStringLiteral("1.57"),
+                                QStringLiteral("0.0")}
+                        .replaceInStrings(QStringLiteral("."), separator));
+    Press(form.Button1);
+    QVERIFY(form.Series1->Count() > 0);
+    const TNumberSeparators shown{separator, group};
+
+    // The tooltip and the axis labels write numbers alike.
+    const double x = form.Series1->X(0);
+    const double y = form.Series1->Y(0);
+    const QPoint at(int(form.Chart1->xAxis->coordToPixel(x)), int(form.Chart1->yAxis->coordToPixel(y)));
+    QCOMPARE(form.ChartExplorer->PointTip(at),
+             QStringLiteral("дни: %1\nметры: %2").arg(ChartNumberText(x, shown), ChartNumberText(y, shown)));
+    const QVector<double> ticks = form.Chart1->yAxis->tickVector();
+    QVERIFY(!ticks.isEmpty());
+    QCOMPARE(form.Chart1->yAxis->tickVectorLabels().value(0), ChartNumberText(ticks[0], shown));
+
+    // The copied points carry the separator the fields are read with.
+    QMenu* menu = form.ChartExplorer->MakeContextMenu();
+    menu->actions().value(0)->trigger();
+    delete menu;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(data->text(), QString::fromStdString(PointsText(*form.Series1, separator.toStdString())));
+    QVERIFY(data->text().section('\n', 1, 1).contains(separator));
 }
 
 QTEST_MAIN(TestWindow)

@@ -1,0 +1,169 @@
+#include "window/chart_explorer.h"
+
+#include "window/point_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRectF>
+#include <QRubberBand>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+TChartExplorer::TChartExplorer(QCustomPlot* chart, const TChartGraphs& graphs,
+                               const TNumberSeparators& separators)
+    : QObject(chart), chart_(chart), graphs_(graphs), separators_(separators),
+      zoomBand_(new QRubberBand(QRubberBand::Rectangle, chart))
+{
+    setObjectName(QStringLiteral("ChartExplorer"));
+    zoomBand_->setObjectName(QStringLiteral("ZoomBand"));
+
+    // QCustomPlot's own drag and wheel zoom take the left button and the wheel.
+    chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    connect(chart_, &QCustomPlot::mousePress, this, &TChartExplorer::MousePress);
+    connect(chart_, &QCustomPlot::mouseMove, this, &TChartExplorer::MouseMove);
+    connect(chart_, &QCustomPlot::mouseRelease, this, &TChartExplorer::MouseRelease);
+    connect(chart_, &QCustomPlot::mouseDoubleClick, this, &TChartExplorer::MouseDoubleClick);
+    // Tooltips and the context menu event pass through the filter.
+    chart_->installEventFilter(this);
+}
+
+QString TChartExplorer::PointTip(const QPoint& pos) const
+{
+    // Points outside the plotting area are not drawn; one on its edge is.
+    const QRectF drawn = QRectF(chart_->axisRect()->rect()).adjusted(-1, -1, 1, 1);
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    const QCPGraphData* nearest = nullptr;
+    for (const QCPGraph* graph : {graphs_.Series1, graphs_.Series2}) {
+        for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd(); ++point) {
+            const QPointF pixel(chart_->xAxis->coordToPixel(point->key), chart_->yAxis->coordToPixel(point->value));
+            if (!drawn.contains(pixel))
+                continue;
+            const double distance = std::hypot(pixel.x() - pos.x(), pixel.y() - pos.y());
+            if (distance < nearestDistance) {
+                nearestDistance = distance;
+                nearest = &*point;
+            }
+        }
+    }
+    if (!nearest || !(nearestDistance <= PointTipReach))
+        return QString();
+    return QStringLiteral("дни: %1\nметры: %2")
+        .arg(ChartNumberText(nearest->key, separators_), ChartNumberText(nearest->value, separators_));
+}
+
+QMenu* TChartExplorer::MakeContextMenu()
+{
+    auto* menu = new QMenu(chart_);
+    menu->setObjectName(QStringLiteral("ChartMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("Копировать данные"), this, &TChartExplorer::CopyData);
+    copy->setEnabled(!graphs_.Series1->data()->isEmpty() || !graphs_.Series2->data()->isEmpty());
+    menu->addAction(QStringLiteral("Показать всё"), this, &TChartExplorer::ShowAll);
+    return menu;
+}
+
+void TChartExplorer::CopyData() const
+{
+    const TChartSeries series1(graphs_.Series1);
+    const TChartSeries series2(graphs_.Series2);
+    const TChartSeries& shown = series1.Count() > 0 ? series1 : series2;
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(PointsText(shown, separators_.Decimal.toStdString())));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TChartExplorer::ShowAll() { ShowAllPoints(chart_); }
+
+bool TChartExplorer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != chart_)
+        return false;
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = PointTip(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            // The tip goes once the pointer leaves the point's reach.
+            const int reach = int(PointTipReach);
+            QToolTip::showText(help->globalPos(), tip, chart_,
+                               QRect(help->pos() - QPoint(reach, reach), QSize(2 * reach + 1, 2 * reach + 1)));
+        }
+        return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        // A right button's menu opens on release, unless it drew a rectangle;
+        // the keyboard's opens at once, in the middle of the plotting area.
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        if (request->reason() != QContextMenuEvent::Mouse)
+            PopUpMenu(chart_->mapToGlobal(chart_->axisRect()->rect().center()));
+        return true;
+    }
+    return false;
+}
+
+void TChartExplorer::MousePress(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton)
+        return;
+    rightDown_ = true;
+    bandOrigin_ = event->position().toPoint();
+}
+
+void TChartExplorer::MouseMove(QMouseEvent* event)
+{
+    if (!rightDown_ || !(event->buttons() & Qt::RightButton))
+        return;
+    const QPoint pos = event->position().toPoint();
+    // A small shake of the hand is still a click.
+    if (zoomBand_->isHidden() && (pos - bandOrigin_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    zoomBand_->setGeometry(QRect(bandOrigin_, pos).normalized());
+    zoomBand_->show();
+}
+
+void TChartExplorer::MouseRelease(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton || !rightDown_)
+        return;
+    rightDown_ = false;
+    if (zoomBand_->isHidden()) {
+        PopUpMenu(event->globalPosition().toPoint());
+        return;
+    }
+    zoomBand_->hide();
+    ZoomInto(bandOrigin_, event->position().toPoint());
+}
+
+void TChartExplorer::MouseDoubleClick(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        ShowAll();
+}
+
+// The rectangle, clipped to the plotting area, becomes the new view.
+void TChartExplorer::ZoomInto(const QPoint& corner, const QPoint& opposite)
+{
+    const QRect area = chart_->axisRect()->rect();
+    const int left = std::clamp(std::min(corner.x(), opposite.x()), area.left(), area.left() + area.width());
+    const int right = std::clamp(std::max(corner.x(), opposite.x()), area.left(), area.left() + area.width());
+    const int top = std::clamp(std::min(corner.y(), opposite.y()), area.top(), area.top() + area.height());
+    const int bottom = std::clamp(std::max(corner.y(), opposite.y()), area.top(), area.top() + area.height());
+    if (left == right || top == bottom)
+        return;
+    chart_->xAxis->setRange(chart_->xAxis->pixelToCoord(left), chart_->xAxis->pixelToCoord(right));
+    chart_->yAxis->setRange(chart_->yAxis->pixelToCoord(bottom), chart_->yAxis->pixelToCoord(top));
+    chart_->replot();
+}
+
+void TChartExplorer::PopUpMenu(const QPoint& globalPos) { MakeContextMenu()->popup(globalPos); }

@@ -1,0 +1,17 @@
+#pragma once
+
+// The chart's points as text for the clipboard. No widget code: it is
+// tested on its own.
+
+#include "orbit/point_series.h"
+
+#include <string>
+
+// `value` in the shortest form that reads back to the same double, with
+// `decimalSeparator` (UTF-8) for the point and no digit grouping.
+std::string ShortestNumberText(double value, const std::string& decimalSeparator);
+
+// A header line "дни<TAB>метры", then one line "X<TAB>Y" per point of
+// `series`, each number written by ShortestNumberText; every line ends with
+// "\n". Pasted into a spreadsheet it gives two columns. UTF-8.
+std::string PointsText(const TPointSeries& series, const std::string& decimalSeparator);
