@@ -26,7 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <functional>
 
 bool SmoothingAllowed = false;
@@ -166,18 +168,11 @@ TForm1::TForm1(const QString& decimalSeparator, QWidget* parent)
     connect(RadioButton3, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
     KeepCheckedModeTabStop();
 
-    QWidget::setTabOrder(Chart1, Edit1);
-    QWidget::setTabOrder(Edit1, Edit2);
-    QWidget::setTabOrder(Edit2, Edit3);
-    QWidget::setTabOrder(Edit3, Button1);
-    QWidget::setTabOrder(Button1, Button2);
-    QWidget::setTabOrder(Button2, RadioButton1);
-    QWidget::setTabOrder(RadioButton1, RadioButton2);
-    QWidget::setTabOrder(RadioButton2, CheckBox1);
-    QWidget::setTabOrder(CheckBox1, Edit4);
-    QWidget::setTabOrder(Edit4, RadioButton3);
-    QWidget::setTabOrder(RadioButton3, Button3);
-    QWidget::setTabOrder(Button3, Button4);
+    QWidget* const tabOrder[] = {Chart1,       Edit1,        Edit2,     Edit3,        Button1,
+                                 Button2,      RadioButton1, RadioButton2, CheckBox1, Edit4,
+                                 RadioButton3, Button3,      Button4};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // Without a window manager the frame is the client area itself, which
     // then gets the whole outer size; FitFrame shrinks it once a frame shows.
