@@ -5,6 +5,7 @@
 #include "orbit/errors.h"
 #include "orbit/point_series.h"
 #include "orbit/run.h"
+#include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -20,54 +20,7 @@
 #include <utility>
 #include <vector>
 
-using TPoints = std::vector<std::pair<double, double>>;
-
 namespace {
-
-TPoints PointsOf(const TPointSeries& series)
-{
-    TPoints points;
-    for (int i = 0; i < series.Count(); ++i)
-        points.emplace_back(series.X(i), series.Y(i));
-    return points;
-}
-
-// The message boxes one command showed; the details of the last.
-struct TShownBox {
-    int Shown = 0;
-    QString Caption;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    QStringList Buttons;
-};
-
-// Clicks `button` and closes every box its command shows. The lambda only
-// records: a failing check inside a box's loop would leave it open.
-TShownBox Press(QAbstractButton* button)
-{
-    TShownBox seen;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        ++seen.Shown;
-        seen.Caption = box->windowTitle();
-        seen.Text = box->text();
-        seen.Icon = box->icon();
-        seen.Buttons.clear();
-        for (QAbstractButton* b : box->buttons())
-            seen.Buttons << b->text();
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->done(0);
-    });
-    closer.start();
-    button->click();
-    return seen;
-}
 
 // The control half of the floating-point environment: the x87 control word
 // (precision, rounding, masks) and the MXCSR without its sticky flags. A bad
@@ -90,18 +43,6 @@ TFpuControl FpuControl()
 QStringList DefaultFields(const QString& separator)
 {
     return {"0" + separator + "005", "2", "1" + separator + "57", "0" + separator + "0"};
-}
-
-TOrbitInputs DefaultInputs()
-{
-    TOrbitInputs inputs;
-    inputs.Eccentricity = 0.005;
-    inputs.Step = 2.0;
-    inputs.StartAngle = 1.57;
-    inputs.VelocityIncrement = 0.0;
-    inputs.DriftOn = true;
-    inputs.Mode = pmHalfSumOfApsides;
-    return inputs;
 }
 
 // What the core itself gives for the defaults with one field's value
@@ -253,11 +194,7 @@ void TestBadInput::badInput()
 
     TForm1 form(separator);
     const QStringList defaults = DefaultFields(separator);
-    const auto setFields = [&form, &defaults] {
-        for (int i = 1; i <= 4; ++i)
-            Field(form, i)->setText(defaults[i - 1]);
-    };
-    setFields();
+    SetFields(form, defaults);
     Field(form, field)->setText(text);
     // What an earlier run left must not survive a failed Calculate.
     form.Series1->Append(0.5, 1.0);
@@ -286,7 +223,7 @@ void TestBadInput::badInput()
     QVERIFY(FpuControl() == control);
 
     // The defaults, written with this form's separator, still calculate.
-    setFields();
+    SetFields(form, defaults);
     const TShownBox again = Press(form.Button1);
     QCOMPARE(again.Text, QString());
     QCOMPARE(again.Shown, 0);

@@ -2,6 +2,7 @@
 // its picture shows.
 
 #include "orbit/errors.h"
+#include "tests/support/window_test_support.h"
 #include "window/chart.h"
 
 #include <QColor>
@@ -12,28 +13,7 @@
 #include <utility>
 #include <vector>
 
-using TPoints = std::vector<std::pair<double, double>>;
-Q_DECLARE_METATYPE(TPoints)
-
 namespace {
-
-TPoints PointsOf(const TPointSeries& series)
-{
-    TPoints points;
-    for (int i = 0; i < series.Count(); ++i)
-        points.emplace_back(series.X(i), series.Y(i));
-    return points;
-}
-
-int PixelsOf(const QImage& image, const QColor& colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                ++count;
-    return count;
-}
 
 // A chart as the window has it: 777 x 425, set up, two series bound.
 struct TChartFixture {
@@ -179,8 +159,7 @@ void TestChart::appendKeepsXOrder()
     QFETCH(TPoints, held);
 
     TChartFixture f;
-    for (const auto& [x, y] : appended)
-        f.Series1.Append(x, y);
+    Fill(f.Series1, appended);
 
     QCOMPARE(f.Series1.Count(), int(held.size()));
     QVERIFY(PointsOf(f.Series1) == held);
@@ -273,13 +252,7 @@ void TestChart::markerIsTwoByTwoRedSquare()
     const QImage picture = ChartPicture(&f.Chart);
 
     QCOMPARE(PixelsOf(picture, QColor(255, 0, 0)), 4);
-    int reddish = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 200)
-                ++reddish;
-        }
+    const int reddish = PixelsWhere(picture, [](const QColor& c) { return c.red() > 200 && c.green() < 200; });
     QCOMPARE(reddish, 4);
 }
 

@@ -3,6 +3,7 @@
 // the menu copies.
 
 #include "orbit/point_series.h"
+#include "tests/support/window_test_support.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/point_text.h"
@@ -26,9 +27,6 @@
 #include <utility>
 #include <vector>
 
-using TPoints = std::vector<std::pair<double, double>>;
-Q_DECLARE_METATYPE(TPoints)
-
 namespace {
 
 // "дни<TAB>метры<LF>" byte for byte, as a spreadsheet receives it.
@@ -40,8 +38,7 @@ const TNumberSeparators kRussianSeparators{QStringLiteral(","), QStringLiteral("
 TMemorySeries MemorySeries(const TPoints& points)
 {
     TMemorySeries series;
-    for (const auto& [x, y] : points)
-        series.Append(x, y);
+    Fill(series, points);
     return series;
 }
 
@@ -74,10 +71,8 @@ struct TExploredChart {
 
     void Show(const TPoints& points1, const TPoints& points2 = {})
     {
-        for (const auto& [x, y] : points1)
-            Series1.Append(x, y);
-        for (const auto& [x, y] : points2)
-            Series2.Append(x, y);
+        Fill(Series1, points1);
+        Fill(Series2, points2);
         ShowAllPoints(&Chart);
     }
 

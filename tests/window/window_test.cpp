@@ -4,6 +4,7 @@
 #include "orbit/point_series.h"
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
+#include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
@@ -23,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
@@ -31,8 +31,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-using TPoints = std::vector<std::pair<double, double>>;
 
 Q_DECLARE_METATYPE(TOrbitInputs)
 
@@ -42,94 +40,13 @@ const QString kFirstPlotHalfSum = QStringLiteral("Сначала построй�
 const QString kPlotNewHalfSum = QStringLiteral("Постройте новую полусумму апсид!");
 const QString kChartCopied = QStringLiteral("Диаграмма скопирована в буфер");
 
-TPoints PointsOf(const TPointSeries& series)
-{
-    TPoints points;
-    for (int i = 0; i < series.Count(); ++i)
-        points.emplace_back(series.X(i), series.Y(i));
-    return points;
-}
-
-void Fill(TPointSeries& series, const TPoints& points)
-{
-    for (const auto& [x, y] : points)
-        series.Append(x, y);
-}
-
-bool Holds(const QImage& image, const QColor& colour)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                return true;
-    return false;
-}
-
-// What a command showed in its message boxes; the last one's details.
-struct TShownBox {
-    int Shown = 0;
-    QString Caption;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    QStringList Buttons;
-    bool ButtonWithoutIcon = false;
-    bool CentredOnScreen = false;
-    bool BusyCursor = false; // an override cursor was set while the box showed
-};
-
-// Clicks `button` and closes every message box its command shows. Only
-// records inside the box's loop: the checks come after it has closed.
-TShownBox Press(QAbstractButton* button)
-{
-    TShownBox seen;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        ++seen.Shown;
-        seen.Caption = box->windowTitle();
-        seen.Text = box->text();
-        seen.Icon = box->icon();
-        seen.Buttons.clear();
-        for (QAbstractButton* b : box->buttons())
-            seen.Buttons << b->text();
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        seen.ButtonWithoutIcon = ok && ok->icon().isNull();
-        const QPoint offset = box->frameGeometry().center() - box->screen()->availableGeometry().center();
-        seen.CentredOnScreen = qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
-        seen.BusyCursor = QApplication::overrideCursor() != nullptr;
-        if (ok)
-            ok->click();
-        else
-            box->done(0);
-    });
-    closer.start();
-    button->click();
-    return seen;
-}
-
-void SetFields(TForm1& form, const QStringList& texts)
-{
-    form.Edit1->setText(texts[0]);
-    form.Edit2->setText(texts[1]);
-    form.Edit3->setText(texts[2]);
-    form.Edit4->setText(texts[3]);
-}
-
 // A step of 100 s: a whole run in a few milliseconds, with apsides found.
 const QStringList kQuickFields{"0.005", "100", "1.57", "0.0"};
 
 TOrbitInputs QuickInputs(TPlotMode mode)
 {
-    TOrbitInputs inputs;
-    inputs.Eccentricity = 0.005;
+    TOrbitInputs inputs = DefaultInputs(mode);
     inputs.Step = 100.0;
-    inputs.StartAngle = 1.57;
-    inputs.VelocityIncrement = 0.0;
-    inputs.DriftOn = true;
-    inputs.Mode = mode;
     return inputs;
 }
 
@@ -189,6 +106,24 @@ void Reach(TForm1& form, TSituation situation)
 }
 
 enum TAfter { Kept, Emptied, FreshRun, Smoothed };
+
+// The command buttons by number: 1 Calculate, 2 Exit, 3 evolution, 4 copy.
+QPushButton* CommandButton(TForm1& form, int button)
+{
+    QPushButton* const buttons[] = {form.Button1, form.Button2, form.Button3, form.Button4};
+    return buttons[button - 1];
+}
+
+// What a Calculate or a smoothing then works on: `fields` (none: the form's
+// own), and `rawPoints` raw points in Series1, which allow the smoothing.
+void Prepare(TForm1& form, const QStringList& fields, int rawPoints)
+{
+    if (!fields.isEmpty())
+        SetFields(form, fields);
+    for (int i = 0; i < rawPoints; ++i)
+        form.Series1->Append(0.25 * (i + 1), 26656000.0);
+    SmoothingAllowed = rawPoints > 0;
+}
 
 } // namespace
 
@@ -569,12 +504,11 @@ void TestWindow::commands()
     const TPoints before2 = PointsOf(*form.Series2);
     QGuiApplication::clipboard()->clear();
 
-    QPushButton* const buttons[] = {form.Button1, form.Button2, form.Button3, form.Button4};
     if (button == 1) {
         SetFields(form, kQuickFields);
         form.RadioButton3->setChecked(true);
     }
-    const TShownBox box = Press(buttons[button - 1]);
+    const TShownBox box = Press(CommandButton(form, button));
 
     QCOMPARE(box.Shown, notice.isEmpty() ? 0 : 1);
     if (!notice.isEmpty()) {
@@ -610,8 +544,8 @@ void TestWindow::commands()
         // The picture shows what the series hold: red raw points, the green curve.
         const QImage picture = QGuiApplication::clipboard()->image();
         QCOMPARE(picture.size(), QSize(777, 425));
-        QCOMPARE(Holds(picture, QColor(255, 0, 0)), !before1.empty());
-        QCOMPARE(Holds(picture, QColor(0, 128, 0)), !before2.empty());
+        QCOMPARE(PixelsOf(picture, QColor(255, 0, 0)) > 0, !before1.empty());
+        QCOMPARE(PixelsOf(picture, QColor(0, 128, 0)) > 0, !before2.empty());
     }
 }
 
@@ -753,13 +687,9 @@ void TestWindow::errorBox()
     QFETCH(QString, text);
 
     TForm1& form = *form_;
-    if (!fields.isEmpty())
-        SetFields(form, fields);
-    for (int i = 0; i < rawPoints; ++i)
-        form.Series1->Append(0.25 * (i + 1), 26656000.0);
-    SmoothingAllowed = rawPoints > 0;
+    Prepare(form, fields, rawPoints);
 
-    const TShownBox box = Press(button == 1 ? form.Button1 : form.Button3);
+    const TShownBox box = Press(CommandButton(form, button));
 
     QCOMPARE(box.Shown, 1);
     QCOMPARE(box.Text, text);
@@ -831,11 +761,7 @@ void TestWindow::busyCursorAndProgress()
     TForm1& form = *form_;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    if (!fields.isEmpty())
-        SetFields(form, fields);
-    for (int i = 0; i < rawPoints; ++i)
-        form.Series1->Append(0.25 * (i + 1), 26656000.0);
-    SmoothingAllowed = rawPoints > 0;
+    Prepare(form, fields, rawPoints);
     // The bar shows at the first report; each one finds the busy cursor set.
     form.RunProgressDelay = 0;
     int reported = 0;
@@ -848,7 +774,7 @@ void TestWindow::busyCursorAndProgress()
         barShownAtReports += form.RunProgress->isVisible();
     });
 
-    const TShownBox box = Press(button == 1 ? form.Button1 : form.Button3);
+    const TShownBox box = Press(CommandButton(form, button));
 
     QCOMPARE(box.Shown, error.isEmpty() ? 0 : 1);
     QCOMPARE(box.Text, error);
@@ -906,7 +832,7 @@ void TestWindow::newResultShownWholeAfterZoom()
     QApplication::sendEvent(&chart, &wheel);
     const QCPRange zoomed = chart.xAxis->range();
 
-    Press(button == 1 ? form.Button1 : form.Button3);
+    Press(CommandButton(form, button));
 
     const TPoints points = PointsOf(button == 1 ? *form.Series1 : *form.Series2);
     QVERIFY(points.size() > 2);
