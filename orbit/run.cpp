@@ -66,7 +66,7 @@ bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1, const TRu
             break;
         case pmAxisMinusHalfSum:
         case pmHalfSumOfApsides: {
-            // The radius changed against the expected sign (or became NaN):
+            // The radius changed against the expected sign (a NaN fails too):
             // the previous step ended at an apsis.
             const long double change = (static_cast<long double>(rNew) - r) * apsisSign;
             if (!(change >= 0.0L)) {
