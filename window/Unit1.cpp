@@ -195,6 +195,9 @@ void TForm1::Button1Click()
         inputs.Eccentricity = FieldValue(Edit1);
         inputs.Step = FieldValue(Edit2);
         inputs.StartAngle = FieldValue(Edit3);
+        // The start values are formed between the conversions, so that a
+        // fault of p or r0 comes before Edit4 is read and one of V0 after it;
+        // the run forms them again, bit for bit.
         const TStartGeometry geometry = StartGeometry(inputs.Eccentricity, constants);
         inputs.VelocityIncrement = FieldValue(Edit4);
         StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);

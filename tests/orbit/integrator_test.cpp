@@ -3,6 +3,8 @@
 #include "orbit/step_formulas.h"
 #include "orbit/x87_math.h"
 
+#include "failure_message.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -86,12 +88,7 @@ TEST(Faults, StartValuesNameTheFirstFault)
         SCOPED_TRACE(k.e);
         TOrbitInputs in = kDefaults;
         in.Eccentricity = k.e;
-        try {
-            InitialState(in, c);
-            ADD_FAILURE() << "no fault";
-        } catch (const TFloatFault& fault) {
-            EXPECT_STREQ(fault.what(), k.message);
-        }
+        EXPECT_EQ(MessageOf<TFloatFault>([&] { InitialState(in, c); }), k.message);
     }
 }
 
@@ -118,12 +115,7 @@ TEST(Faults, StepNamesTheFirstFault)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        try {
-            IntegrateStep(k.state, kDefaults, c, 1);
-            ADD_FAILURE() << "no fault";
-        } catch (const TFloatFault& fault) {
-            EXPECT_STREQ(fault.what(), k.message);
-        }
+        EXPECT_EQ(MessageOf<TFloatFault>([&] { IntegrateStep(k.state, kDefaults, c, 1); }), k.message);
     }
 }
 

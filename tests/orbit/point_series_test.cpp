@@ -1,6 +1,8 @@
 #include "orbit/errors.h"
 #include "orbit/point_series.h"
 
+#include "failure_message.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,12 +33,8 @@ TEST(MemorySeries, ReadingOutsideThePointsFails)
     s.Append(1.0, 1.0);
     s.Append(2.0, 2.0);
     for (int index : {-1, 2, 100}) {
-        try {
-            s.Y(index);
-            ADD_FAILURE() << index;
-        } catch (const TListIndexError& e) {
-            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(index) + ")");
-        }
+        EXPECT_EQ(MessageOf<TListIndexError>([&] { s.Y(index); }),
+                  "List index out of bounds (" + std::to_string(index) + ")");
         EXPECT_THROW(s.X(index), TListIndexError);
     }
 }

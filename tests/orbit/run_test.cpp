@@ -2,6 +2,8 @@
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
 
+#include "failure_message.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -194,12 +196,7 @@ TEST(Run, FaultsEndTheRunWithTheirMessage)
         in.StartAngle = k.phi0;
         in.DriftOn = k.driftOn;
         TMemorySeries series;
-        try {
-            RunCalculation(in, series);
-            ADD_FAILURE() << "no fault";
-        } catch (const TFloatFault& fault) {
-            EXPECT_STREQ(fault.what(), k.message);
-        }
+        EXPECT_EQ(MessageOf<TFloatFault>([&] { RunCalculation(in, series); }), k.message);
         EXPECT_EQ(series.Count(), 0);
     }
 }
@@ -232,12 +229,7 @@ TEST(Run, RefusesAStepThatCannotReachTheEnd)
         TOrbitInputs in = Defaults();
         in.Step = k.dt;
         TMemorySeries series;
-        try {
-            RunCalculation(in, series);
-            ADD_FAILURE() << "not refused";
-        } catch (const TStepRefused& refusal) {
-            EXPECT_EQ(std::string(refusal.what()), k.message);
-        }
+        EXPECT_EQ(MessageOf<TStepRefused>([&] { RunCalculation(in, series); }), k.message);
     }
     // A fault of the start values comes before the refusal.
     TOrbitInputs both = Defaults();

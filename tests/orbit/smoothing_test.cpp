@@ -1,6 +1,8 @@
 #include "orbit/errors.h"
 #include "orbit/smoothing.h"
 
+#include "failure_message.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,12 +78,7 @@ TEST(Smoothing, TooFewPointsFail)
         SCOPED_TRACE(k.points);
         TMemorySeries series1 = SeriesOf(std::vector<double>(static_cast<std::size_t>(k.points), 5.0));
         TMemorySeries series2 = SeriesOf({7.0, 8.0});
-        try {
-            SmoothApsisSeries(series1, series2);
-            ADD_FAILURE() << "no failure";
-        } catch (const TOrbitError& failure) {
-            EXPECT_EQ(std::string(failure.what()), k.message);
-        }
+        EXPECT_EQ(MessageOf<TOrbitError>([&] { SmoothApsisSeries(series1, series2); }), k.message);
         EXPECT_EQ(series1.Count(), k.points);
         EXPECT_EQ(series2.Count(), k.series2Emptied ? 0 : 2);
     }
