@@ -91,7 +91,10 @@ void BM_Run(benchmark::State& state, TPlotMode mode, bool driftOn, bool withProg
     double lastShare = 0.0;
     TRunProgress progress;
     if (withProgress)
-        progress = [&lastShare](double share) { lastShare = share; };
+        progress = [&lastShare](double share) {
+            lastShare = share;
+            return true;
+        };
     double best = 1e9;
     for (auto _ : state) {
         TMemorySeries series1;

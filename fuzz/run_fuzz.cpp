@@ -222,9 +222,11 @@ void CheckSmoothing(TMemorySeries& series1)
     TMemorySeries series2;
     series2.Append(-1.0, -1.0); // a curve from before, to be replaced
     series2.Append(-0.5, -1.0);
+    std::vector<double> SmoothX;
+    std::vector<double> SmoothY;
     std::string failure;
     try {
-        SmoothApsisSeries(series1, series2);
+        SmoothApsisSeries(series1, series2, SmoothX, SmoothY);
     } catch (const TOrbitError& e) {
         failure = e.what();
     }

@@ -66,6 +66,11 @@ TInitialState InitialState(const TOrbitInputs& inputs, const TRunConstants& cons
     const TStartGeometry geometry = StartGeometry(inputs.Eccentricity, constants);
     const double v0 = StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum,
                                  inputs.VelocityIncrement, constants);
+    return InitialStateOf(geometry, v0);
+}
+
+TInitialState InitialStateOf(const TStartGeometry& geometry, double v0)
+{
     TInitialState start;
     start.SemiLatusRectum = geometry.SemiLatusRectum;
     start.State.Radius = geometry.StartRadius;

@@ -43,6 +43,10 @@ struct TInitialState {
 // The state at t = 0: at r0, moving horizontally with V0. Faults throw TFloatFault.
 TInitialState InitialState(const TOrbitInputs& inputs, const TRunConstants& constants);
 
+// The same state from start values already formed, for a caller that forms
+// them one at a time (StartGeometry, then StartSpeed).
+TInitialState InitialStateOf(const TStartGeometry& geometry, double startSpeed);
+
 struct TStepResult {
     TOrbitState State;
     double Time; // t = I dt, s

@@ -35,9 +35,16 @@ void RefuseEndlessStep(double dt)
 
 bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1, const TRunProgress& progress)
 {
-    fpfault::TFpuSession fpu;
     const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
     const TInitialState start = InitialState(inputs, constants);
+    return RunFromStart(inputs, constants, start, series1, progress);
+}
+
+bool RunFromStart(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
+                  TPointSeries& series1, const TRunProgress& progress)
+{
+    // Set explicitly: a worker thread may carry whatever its last job left.
+    fpfault::TFpuSession fpu;
     RefuseEndlessStep(inputs.Step);
 
     const long double a = constants.SemiMajorAxis;
@@ -88,9 +95,11 @@ bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1, const TRu
         if (step.Time > RunEndTime)
             break;
         if (progress && stepIndex % kStepsPerProgressReport == 0) {
-            progress(step.Time / RunEndTime);
+            const bool goOn = progress(step.Time / RunEndTime);
             // Flags the observer raised are not the run's faults.
             fpfault::ClearTrapped();
+            if (!goOn)
+                return false;
         }
     }
     return inputs.Mode == pmHalfSumOfApsides;

@@ -4,6 +4,7 @@
 // ending after RunEndTime, with the points of the chosen mode appended to a
 // series the moment they are found.
 
+#include "orbit/integrator.h"
 #include "orbit/point_series.h"
 #include "orbit/types.h"
 
@@ -19,15 +20,22 @@ extern const char* const StepNotPositiveMessage;
 extern const char* const StepTooSmallMessage;
 
 // Told now and then during a run (every 65536 steps) the share of the end
-// time reached so far, between 0 and 1.
-using TRunProgress = std::function<void(double share)>;
+// time reached so far, between 0 and 1; returns false to stop the run there.
+using TRunProgress = std::function<bool(double share)>;
 
 // Runs the calculation for `inputs` (numbers already converted), appending
 // to `series1`. Returns whether the smoothing may follow: true after a run in
-// pmHalfSumOfApsides. A step that is not positive, or so small that the
-// 32-bit step counter could not reach the end time, throws TStepRefused
-// before the first step; an arithmetic fault throws TFloatFault, leaving the
-// points found before it. The caller's floating-point environment is the
-// same afterwards.
+// pmHalfSumOfApsides that reached its end, false after any other run and
+// after one that `progress` stopped. A step that is not positive, or so small
+// that the 32-bit step counter could not reach the end time, throws
+// TStepRefused before the first step; an arithmetic fault throws TFloatFault,
+// leaving the points found before it. The caller's floating-point
+// environment is the same afterwards.
 bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1,
                     const TRunProgress& progress = {});
+
+// The same run from start values the caller has formed already (with
+// MakeRunConstants and InitialState, or StartGeometry and StartSpeed for
+// `inputs`), so that they are formed once.
+bool RunFromStart(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
+                  TPointSeries& series1, const TRunProgress& progress = {});

@@ -2,18 +2,16 @@
 
 #include "orbit/errors.h"
 
-std::vector<double> SmoothX;
-std::vector<double> SmoothY;
-
-void SmoothApsisSeries(TPointSeries& series1, TPointSeries& series2)
+void SmoothApsisSeries(TPointSeries& series1, TPointSeries& series2, std::vector<double>& smoothX,
+                       std::vector<double>& smoothY)
 {
     const int n = series1.Count();
-    SmoothX.clear();
-    SmoothY.clear();
+    smoothX.clear();
+    smoothY.clear();
     if (n - 2 < 0)
         throw TRangeError();
-    SmoothX.resize(static_cast<std::size_t>(n - 2));
-    SmoothY.resize(static_cast<std::size_t>(n - 2));
+    smoothX.resize(static_cast<std::size_t>(n - 2));
+    smoothY.resize(static_cast<std::size_t>(n - 2));
 
     // Emptied whatever it holds, so no point of an earlier curve mixes in.
     series2.Clear();
@@ -25,12 +23,12 @@ void SmoothApsisSeries(TPointSeries& series1, TPointSeries& series2)
         const long double next = series1.Y(j + 1);
         const long double prev = series1.Y(j - 1);
         const long double middle = series1.Y(j);
-        SmoothY[static_cast<std::size_t>(j - 1)] = static_cast<double>(((next + prev) / 2.0L + middle) / 2.0L);
-        SmoothX[static_cast<std::size_t>(j - 1)] = series1.X(j);
+        smoothY[static_cast<std::size_t>(j - 1)] = static_cast<double>(((next + prev) / 2.0L + middle) / 2.0L);
+        smoothX[static_cast<std::size_t>(j - 1)] = series1.X(j);
         ++j;
     } while (j < n - 1);
 
     series1.Clear();
-    for (std::size_t k = 0; k < SmoothX.size(); ++k)
-        series2.Append(SmoothX[k], SmoothY[k]);
+    for (std::size_t k = 0; k < smoothX.size(); ++k)
+        series2.Append(smoothX[k], smoothY[k]);
 }

@@ -8,12 +8,10 @@
 
 #include <vector>
 
-// The work arrays of the last smoothing, n - 2 long each.
-extern std::vector<double> SmoothX;
-extern std::vector<double> SmoothY;
-
 // Replaces the n points of `series1` by n - 2 smoothed points in `series2`,
-// which is emptied first; `series1` ends empty. With fewer than three points
-// it throws (TRangeError for n < 2, TListIndexError(2) for n = 2) and
-// `series1` keeps its points.
-void SmoothApsisSeries(TPointSeries& series1, TPointSeries& series2);
+// which is emptied first; `series1` ends empty. `smoothX` and `smoothY` are
+// the work arrays: emptied, then n - 2 long, holding the result. With fewer
+// than three points it throws (TRangeError for n < 2, TListIndexError(2)
+// for n = 2) and `series1` keeps its points.
+void SmoothApsisSeries(TPointSeries& series1, TPointSeries& series2, std::vector<double>& smoothX,
+                       std::vector<double>& smoothY);

@@ -32,6 +32,8 @@
 #include <functional>
 
 bool SmoothingAllowed = false;
+std::vector<double> SmoothX;
+std::vector<double> SmoothY;
 
 namespace {
 
@@ -204,7 +206,10 @@ void TForm1::Button1Click()
         inputs.DriftOn = driftOn;
         inputs.Mode = CheckedMode();
         TRunProgressDisplay progress(RunProgress, RunProgressDelay);
-        SmoothingAllowed = RunCalculation(inputs, *Series1, [&progress](double share) { progress.Report(share); });
+        SmoothingAllowed = RunCalculation(inputs, *Series1, [&progress](double share) {
+            progress.Report(share);
+            return true;
+        });
     });
 }
 
@@ -226,7 +231,7 @@ void TForm1::Button3Click()
             ShowNotice(kPlotNewHalfSum, this);
         } else {
             TBusyCursor busy;
-            SmoothApsisSeries(*Series1, *Series2);
+            SmoothApsisSeries(*Series1, *Series2, SmoothX, SmoothY);
         }
     });
 }

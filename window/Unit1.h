@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QCustomPlot;
@@ -27,6 +28,10 @@ class TChartSeries;
 // Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
 // cleared at every Calculate, left alone by the smoothing.
 extern bool SmoothingAllowed;
+
+// The work arrays of the last smoothing, n - 2 long each.
+extern std::vector<double> SmoothX;
+extern std::vector<double> SmoothY;
 
 class TForm1 : public QWidget {
     Q_OBJECT

@@ -53,7 +53,9 @@ TEST(Run, HalfSumOfApsidesAtTheDefaults)
     ExpectAscendingX(run.series);
 
     TMemorySeries smoothed;
-    SmoothApsisSeries(run.series, smoothed);
+    std::vector<double> smoothX;
+    std::vector<double> smoothY;
+    SmoothApsisSeries(run.series, smoothed, smoothX, smoothY);
     ASSERT_EQ(smoothed.Count(), 107);
     for (int i = 0; i < smoothed.Count(); ++i)
         EXPECT_NEAR(smoothed.Y(i), kA, 15.0) << "point " << i;
@@ -258,6 +260,7 @@ TEST(Run, ReportsItsProgressWithoutChangingTheResult)
     RunCalculation(Defaults(), series, [&](double share) {
         shares.push_back(share);
         std::feraiseexcept(FE_INVALID); // an observer's own arithmetic is no fault of the run
+        return true;
     });
     ASSERT_EQ(shares.size(), 1181526u / 65536u);
     EXPECT_DOUBLE_EQ(shares.front(), 65536.0 * 2.0 / 2363050.0);

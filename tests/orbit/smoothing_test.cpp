@@ -18,6 +18,10 @@ TMemorySeries SeriesOf(const std::vector<double>& ys)
     return s;
 }
 
+// Work arrays, as a caller keeps them.
+std::vector<double> SmoothX;
+std::vector<double> SmoothY;
+
 struct SmoothCase {
     const char* name;
     std::vector<double> raw;
@@ -39,7 +43,7 @@ TEST(Smoothing, WeightsAQuarterAHalfAQuarter)
         SCOPED_TRACE(k.name);
         TMemorySeries series1 = SeriesOf(k.raw);
         TMemorySeries series2;
-        SmoothApsisSeries(series1, series2);
+        SmoothApsisSeries(series1, series2, SmoothX, SmoothY);
         EXPECT_EQ(series1.Count(), 0);
         ASSERT_EQ(series2.Count(), static_cast<int>(k.smoothed.size()));
         for (int i = 0; i < series2.Count(); ++i) {
@@ -55,7 +59,7 @@ TEST(Smoothing, ReplacesWhateverTheSmoothedSeriesHeld)
     for (int stale : {1, 4}) {
         TMemorySeries series1 = SeriesOf({1.0, 2.0, 3.0, 4.0});
         TMemorySeries series2 = SeriesOf(std::vector<double>(static_cast<std::size_t>(stale), -1.0));
-        SmoothApsisSeries(series1, series2);
+        SmoothApsisSeries(series1, series2, SmoothX, SmoothY);
         ASSERT_EQ(series2.Count(), 2) << stale << " stale points";
         EXPECT_EQ(series2.Y(0), 2.0);
         EXPECT_EQ(series2.Y(1), 3.0);
@@ -78,7 +82,7 @@ TEST(Smoothing, TooFewPointsFail)
         SCOPED_TRACE(k.points);
         TMemorySeries series1 = SeriesOf(std::vector<double>(static_cast<std::size_t>(k.points), 5.0));
         TMemorySeries series2 = SeriesOf({7.0, 8.0});
-        EXPECT_EQ(MessageOf<TOrbitError>([&] { SmoothApsisSeries(series1, series2); }), k.message);
+        EXPECT_EQ(MessageOf<TOrbitError>([&] { SmoothApsisSeries(series1, series2, SmoothX, SmoothY); }), k.message);
         EXPECT_EQ(series1.Count(), k.points);
         EXPECT_EQ(series2.Count(), k.series2Emptied ? 0 : 2);
     }

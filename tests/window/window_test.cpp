@@ -533,7 +533,9 @@ void TestWindow::commands()
         TMemorySeries raw;
         TMemorySeries smoothed;
         Fill(raw, before1);
-        SmoothApsisSeries(raw, smoothed);
+        std::vector<double> smoothX;
+        std::vector<double> smoothY;
+        SmoothApsisSeries(raw, smoothed, smoothX, smoothY);
         expected2 = PointsOf(smoothed);
         QVERIFY(!expected2.empty());
     }

@@ -1,0 +1,44 @@
+#pragma once
+
+// What one run leaves behind: its inputs, its points and how it ended.
+// A fault or a refused step is an outcome of the record, not an exception.
+
+#include "orbit/integrator.h"
+#include "orbit/run.h"
+#include "orbit/types.h"
+
+#include <string>
+#include <vector>
+
+enum class TRunOutcome {
+    Finished, // reached the end time
+    Faulted,  // an arithmetic fault ended it; Message holds the fault's text
+    Refused,  // the step was refused before the first step; Message says why
+    Stopped,  // stopped on request, after the points it holds
+};
+
+struct TRunRecord {
+    TOrbitInputs Inputs;
+    std::vector<TChartPoint> Points;
+    TRunOutcome Outcome = TRunOutcome::Finished;
+    std::string Message;
+    bool SmoothingAllowed = false; // what the run gives; false unless it finished
+    double Seconds = 0.0;          // wall time of the run
+};
+
+// How a run ended, for the record.
+struct TRunEnd {
+    TRunOutcome Outcome = TRunOutcome::Finished;
+    std::string Message;
+    bool SmoothingAllowed = false;
+};
+
+// Runs `inputs` from start values already formed, appending the points to
+// `points` as they are found; `progress` may stop it. Catches the run's own
+// failures into the result.
+TRunEnd RunFromStartToEnd(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
+                          TPointSeries& points, const TRunProgress& progress = {});
+
+// One whole run into a record: the constants and start values are formed
+// here, so a fault among them (e = 1, say) is the record's outcome too.
+TRunRecord RecordRun(const TOrbitInputs& inputs, const TRunProgress& progress = {});

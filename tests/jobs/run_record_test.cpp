@@ -1,0 +1,92 @@
+#include "jobs/run_record.h"
+
+#include "orbit/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const TOrbitInputs kDefaults{0.005, 2.0, 1.57, 0.0, true, pmHalfSumOfApsides};
+
+bool SameBits(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+// How a record ends, for the inputs the window could be given.
+TEST(RunRecord, TellsHowTheRunEnded)
+{
+    struct Case {
+        const char* name;
+        TOrbitInputs inputs;
+        TRunOutcome outcome;
+        const char* message;
+        bool smoothingAllowed;
+    };
+    TOrbitInputs circle = kDefaults;
+    circle.Eccentricity = 1.0;
+    TOrbitInputs stepZero = kDefaults;
+    stepZero.Step = 0.0;
+    TOrbitInputs radius = kDefaults;
+    radius.Mode = pmAxisMinusRadius;
+    const Case cases[] = {
+        {"half-sum", kDefaults, TRunOutcome::Finished, "", true},
+        {"radius", radius, TRunOutcome::Finished, "", false},
+        {"e = 1 faults in the start values", circle, TRunOutcome::Faulted, "Floating point division by zero", false},
+        {"step 0 is refused", stepZero, TRunOutcome::Refused, "Шаг интегрирования должен быть положительным", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const TRunRecord record = RecordRun(k.inputs);
+        EXPECT_EQ(record.Outcome, k.outcome);
+        EXPECT_EQ(record.Message, k.message);
+        EXPECT_EQ(record.SmoothingAllowed, k.smoothingAllowed);
+    }
+}
+
+// The record holds exactly the points a plain run appends, also those found
+// before a fault.
+TEST(RunRecord, HoldsThePointsOfThePlainRun)
+{
+    TOrbitInputs faulting = kDefaults;
+    faulting.VelocityIncrement = -3000.0; // falls towards the centre: a fault after some apsides
+    for (TOrbitInputs inputs : {kDefaults, faulting}) {
+        for (TPlotMode mode : {pmHalfSumOfApsides, pmAxisMinusRadius, pmAxisMinusHalfSum}) {
+            inputs.Mode = mode;
+            TMemorySeries plain;
+            std::string fault;
+            try {
+                RunCalculation(inputs, plain);
+            } catch (const TOrbitError& e) {
+                fault = e.what();
+            }
+            const TRunRecord record = RecordRun(inputs);
+            EXPECT_EQ(record.Message, fault);
+            EXPECT_TRUE(SameBits(record.Points, plain.Points())) << "e " << inputs.Eccentricity << " mode " << mode;
+        }
+    }
+}
+
+// A stop leaves the points found before it and forbids the smoothing.
+TEST(RunRecord, AStopKeepsThePointsSoFar)
+{
+    int reports = 0;
+    const TRunRecord stopped = RecordRun(kDefaults, [&reports](double) { return ++reports < 3; });
+    const TRunRecord whole = RecordRun(kDefaults);
+    EXPECT_EQ(stopped.Outcome, TRunOutcome::Stopped);
+    EXPECT_FALSE(stopped.SmoothingAllowed);
+    ASSERT_GT(stopped.Points.size(), 0u);
+    ASSERT_LT(stopped.Points.size(), whole.Points.size());
+    const std::vector<TChartPoint> prefix(whole.Points.begin(),
+                                          whole.Points.begin() + static_cast<std::ptrdiff_t>(stopped.Points.size()));
+    EXPECT_TRUE(SameBits(stopped.Points, prefix));
+    // Three reports: 3 * 65536 steps of 2 s; the next apsis comes after them.
+    const double stopDay = 3 * 65536 * 2.0 / 86400.0;
+    EXPECT_LE(stopped.Points.back().X, stopDay);
+    EXPECT_GT(whole.Points[stopped.Points.size()].X, stopDay - 0.6);
+}
+
+} // namespace
