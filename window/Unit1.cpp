@@ -3,11 +3,11 @@
 #include "orbit/integrator.h"
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
+#include "text/number_text.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
 #include "window/message_box.h"
-#include "window/number_text.h"
 #include "window/run_progress.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
 #include "tests/support/window_test_support.h"
+#include "text/point_text.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
-#include "window/point_text.h"
 #include "window/run_progress.h"
 
 #include <QApplication>
