@@ -2,6 +2,7 @@
 // decimal mark is a comma, as the window's process has one once Qt has set
 // the user's locale: printf and strtod would then write and read commas.
 
+#include "tests/text/text_test_support.h"
 #include "text/curve_csv.h"
 #include "text/number_text.h"
 #include "text/run_summary.h"
@@ -24,11 +25,7 @@ TEST(CommaLocale, CsvAndConversionKeepTheirOwnDecimalMarks)
     ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
 
-    TOrbitInputs inputs;
-    inputs.Eccentricity = 0.005;
-    inputs.Step = 2.5;
-    inputs.StartAngle = 1.57;
-    inputs.DriftOn = true;
+    const TOrbitInputs inputs = InputsOf(0.005, 2.5, 1.57, 0, true, pmHalfSumOfApsides);
     const TCurve curve{"run", inputs, false, {{0.25, 26656005.38}}};
     const std::string curveRows = CurveCsvRows(curve);
     const std::string summaryRow =

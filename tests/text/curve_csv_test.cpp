@@ -1,6 +1,6 @@
 #include "text/curve_csv.h"
 
-#include "tests/text/csv_reader.h"
+#include "tests/text/text_test_support.h"
 #include "text/csv_fields.h"
 #include "text/mode_name.h"
 
@@ -14,19 +14,7 @@
 
 namespace {
 
-TOrbitInputs Inputs(double e, double dt, double phi0, double dv, bool drift, TPlotMode mode)
-{
-    TOrbitInputs inputs;
-    inputs.Eccentricity = e;
-    inputs.Step = dt;
-    inputs.StartAngle = phi0;
-    inputs.VelocityIncrement = dv;
-    inputs.DriftOn = drift;
-    inputs.Mode = mode;
-    return inputs;
-}
-
-const TOrbitInputs kDefaults = Inputs(0.005, 2, 1.57, 0, true, pmHalfSumOfApsides);
+const TOrbitInputs kDefaults = InputsOf(0.005, 2, 1.57, 0, true, pmHalfSumOfApsides);
 
 TEST(ModeName, NamesEveryModeAndParsesTheNamesBack)
 {
@@ -89,8 +77,8 @@ TEST(CurveCsv, WritesOneRowPerPointUnderOneHeader)
 {
     TCurve run{"run", kDefaults, false, {{0.25, 26656005.38}, {1.5, -0.5}}};
     TCurve smoothed{"smoothed", kDefaults, true, {{0.5, 26656000.125}}};
-    TCurve kept{"kept1", Inputs(0.1, 0.5, -3.25, 1e-3, false, pmAxisMinusRadius), false, {{0.0125, 1e21}}};
-    TCurve apsides{"run2", Inputs(0, 1e3, 0, -0.0, true, pmAxisMinusHalfSum), false, {{27.35, 0.1 + 0.2}}};
+    TCurve kept{"kept1", InputsOf(0.1, 0.5, -3.25, 1e-3, false, pmAxisMinusRadius), false, {{0.0125, 1e21}}};
+    TCurve apsides{"run2", InputsOf(0, 1e3, 0, -0.0, true, pmAxisMinusHalfSum), false, {{27.35, 0.1 + 0.2}}};
     TCurve empty{"run3", kDefaults, false, {}};
 
     EXPECT_EQ(CurveCsvHeader(), "curve,mode,e,dt,phi0,dv,drift,smoothed,days,metres\n");
@@ -140,7 +128,7 @@ TEST(CurveCsv, NumbersReadBackAsTheSameDoubles)
 {
     std::vector<TCurve> curves;
     for (const double value : kHardDoubles) {
-        TCurve curve{"run", Inputs(value, -value, value / 3, value * 0.5, false, pmAxisMinusRadius), false, {}};
+        TCurve curve{"run", InputsOf(value, -value, value / 3, value * 0.5, false, pmAxisMinusRadius), false, {}};
         for (const double other : kHardDoubles)
             curve.Points.push_back({value, other});
         curves.push_back(curve);
@@ -154,24 +142,14 @@ TEST(CurveCsv, NumbersReadBackAsTheSameDoubles)
         for (const TChartPoint& point : curve.Points) {
             const TCsvRecord& record = records[row++];
             ASSERT_EQ(record.size(), 10u);
-            const struct {
-                const char* column;
-                const std::string& field;
-                double written;
-            } numbers[] = {
+            ExpectReadBack({
                 {"e", record[2], curve.Inputs.Eccentricity},
                 {"dt", record[3], curve.Inputs.Step},
                 {"phi0", record[4], curve.Inputs.StartAngle},
                 {"dv", record[5], curve.Inputs.VelocityIncrement},
                 {"days", record[8], point.X},
                 {"metres", record[9], point.Y},
-            };
-            for (const auto& number : numbers) {
-                SCOPED_TRACE(std::string(number.column) + " = " + number.field);
-                double read = 0.0;
-                ASSERT_TRUE(ReadNumber(number.field, read));
-                EXPECT_TRUE(SameBits(read, number.written));
-            }
+            });
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "text/point_text.h"
 
 #include "orbit/point_series.h"
-#include "tests/text/csv_reader.h"
+#include "tests/text/text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ TMemorySeries SeriesOf(const std::vector<TChartPoint>& points)
 
 TEST(PointsText, WritesAHeaderAndOneLinePerPoint)
 {
-    const std::vector<TChartPoint> fixture{{0.25, 26656005.38}, {1.5, -0.5}, {3.0, 0.1 + 0.2}, {27.35, 1e-7}, {30.0, 1e21}};
+    const std::vector<TChartPoint> fixture{
+        {0.25, 26656005.38}, {1.5, -0.5}, {3.0, 0.1 + 0.2}, {27.35, 1e-7}, {30.0, 1e21}};
     struct {
         const char* name;
         std::vector<TChartPoint> points;

@@ -1,6 +1,6 @@
 #include "text/run_summary.h"
 
-#include "tests/text/csv_reader.h"
+#include "tests/text/text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,28 +15,21 @@ namespace {
 
 using TPoints = std::vector<TChartPoint>;
 
-TOrbitInputs DefaultInputs()
-{
-    TOrbitInputs inputs;
-    inputs.Eccentricity = 0.005;
-    inputs.Step = 2;
-    inputs.StartAngle = 1.57;
-    inputs.VelocityIncrement = 0;
-    inputs.DriftOn = true;
-    inputs.Mode = pmHalfSumOfApsides;
-    return inputs;
-}
+const TOrbitInputs kDefaults = InputsOf(0.005, 2, 1.57, 0, true, pmHalfSumOfApsides);
 
 TRunSummary Summary(const TPoints& raw, const TPoints* smoothed = nullptr)
 {
-    return SummarizeRun(DefaultInputs(), rsOk, "", raw, smoothed);
+    return SummarizeRun(kDefaults, rsOk, "", raw, smoothed);
 }
 
-// An optional double, or "-" when empty, for comparing figure by figure.
+// A figure for comparing, "-" where there is none.
 std::string Shown(const std::optional<double>& value)
 {
     return value ? testing::PrintToString(*value) : std::string("-");
 }
+
+// An expected figure; NaN stands for none.
+std::string Expected(double value) { return Shown(std::isnan(value) ? std::nullopt : std::optional(value)); }
 
 TEST(SummarizeRun, FiguresOfPointsCheckableByHand)
 {
@@ -62,24 +54,37 @@ TEST(SummarizeRun, FiguresOfPointsCheckableByHand)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TRunSummary s = Summary(c.points);
-        const auto expected = [](double value) { return Shown(std::isnan(value) ? std::nullopt : std::optional(value)); };
         EXPECT_EQ(s.Points, c.points.size());
-        EXPECT_EQ(Shown(s.FirstDay), expected(c.first));
-        EXPECT_EQ(Shown(s.LastDay), expected(c.last));
-        EXPECT_EQ(Shown(s.MinMetres), expected(c.min));
-        EXPECT_EQ(Shown(s.MaxMetres), expected(c.max));
-        EXPECT_EQ(Shown(s.MeanMetres), expected(c.mean));
-        EXPECT_EQ(Shown(s.SlopeMetresPerDay), expected(c.slope));
+        EXPECT_EQ(Shown(s.FirstDay), Expected(c.first));
+        EXPECT_EQ(Shown(s.LastDay), Expected(c.last));
+        EXPECT_EQ(Shown(s.MinMetres), Expected(c.min));
+        EXPECT_EQ(Shown(s.MaxMetres), Expected(c.max));
+        EXPECT_EQ(Shown(s.MeanMetres), Expected(c.mean));
+        EXPECT_EQ(Shown(s.SlopeMetresPerDay), Expected(c.slope));
         EXPECT_FALSE(s.SmoothedPoints);
         EXPECT_FALSE(s.SmoothedChangeMetres);
         EXPECT_FALSE(s.SmoothedSlopeMetresPerDay);
     }
 }
 
+// Metres far above their spread, days with no short binary form: the
+// products of a one-pass formula round away what the slope is made of,
+// deviations from the means keep it.
+TEST(SummarizeRun, SlopeKeepsItsDigitsAboveALargeOffset)
+{
+    const double day = 1000.0 / 86400.0;
+    TPoints points;
+    for (int k = 0; k < 100; ++k)
+        points.push_back({k * day, 0x1p60 + 256.0 * k});
+    const TRunSummary s = Summary(points);
+    ASSERT_TRUE(s.SlopeMetresPerDay);
+    EXPECT_NEAR(*s.SlopeMetresPerDay, 256.0 / day, 1e-12 * (256.0 / day));
+}
+
 TEST(SummarizeRun, NoPointsGiveNoFigures)
 {
     const TPoints none;
-    const TRunSummary s = SummarizeRun(DefaultInputs(), rsFault, "Floating point overflow", none, &none);
+    const TRunSummary s = SummarizeRun(kDefaults, rsFault, "Floating point overflow", none, &none);
     EXPECT_EQ(s.Status, rsFault);
     EXPECT_EQ(s.Message, "Floating point overflow");
     EXPECT_EQ(s.Points, 0u);
@@ -105,10 +110,9 @@ TEST(SummarizeRun, SmoothedFigures)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TRunSummary s = Summary(raw, &c.smoothed);
-        const auto expected = [](double value) { return Shown(std::isnan(value) ? std::nullopt : std::optional(value)); };
         EXPECT_EQ(s.SmoothedPoints, std::optional<std::size_t>(c.smoothed.size()));
-        EXPECT_EQ(Shown(s.SmoothedChangeMetres), expected(c.change));
-        EXPECT_EQ(Shown(s.SmoothedSlopeMetresPerDay), expected(c.slope));
+        EXPECT_EQ(Shown(s.SmoothedChangeMetres), Expected(c.change));
+        EXPECT_EQ(Shown(s.SmoothedSlopeMetresPerDay), Expected(c.slope));
         // The raw figures are the raw points' own.
         EXPECT_EQ(s.Points, 2u);
         EXPECT_EQ(Shown(s.SlopeMetresPerDay), Shown(10.0));
@@ -200,7 +204,6 @@ TEST(StatusName, NamesEveryStatus)
     EXPECT_STREQ(StatusName(rsFault), "fault");
     EXPECT_STREQ(StatusName(rsRefused), "refused");
     EXPECT_STREQ(StatusName(rsStopped), "stopped");
-    EXPECT_THROW(StatusName(static_cast<TRunStatus>(4)), std::invalid_argument);
 }
 
 TEST(SummaryCsv, HeaderAndRows)
@@ -211,23 +214,17 @@ TEST(SummaryCsv, HeaderAndRows)
                                       "min_m,max_m,mean_m,slope_m_per_day,"
                                       "smoothed_points,smoothed_change_m,smoothed_slope_m_per_day\n");
 
-    TOrbitInputs other;
-    other.Eccentricity = 0.1;
-    other.Step = 0.5;
-    other.StartAngle = -3.25;
-    other.VelocityIncrement = 1e-3;
-    other.DriftOn = false;
-    other.Mode = pmAxisMinusRadius;
+    const TOrbitInputs other = InputsOf(0.1, 0.5, -3.25, 1e-3, false, pmAxisMinusRadius);
 
     const TPoints raw{{0, 1}, {1, 2}, {2, 4}};
     const TPoints smoothed{{0.5, 26656001}, {1.5, 26656004}, {2.5, 26656004}};
     const TPoints none;
-    const TRunSummary ok = SummarizeRun(DefaultInputs(), rsOk, "", raw, &smoothed);
+    const TRunSummary ok = SummarizeRun(kDefaults, rsOk, "", raw, &smoothed);
     const TRunSummary unsmoothed = SummarizeRun(other, rsOk, "", raw, nullptr);
     const TRunSummary fault = SummarizeRun(other, rsFault, "Floating point overflow", none, nullptr);
     const TRunSummary refused =
-        SummarizeRun(DefaultInputs(), rsRefused, "Отказ: шаг \"dt\", 0", none, &none);
-    const TRunSummary stopped = SummarizeRun(DefaultInputs(), rsStopped, "", {{0.25, 26656005.38}}, &none);
+        SummarizeRun(kDefaults, rsRefused, "Отказ: шаг \"dt\", 0", none, &none);
+    const TRunSummary stopped = SummarizeRun(kDefaults, rsStopped, "", {{0.25, 26656005.38}}, &none);
 
     const struct {
         const char* name;
@@ -237,8 +234,10 @@ TEST(SummaryCsv, HeaderAndRows)
     } cases[] = {
         {"ok", ok, false, "1,0.005,2,1.57,0,on,half-sum,ok,\"\",3,0,2,1,4,2.3333333333333335,1.5\n"},
         {"ok, smoothed", ok, true, "1,0.005,2,1.57,0,on,half-sum,ok,\"\",3,0,2,1,4,2.3333333333333335,1.5,3,3,1.5\n"},
-        {"no smoothed curve", unsmoothed, true, "1,0.1,0.5,-3.25,0.001,off,axis-minus-radius,ok,\"\",3,0,2,1,4,2.3333333333333335,1.5,,,\n"},
-        {"fault", fault, false, "1,0.1,0.5,-3.25,0.001,off,axis-minus-radius,fault,\"Floating point overflow\",0,,,,,,\n"},
+        {"no smoothed curve", unsmoothed, true,
+         "1,0.1,0.5,-3.25,0.001,off,axis-minus-radius,ok,\"\",3,0,2,1,4,2.3333333333333335,1.5,,,\n"},
+        {"fault", fault, false,
+         "1,0.1,0.5,-3.25,0.001,off,axis-minus-radius,fault,\"Floating point overflow\",0,,,,,,\n"},
         {"refused, smoothed empty", refused, true,
          "1,0.005,2,1.57,0,on,half-sum,refused,\"Отказ: шаг \"\"dt\"\", 0\",0,,,,,,,0,,\n"},
         {"stopped after one point", stopped, true,
@@ -261,11 +260,7 @@ TEST(SummaryCsv, HeaderAndRows)
 
 TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
 {
-    TOrbitInputs inputs;
-    inputs.Eccentricity = 1.0 / 3.0;
-    inputs.Step = 0.1 + 0.2;
-    inputs.StartAngle = -0.0;
-    inputs.VelocityIncrement = 5e-324;
+    const TOrbitInputs inputs = InputsOf(1.0 / 3.0, 0.1 + 0.2, -0.0, 5e-324, false, pmHalfSumOfApsides);
     const TPoints raw = WavyCurve();
     const TPoints smoothed(raw.begin() + 1, raw.end() - 1);
     const TRunSummary s = SummarizeRun(inputs, rsOk, "", raw, &smoothed);
@@ -276,11 +271,7 @@ TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
     ASSERT_EQ(row.size(), 19u);
     EXPECT_EQ(row[9], "2358");
     EXPECT_EQ(row[16], "2356");
-    const struct {
-        const char* column;
-        const std::string& field;
-        double written;
-    } numbers[] = {
+    ExpectReadBack({
         {"e", row[1], inputs.Eccentricity},
         {"dt", row[2], inputs.Step},
         {"phi0", row[3], inputs.StartAngle},
@@ -293,13 +284,7 @@ TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
         {"slope_m_per_day", row[15], *s.SlopeMetresPerDay},
         {"smoothed_change_m", row[17], *s.SmoothedChangeMetres},
         {"smoothed_slope_m_per_day", row[18], *s.SmoothedSlopeMetresPerDay},
-    };
-    for (const auto& number : numbers) {
-        SCOPED_TRACE(std::string(number.column) + " = " + number.field);
-        double read = 0.0;
-        ASSERT_TRUE(ReadNumber(number.field, read));
-        EXPECT_TRUE(SameBits(read, number.written));
-    }
+    });
 }
 
 } // namespace

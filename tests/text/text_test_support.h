@@ -1,9 +1,15 @@
 #pragma once
 
-// Reading back what the CSV writers wrote, for the tests only.
+// Helpers the text tests share: run inputs in one call, and reading back
+// what the CSV writers wrote.
+
+#include "orbit/types.h"
 
 #include <string>
 #include <vector>
+
+// The inputs of a run, field by field.
+TOrbitInputs InputsOf(double e, double dt, double phi0, double dv, bool driftOn, TPlotMode mode);
 
 using TCsvRecord = std::vector<std::string>;
 
@@ -18,3 +24,13 @@ bool ReadNumber(const std::string& text, double& value);
 
 // Whether `a` and `b` are the same double, bit for bit (tells -0 from 0).
 bool SameBits(double a, double b);
+
+// A number field as written, and the double it was written from.
+struct TWrittenNumber {
+    const char* Column;
+    std::string Field;
+    double Written;
+};
+
+// Checks that every field reads back as its double, bit for bit.
+void ExpectReadBack(const std::vector<TWrittenNumber>& numbers);

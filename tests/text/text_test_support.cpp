@@ -1,9 +1,23 @@
-#include "tests/text/csv_reader.h"
+#include "tests/text/text_test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+
+TOrbitInputs InputsOf(double e, double dt, double phi0, double dv, bool driftOn, TPlotMode mode)
+{
+    TOrbitInputs inputs;
+    inputs.Eccentricity = e;
+    inputs.Step = dt;
+    inputs.StartAngle = phi0;
+    inputs.VelocityIncrement = dv;
+    inputs.DriftOn = driftOn;
+    inputs.Mode = mode;
+    return inputs;
+}
 
 std::vector<TCsvRecord> ReadCsv(const std::string& csv)
 {
@@ -55,3 +69,13 @@ bool ReadNumber(const std::string& text, double& value)
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectReadBack(const std::vector<TWrittenNumber>& numbers)
+{
+    for (const TWrittenNumber& number : numbers) {
+        SCOPED_TRACE(std::string(number.Column) + " = " + number.Field);
+        double read = 0.0;
+        EXPECT_TRUE(ReadNumber(number.Field, read));
+        EXPECT_TRUE(SameBits(read, number.Written));
+    }
+}
