@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,13 +66,13 @@ QLabel* MakeLabel(QWidget* form, const char* name, int left, int top, int width,
 }
 
 // How the chart writes numbers: with the decimal separator the fields are
-// read with, grouped with the system's group separator, unless that is the
-// decimal separator itself: then with the other one of "." and ",".
-TNumberSeparators ShownSeparators(const QString& decimalSeparator)
+// read with, grouped with `groupSeparator`, unless that is the decimal
+// separator itself: then with the other one of "." and ",".
+TNumberSeparators ShownSeparators(const QString& decimalSeparator, const QString& groupSeparator)
 {
     TNumberSeparators separators;
     separators.Decimal = decimalSeparator;
-    separators.Group = QLocale::system().groupSeparator();
+    separators.Group = groupSeparator;
     if (separators.Group == decimalSeparator)
         separators.Group = decimalSeparator == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
     return separators;
@@ -94,7 +93,7 @@ const QString kChartCopied = QStringLiteral("Диаграмма скопиров
 
 } // namespace
 
-TForm1::TForm1(const QString& decimalSeparator, QWidget* parent)
+TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, QWidget* parent)
     : QWidget(parent), decimalSeparator_(decimalSeparator.toStdString())
 {
     setObjectName(QStringLiteral("Form1"));
@@ -113,7 +112,7 @@ TForm1::TForm1(const QString& decimalSeparator, QWidget* parent)
     // Created in tab order, so that the focus chain starts out as it ends up.
     Chart1 = Place(new QCustomPlot(this), "Chart1", 16, 104, 777, 425);
     Chart1->setFocusPolicy(Qt::StrongFocus);
-    const TNumberSeparators separators = ShownSeparators(decimalSeparator);
+    const TNumberSeparators separators = ShownSeparators(decimalSeparator, groupSeparator);
     const TChartGraphs graphs = SetUpChart(Chart1, separators);
     Series1 = std::make_unique<TChartSeries>(graphs.Series1);
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
