@@ -4,7 +4,8 @@
 // Efficiency = serial time / (parallel time x workers). The mean time of a
 // run as its own thread measured it tells a pool that waits (runs as fast,
 // wall time longer) from a machine that slows down under load (runs
-// slower: clock, shared caches, the hypervisor).
+// slower: clock, shared caches, the hypervisor, other programs); "workers
+// busy" is the share of the workers' wall time spent inside runs.
 //
 // Usage: pool_bench [cores]    (default: every core)
 
@@ -71,8 +72,10 @@ int main(int argc, char** argv)
         // The same runs, each worker taking its share: 4 x cores / workers runs each.
         const TTiming pooled = Pooled(sweep, runs, workers);
         const double efficiency = serial.WallSeconds / (pooled.WallSeconds * workers);
-        std::printf("pool of %2u:        %7.3f s, %.3f s a run, efficiency %.3f\n", workers, pooled.WallSeconds,
-                    pooled.MeanRunSeconds, efficiency);
+        // The share of the workers' wall time spent inside runs.
+        const double busy = pooled.MeanRunSeconds * static_cast<double>(runs) / (pooled.WallSeconds * workers);
+        std::printf("pool of %2u:        %7.3f s, %.3f s a run, efficiency %.3f (workers busy %.3f)\n", workers,
+                    pooled.WallSeconds, pooled.MeanRunSeconds, efficiency, busy);
     }
     return 0;
 }
