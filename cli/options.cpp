@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,7 +64,7 @@ double Number(const char* optionName, const std::string& text)
 }
 
 // A whole decimal number of digits alone.
-bool Count(const std::string& text, std::size_t& value)
+bool ReadCount(const std::string& text, std::size_t& value)
 {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
@@ -91,23 +92,17 @@ TSweepAxis SweepAxis(const std::string& text)
                           " (eccentricity, step, angle или dv)");
     axis.From = Number("--sweep", fields[0]);
     axis.To = Number("--sweep", fields[1]);
-    if (!Count(fields[2], axis.Count) || axis.Count == 0)
+    if (!ReadCount(fields[2], axis.Count) || axis.Count == 0)
         throw TUsageError(Quoted("--sweep") + ": число значений " + Quoted(fields[2]) +
                           " — ожидается целое не меньше 1");
     return axis;
 }
 
-// The option each sweep input stands for, in the order the window reads its fields.
-struct TSweptOption {
-    TSweepInput Input;
-    const TValueOption* Option;
-};
-
 void ReadPart(const std::string& text, TCliOptions& options)
 {
     const std::size_t slash = text.find('/');
-    const bool read = slash != std::string::npos && Count(text.substr(0, slash), options.Part) &&
-                      Count(text.substr(slash + 1), options.Parts);
+    const bool read = slash != std::string::npos && ReadCount(text.substr(0, slash), options.Part) &&
+                      ReadCount(text.substr(slash + 1), options.Parts);
     if (!read || options.Part < 1 || options.Part > options.Parts)
         throw TUsageError(Quoted("--part") + ": " + Quoted(text) + " — ожидается K/N, 1 ≤ K ≤ N");
 }
@@ -115,7 +110,7 @@ void ReadPart(const std::string& text, TCliOptions& options)
 void ReadJobs(const std::string& text, TCliOptions& options)
 {
     std::size_t jobs = 0;
-    if (!Count(text, jobs) || jobs < 1 || jobs > kMostJobs)
+    if (!ReadCount(text, jobs) || jobs < 1 || jobs > kMostJobs)
         throw TUsageError(Quoted("--jobs") + ": " + Quoted(text) + " — ожидается целое от 1 до " +
                           std::to_string(kMostJobs));
     options.Jobs = static_cast<unsigned>(jobs);
@@ -150,121 +145,146 @@ void RefuseLeftOver(const std::vector<std::string>& leftOver)
     throw TUsageError("неверная командная строка");
 }
 
+// Every option as given, before its value is read.
+struct TGivenOptions {
+    TValueOption Eccentricity{"--eccentricity", {}};
+    TValueOption Step{"--step", {}};
+    TValueOption Angle{"--angle", {}};
+    TValueOption Dv{"--dv", {}};
+    TValueOption Drift{"--drift", {}};
+    TValueOption Mode{"--mode", {}};
+    TValueOption Sweep{"--sweep", {}};
+    TValueOption Output{"--output", {}};
+    TValueOption Jobs{"--jobs", {}};
+    TValueOption Part{"--part", {}};
+    bool Smooth = false;
+    bool Summary = false;
+    bool Version = false;
+};
+
+void Declare(CLI::App& app, TGivenOptions& given)
+{
+    app.allow_extras(true);
+    app.set_help_flag("--help,-h", "Показать эту справку");
+    app.footer("Коды выхода: 0 — все прогоны дошли до конца; 1 — сбой или отказ хотя бы одного прогона; "
+               "2 — ошибка в командной строке; 3 — не удалось записать вывод; 130 — прервано (Ctrl+C, SIGTERM).");
+    AddValueOption(app, given.Eccentricity, "--eccentricity,-e", "NUMBER", "Эксцентриситет (по умолчанию 0.005)");
+    AddValueOption(app, given.Step, "--step,-s", "NUMBER", "Шаг интегрирования, с (по умолчанию 2)");
+    AddValueOption(app, given.Angle, "--angle,-a", "NUMBER", "Стартовый угол, рад (по умолчанию 1.57)");
+    AddValueOption(app, given.Dv, "--dv", "NUMBER", "Стартовая добавка скорости, м/с (по умолчанию 0.0)");
+    AddValueOption(app, given.Drift, "--drift", "on|off", "Снос: on или off (по умолчанию on)");
+    AddValueOption(app, given.Mode, "--mode", "MODE",
+                   "Что строить: half-sum, axis-minus-radius или axis-minus-half-sum (по умолчанию half-sum)");
+    AddValueOption(app, given.Sweep, "--sweep", "NAME=FROM:TO:COUNT",
+                   "Серия по входу eccentricity, step, angle или dv; "
+                   "несколько --sweep дают сетку, последний меняется быстрее всех");
+    app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
+    app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
+    AddValueOption(app, given.Output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
+    AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию все ядра)");
+    AddValueOption(app, given.Part, "--part", "K/N",
+                   "Только K-я из N почти равных последовательных частей серии; "
+                   "прогоны нумеруются как во всей серии");
+    app.add_flag("--version", given.Version, "Показать версию")->disable_flag_override();
+}
+
+// The option's one value, or `fallback` when it was not given.
+std::string ValueOr(const TValueOption& option, const char* fallback)
+{
+    const std::string* value = SingleValue(option);
+    return value ? *value : fallback;
+}
+
+void ReadInputs(const TGivenOptions& given, TOrbitInputs& inputs)
+{
+    // In the order the window reads its fields.
+    inputs.Eccentricity = Number("--eccentricity", ValueOr(given.Eccentricity, kDefaultEccentricity));
+    inputs.Step = Number("--step", ValueOr(given.Step, kDefaultStep));
+    inputs.StartAngle = Number("--angle", ValueOr(given.Angle, kDefaultAngle));
+    inputs.VelocityIncrement = Number("--dv", ValueOr(given.Dv, kDefaultVelocityIncrement));
+
+    const std::string drift = ValueOr(given.Drift, "on");
+    if (drift != "on" && drift != "off")
+        throw TUsageError(Quoted("--drift") + ": " + Quoted(drift) + " — ожидается on или off");
+    inputs.DriftOn = drift == "on";
+
+    const std::string mode = ValueOr(given.Mode, "half-sum");
+    if (!ParseModeName(mode, inputs.Mode))
+        throw TUsageError(Quoted("--mode") + ": " + Quoted(mode) +
+                          " — ожидается half-sum, axis-minus-radius или axis-minus-half-sum");
+}
+
+void ReadSweeps(const TGivenOptions& given, TSweep& sweep)
+{
+    // The option each sweep input stands for.
+    const std::pair<TSweepInput, const TValueOption*> fixedInputs[] = {
+        {TSweepInput::Eccentricity, &given.Eccentricity},
+        {TSweepInput::Step, &given.Step},
+        {TSweepInput::Angle, &given.Angle},
+        {TSweepInput::VelocityIncrement, &given.Dv},
+    };
+    for (const std::string& text : given.Sweep.Values) {
+        if (text.empty())
+            throw TUsageError(Quoted("--sweep") + ": нет значения");
+        const TSweepAxis axis = SweepAxis(text);
+        const std::string input = SweepInputName(axis.Input);
+        for (const TSweepAxis& earlier : sweep.Axes) {
+            if (earlier.Input == axis.Input)
+                throw TUsageError(Quoted("--sweep") + ": вход " + input + " задан дважды");
+        }
+        for (const auto& fixed : fixedInputs) {
+            if (fixed.first == axis.Input && !fixed.second->Values.empty())
+                throw TUsageError(Quoted("--sweep") + ": вход " + input + " задан и через " + fixed.second->Name);
+        }
+        sweep.Axes.push_back(axis);
+    }
+    if (!SweepRunCount(sweep))
+        throw TUsageError(Quoted("--sweep") + ": слишком много прогонов");
+}
+
+TCliOptions Read(const TGivenOptions& given)
+{
+    TCliOptions options;
+    ReadInputs(given, options.Sweep.Base);
+    ReadSweeps(given, options.Sweep);
+    options.Swept = !options.Sweep.Axes.empty();
+    options.Smooth = given.Smooth;
+    options.Summary = given.Summary;
+    if (options.Smooth && options.Sweep.Base.Mode != pmHalfSumOfApsides)
+        throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
+    if (const std::string* part = SingleValue(given.Part))
+        ReadPart(*part, options);
+    options.Jobs = EveryCore();
+    if (const std::string* jobs = SingleValue(given.Jobs))
+        ReadJobs(*jobs, options);
+    const std::string output = ValueOr(given.Output, "-");
+    options.Output = output == "-" ? "" : output;
+    return options;
+}
+
 } // namespace
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
     CLI::App app("Расчёт эволюции орбиты без окна: один прогон или серия (--sweep), CSV на выходе.",
                  "kestrova-run");
-    app.allow_extras(true);
-    app.set_help_flag("--help,-h", "Показать эту справку");
-    app.footer("Коды выхода: 0 — все прогоны дошли до конца; 1 — сбой или отказ хотя бы одного прогона; "
-               "2 — ошибка в командной строке; 3 — не удалось записать вывод; 130 — прервано (Ctrl+C, SIGTERM).");
-
-    TValueOption eccentricity{"--eccentricity", {}};
-    TValueOption step{"--step", {}};
-    TValueOption angle{"--angle", {}};
-    TValueOption dv{"--dv", {}};
-    TValueOption drift{"--drift", {}};
-    TValueOption mode{"--mode", {}};
-    TValueOption sweep{"--sweep", {}};
-    TValueOption output{"--output", {}};
-    TValueOption jobs{"--jobs", {}};
-    TValueOption part{"--part", {}};
-    bool smooth = false;
-    bool summary = false;
-    bool version = false;
-
-    AddValueOption(app, eccentricity, "--eccentricity,-e", "NUMBER", "Эксцентриситет (по умолчанию 0.005)");
-    AddValueOption(app, step, "--step,-s", "NUMBER", "Шаг интегрирования, с (по умолчанию 2)");
-    AddValueOption(app, angle, "--angle,-a", "NUMBER", "Стартовый угол, рад (по умолчанию 1.57)");
-    AddValueOption(app, dv, "--dv", "NUMBER", "Стартовая добавка скорости, м/с (по умолчанию 0.0)");
-    AddValueOption(app, drift, "--drift", "on|off", "Снос: on или off (по умолчанию on)");
-    AddValueOption(app, mode, "--mode", "MODE",
-                   "Что строить: half-sum, axis-minus-radius или axis-minus-half-sum (по умолчанию half-sum)");
-    AddValueOption(app, sweep, "--sweep", "NAME=FROM:TO:COUNT",
-                   "ИМЯ=ОТ:ДО:ЧИСЛО: серия по входу eccentricity, step, angle или dv; "
-                   "несколько --sweep дают сетку, последний меняется быстрее всех");
-    app.add_flag("--smooth", smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
-    app.add_flag("--summary", summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
-    AddValueOption(app, output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
-    AddValueOption(app, jobs, "--jobs,-j", "N", "Число потоков (по умолчанию все ядра)");
-    AddValueOption(app, part, "--part", "K/N", "Только K-я из N почти равных последовательных частей серии; прогоны нумеруются как во всей серии");
-    app.add_flag("--version", version, "Показать версию")->disable_flag_override();
-
+    TGivenOptions given;
+    Declare(app, given);
+    TCommandLine line;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        TCommandLine help;
-        help.Action = TCliAction::ShowHelp;
-        help.HelpText = app.help();
-        return help;
+        line.Action = TCliAction::ShowHelp;
+        line.HelpText = app.help();
+        return line;
     } catch (const CLI::ParseError&) {
         RefuseFlagValue(argc, argv, {"--smooth", "--summary", "--version", "--help"});
     }
     RefuseLeftOver(app.remaining());
-
-    TCommandLine line;
-    if (version) {
+    if (given.Version) {
         line.Action = TCliAction::ShowVersion;
         return line;
     }
-    TCliOptions& options = line.Options;
-    TOrbitInputs& base = options.Sweep.Base;
-
-    const std::string* text = nullptr;
-    base.Eccentricity = Number("--eccentricity", (text = SingleValue(eccentricity)) ? *text : kDefaultEccentricity);
-    base.Step = Number("--step", (text = SingleValue(step)) ? *text : kDefaultStep);
-    base.StartAngle = Number("--angle", (text = SingleValue(angle)) ? *text : kDefaultAngle);
-    base.VelocityIncrement = Number("--dv", (text = SingleValue(dv)) ? *text : kDefaultVelocityIncrement);
-
-    base.DriftOn = true;
-    if ((text = SingleValue(drift))) {
-        if (*text != "on" && *text != "off")
-            throw TUsageError(Quoted("--drift") + ": " + Quoted(*text) + " — ожидается on или off");
-        base.DriftOn = *text == "on";
-    }
-    base.Mode = pmHalfSumOfApsides;
-    if ((text = SingleValue(mode)) && !ParseModeName(*text, base.Mode))
-        throw TUsageError(Quoted("--mode") + ": " + Quoted(*text) +
-                          " — ожидается half-sum, axis-minus-radius или axis-minus-half-sum");
-
-    const TSweptOption swept[] = {
-        {TSweepInput::Eccentricity, &eccentricity},
-        {TSweepInput::Step, &step},
-        {TSweepInput::Angle, &angle},
-        {TSweepInput::VelocityIncrement, &dv},
-    };
-    for (const std::string& axisText : sweep.Values) {
-        if (axisText.empty())
-            throw TUsageError(Quoted("--sweep") + ": нет значения");
-        const TSweepAxis axis = SweepAxis(axisText);
-        for (const TSweepAxis& earlier : options.Sweep.Axes) {
-            if (earlier.Input == axis.Input)
-                throw TUsageError(Quoted("--sweep") + ": вход " + SweepInputName(axis.Input) + " задан дважды");
-        }
-        for (const TSweptOption& fixed : swept) {
-            if (fixed.Input == axis.Input && !fixed.Option->Values.empty())
-                throw TUsageError(Quoted("--sweep") + ": вход " + SweepInputName(axis.Input) +
-                                  " задан и через " + fixed.Option->Name);
-        }
-        options.Sweep.Axes.push_back(axis);
-    }
-    options.Swept = !options.Sweep.Axes.empty();
-    if (!SweepRunCount(options.Sweep))
-        throw TUsageError(Quoted("--sweep") + ": слишком много прогонов");
-
-    options.Smooth = smooth;
-    options.Summary = summary;
-    if (options.Smooth && base.Mode != pmHalfSumOfApsides)
-        throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
-
-    if ((text = SingleValue(part)))
-        ReadPart(*text, options);
-    options.Jobs = EveryCore();
-    if ((text = SingleValue(jobs)))
-        ReadJobs(*text, options);
-    if ((text = SingleValue(output)) && *text != "-")
-        options.Output = *text;
+    line.Options = Read(given);
     return line;
 }
