@@ -3,6 +3,7 @@
 #include "orbit/smoothing.h"
 
 #include "failure_message.h"
+#include "tests/support/core_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr double kA = 26656000.0;
-
-TOrbitInputs Defaults(TPlotMode mode = pmHalfSumOfApsides)
-{
-    return TOrbitInputs{0.005, 2.0, 1.57, 0.0, true, mode};
-}
 
 struct RunOutcome {
     TMemorySeries series;
@@ -43,7 +39,7 @@ void ExpectAscendingX(const TMemorySeries& s)
 // slow evolution within ten metres or so.
 TEST(Run, HalfSumOfApsidesAtTheDefaults)
 {
-    RunOutcome run = RunOf(Defaults());
+    RunOutcome run = RunOf(DefaultInputs());
     ASSERT_EQ(run.series.Count(), 109);
     EXPECT_TRUE(run.smoothingAllowed);
     EXPECT_NEAR(run.series.X(0), 0.25, 0.01); // the first apocentre, half a period in
@@ -61,7 +57,7 @@ TEST(Run, HalfSumOfApsidesAtTheDefaults)
 
 TEST(Run, AxisMinusRadiusSamplesEvery1000SecondsPlusOneStep)
 {
-    const RunOutcome run = RunOf(Defaults(pmAxisMinusRadius));
+    const RunOutcome run = RunOf(DefaultInputs(pmAxisMinusRadius));
     ASSERT_EQ(run.series.Count(), 2358);
     EXPECT_FALSE(run.smoothingAllowed);
     // Samples at t = 1000, 2002, 3004, ... s: the counter restarts at 0.
@@ -74,8 +70,8 @@ TEST(Run, AxisMinusRadiusSamplesEvery1000SecondsPlusOneStep)
 
 TEST(Run, AxisMinusHalfSumMirrorsTheHalfSum)
 {
-    const RunOutcome halfSum = RunOf(Defaults(pmHalfSumOfApsides));
-    const RunOutcome minus = RunOf(Defaults(pmAxisMinusHalfSum));
+    const RunOutcome halfSum = RunOf(DefaultInputs(pmHalfSumOfApsides));
+    const RunOutcome minus = RunOf(DefaultInputs(pmAxisMinusHalfSum));
     EXPECT_FALSE(minus.smoothingAllowed);
     ASSERT_EQ(minus.series.Count(), halfSum.series.Count());
     for (int i = 0; i < minus.series.Count(); ++i) {
@@ -95,7 +91,7 @@ TEST(Run, SamplingNeedsAStepThatLandsOn1000Seconds)
                           {1.0, true},  {2.5, true},  {4.0, true},  {5.0, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.dt);
-        TOrbitInputs in = Defaults(pmAxisMinusRadius);
+        TOrbitInputs in = DefaultInputs(pmAxisMinusRadius);
         in.Step = k.dt;
         EXPECT_EQ(RunOf(in).series.Count() > 0, k.samples);
     }
@@ -106,7 +102,7 @@ TEST(Run, SamplingNeedsAStepThatLandsOn1000Seconds)
 // circle keeps so coarse a scheme stable.
 TEST(Run, LastStepIsTheFirstPastTheEndTime)
 {
-    TOrbitInputs in = Defaults(pmAxisMinusRadius);
+    TOrbitInputs in = DefaultInputs(pmAxisMinusRadius);
     in.Eccentricity = 0.0;
     in.DriftOn = false;
     in.Step = 500.0;
@@ -117,7 +113,7 @@ TEST(Run, LastStepIsTheFirstPastTheEndTime)
 
 TEST(Run, WithoutDriftTheHalfSumStaysOnTheAxis)
 {
-    TOrbitInputs in = Defaults();
+    TOrbitInputs in = DefaultInputs();
     in.DriftOn = false;
     const RunOutcome run = RunOf(in);
     ASSERT_GT(run.series.Count(), 100);
@@ -132,7 +128,7 @@ TEST(Run, StartAngleMattersOnlyWithTheDrift)
 {
     for (bool driftOn : {true, false}) {
         SCOPED_TRACE(driftOn);
-        TOrbitInputs a = Defaults(pmAxisMinusRadius);
+        TOrbitInputs a = DefaultInputs(pmAxisMinusRadius);
         a.DriftOn = driftOn;
         TOrbitInputs b = a;
         b.StartAngle = 0.0;
@@ -148,7 +144,7 @@ TEST(Run, StartAngleMattersOnlyWithTheDrift)
 
 TEST(Run, NegativeEccentricityStartsAtTheApocentre)
 {
-    TOrbitInputs in = Defaults();
+    TOrbitInputs in = DefaultInputs();
     in.Eccentricity = -0.005;
     const RunOutcome run = RunOf(in);
     ASSERT_GT(run.series.Count(), 0);
@@ -159,7 +155,7 @@ TEST(Run, NegativeEccentricityStartsAtTheApocentre)
 
 TEST(Run, AnEscapingOrbitHasNoApsisYetAllowsTheSmoothing)
 {
-    TOrbitInputs in = Defaults();
+    TOrbitInputs in = DefaultInputs();
     in.VelocityIncrement = 5000.0;
     const RunOutcome run = RunOf(in);
     EXPECT_EQ(run.series.Count(), 0);
@@ -190,7 +186,7 @@ TEST(Run, FaultsEndTheRunWithTheirMessage)
     };
     for (const FaultCase& k : cases) {
         SCOPED_TRACE(k.name);
-        TOrbitInputs in = Defaults();
+        TOrbitInputs in = DefaultInputs();
         in.Eccentricity = k.e;
         in.VelocityIncrement = k.dV;
         in.StartAngle = k.phi0;
@@ -203,7 +199,7 @@ TEST(Run, FaultsEndTheRunWithTheirMessage)
 
 TEST(Run, AFaultPartWayKeepsThePointsFoundBeforeIt)
 {
-    TOrbitInputs in = Defaults();
+    TOrbitInputs in = DefaultInputs();
     in.VelocityIncrement = -3000.0; // falls towards the centre
     TMemorySeries series;
     EXPECT_THROW(RunCalculation(in, series), TFloatFault);
@@ -226,13 +222,13 @@ TEST(Run, RefusesAStepThatCannotReachTheEnd)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.dt);
-        TOrbitInputs in = Defaults();
+        TOrbitInputs in = DefaultInputs();
         in.Step = k.dt;
         TMemorySeries series;
         EXPECT_EQ(MessageOf<TStepRefused>([&] { RunCalculation(in, series); }), k.message);
     }
     // A fault of the start values comes before the refusal.
-    TOrbitInputs both = Defaults();
+    TOrbitInputs both = DefaultInputs();
     both.Eccentricity = 1.0;
     both.Step = 0.0;
     TMemorySeries series;
@@ -241,7 +237,7 @@ TEST(Run, RefusesAStepThatCannotReachTheEnd)
 
 TEST(Run, LargeStepsEndAfterFewSteps)
 {
-    TOrbitInputs in = Defaults(pmAxisMinusRadius);
+    TOrbitInputs in = DefaultInputs(pmAxisMinusRadius);
     in.Eccentricity = 0.0;
     in.DriftOn = false;
     in.Step = 1e6;
@@ -252,10 +248,10 @@ TEST(Run, LargeStepsEndAfterFewSteps)
 
 TEST(Run, ReportsItsProgressWithoutChangingTheResult)
 {
-    const RunOutcome plain = RunOf(Defaults());
+    const RunOutcome plain = RunOf(DefaultInputs());
     std::vector<double> shares;
     TMemorySeries series;
-    RunCalculation(Defaults(), series, [&](double share) {
+    RunCalculation(DefaultInputs(), series, [&](double share) {
         shares.push_back(share);
         std::feraiseexcept(FE_INVALID); // an observer's own arithmetic is no fault of the run
     });
@@ -273,14 +269,14 @@ TEST(Run, ReportsItsProgressWithoutChangingTheResult)
 // rounding and trap masks included, whether it ends or faults.
 TEST(Run, LeavesTheFloatingPointEnvironmentAsItFoundIt)
 {
-    const RunOutcome reference = RunOf(Defaults(pmAxisMinusRadius));
+    const RunOutcome reference = RunOf(DefaultInputs(pmAxisMinusRadius));
     for (bool faulting : {false, true}) {
         SCOPED_TRACE(faulting);
         std::feclearexcept(FE_ALL_EXCEPT);
         std::fesetround(FE_UPWARD);
         std::feraiseexcept(FE_UNDERFLOW);
         feenableexcept(FE_INVALID); // a trap would kill the process
-        TOrbitInputs in = Defaults(pmAxisMinusRadius);
+        TOrbitInputs in = DefaultInputs(pmAxisMinusRadius);
         if (faulting)
             in.Eccentricity = 1.5;
         TMemorySeries series;
