@@ -171,7 +171,7 @@ void TestBadInput::badInput_data()
         row(separator, 4, text, "", 1.5, true, "increment 1.5 m/s");
     }
 
-    // A thousand digits after "0.": read to the nearest value.
+    // A thousand digits after the point: read to the nearest value.
     row(".", 1, "0.005" + QString(997, '0'), "", 0.005, true, "1000 digits, e = 0.005");
     row(".", 2, "99." + QString(1000, '9'), "", 100.0, true, "1000 digits, step rounds to 100 s");
     row(".", 3, "0." + QString(1000, '1'), "", 1.0 / 9.0, true, "1000 digits, angle 1/9");

@@ -135,8 +135,8 @@ std::string NameOf(const testing::TestParamInfo<TSchemeCase>& info) { return inf
 // bit of phi' and r', so the order of their products shows in no state of a
 // run (with dt = 2 s both orders are even exact). The rows "NearlyAtRest..."
 // start with the speed cancelled to about 1e-6 m/s and take one long step
-// (the next one faults): the drift's turn is then almost all of phi', and
-// the fall a third of r'. Their start angles were picked so that the order
+// (a few more would fault): the drift's turn is then almost all of phi',
+// and the fall a third of r'. Their start angles were picked so that the order
 // of (a dt) dt, and of (g dt) dt, decides the last bit stored.
 const double kNearlyCancelling = -3874.7264928522904; // dV: V0 is 0x1.0c6f7b43p-20 m/s
 
