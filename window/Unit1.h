@@ -78,13 +78,15 @@ public:
     void Button3Click(); // Semi-axis evolution
     void Button4Click(); // Copy
 
+    // The mode of the checked radio button.
+    TPlotMode CheckedMode() const;
+
 protected:
     bool event(QEvent* event) override;
 
 private:
     void RunCommand(const std::function<void()>& command);
     double FieldValue(const QLineEdit* edit) const;
-    TPlotMode CheckedMode() const;
     void KeepCheckedModeTabStop();
     void FitFrame();
 
