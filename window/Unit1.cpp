@@ -9,7 +9,9 @@
 #include "window/error_report.h"
 #include "window/message_box.h"
 #include "window/run_progress.h"
+#include "window/series_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,6 +20,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -92,6 +95,7 @@ public:
 const QString kFirstPlotHalfSum = QStringLiteral("Сначала постройте полусумму апсид!");
 const QString kPlotNewHalfSum = QStringLiteral("Постройте новую полусумму апсид!");
 const QString kChartCopied = QStringLiteral("Диаграмма скопирована в буфер");
+const QString kSeriesRunning = QStringLiteral("Идёт серия расчётов: дождитесь её конца или прервите её");
 
 } // namespace
 
@@ -160,6 +164,11 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Label6 = MakeLabel(this, "Label6", 328, 56, 175, 13, QStringLiteral("Стартовая добавка скорости"));
     Label7 = MakeLabel(this, "Label7", 440, 80, 23, 13, QStringLiteral("м/с"));
 
+    SeriesAction = new QAction(QStringLiteral("Серия расчётов…"), this);
+    SeriesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    addAction(SeriesAction);
+    connect(SeriesAction, &QAction::triggered, this, &TForm1::OpenSeriesWindow);
+
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -185,6 +194,10 @@ TForm1::~TForm1() = default;
 
 void TForm1::Button1Click()
 {
+    if (SeriesWindow && SeriesWindow->IsRunning()) {
+        ShowNotice(kSeriesRunning, this);
+        return;
+    }
     RunCommand([this] {
         TBusyCursor busy;
         SmoothingAllowed = false;
@@ -210,6 +223,13 @@ void TForm1::Button1Click()
             return true;
         });
     });
+}
+
+void TForm1::OpenSeriesWindow()
+{
+    if (!SeriesWindow)
+        SeriesWindow = new TSeriesWindow(*this, QString::fromStdString(decimalSeparator_));
+    SeriesWindow->Open();
 }
 
 void TForm1::Button2Click()

@@ -24,6 +24,8 @@ class QPushButton;
 class QRadioButton;
 class TChartExplorer;
 class TChartSeries;
+class TSeriesWindow;
+class QAction;
 
 // Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
 // cleared at every Calculate, left alone by the smoothing.
@@ -73,10 +75,16 @@ public:
     QProgressBar* RunProgress;     // over Chart1 while a long run goes on
     int RunProgressDelay = 1000;   // ms a run lasts before RunProgress shows
 
+    QAction* SeriesAction;        // «Серия расчётов…», Ctrl+R
+    TSeriesWindow* SeriesWindow = nullptr; // made at its first opening
+
     void Button1Click(); // Calculate
     void Button2Click(); // Exit
     void Button3Click(); // Semi-axis evolution
     void Button4Click(); // Copy
+
+    // Opens the series window, or brings it to the front.
+    void OpenSeriesWindow();
 
     // The mode of the checked radio button.
     TPlotMode CheckedMode() const;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,6 +72,8 @@ const TParameter& ParameterOf(TSweepInput input)
 // in any other.
 enum TColumn { cValue, cStatus, cPoints, cFirstFigure };
 
+const QString kTitle = QStringLiteral("Серия расчётов");
+
 // The status of a run not yet ended.
 const QString kWaiting = QStringLiteral("ожидает");
 
@@ -115,6 +118,16 @@ QString ShownNumber(double value, const QString& decimalSeparator)
     return QString::fromStdString(CsvNumber(value)).replace(QLatin1Char('.'), decimalSeparator);
 }
 
+// Both axes scaled to the points with a margin, so that the first and the
+// last marker show whole.
+void ShowAllSlopes(QCustomPlot* chart, QCustomPlot::RefreshPriority priority = QCustomPlot::rpRefreshHint)
+{
+    chart->rescaleAxes();
+    chart->xAxis->scaleRange(1.1);
+    chart->yAxis->scaleRange(1.1);
+    chart->replot(priority);
+}
+
 QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
 {
     QTableWidgetItem* item = table->item(row, column);
@@ -132,7 +145,7 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
       decimalSeparatorUtf8_(decimalSeparator.toStdString())
 {
     setObjectName(QStringLiteral("SeriesWindow"));
-    setWindowTitle(QStringLiteral("Серия расчётов"));
+    setWindowTitle(kTitle);
 
     ParameterBox = new QComboBox(this);
     ParameterBox->setObjectName(QStringLiteral("ParameterBox"));
@@ -185,7 +198,7 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
         connect(edit, &QLineEdit::returnPressed, this, &TSeriesWindow::Start);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TSeriesWindow::Stop);
     connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSeriesWindow::LimitSelection);
-    connect(SlopeChart, &QCustomPlot::mouseDoubleClick, this, [this] { ShowAllPoints(SlopeChart); });
+    connect(SlopeChart, &QCustomPlot::mouseDoubleClick, this, [this] { ShowAllSlopes(SlopeChart); });
 
     auto* entries = new QGridLayout;
     const std::pair<const char*, QWidget*> labelled[] = {
@@ -207,8 +220,8 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     auto* results = new QSplitter(this);
     results->addWidget(tableSide);
     results->addWidget(SlopeChart);
-    results->setStretchFactor(0, 3);
-    results->setStretchFactor(1, 2);
+    results->setStretchFactor(0, 1);
+    results->setSizes({660, 380});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(entries);
     layout->addWidget(Progress);
@@ -219,10 +232,18 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     ParameterChosen(0);
-    resize(980, 600);
+    resize(1060, 640);
 }
 
 TSeriesWindow::~TSeriesWindow() { series_.reset(); }
+
+void TSeriesWindow::Open()
+{
+    show();
+    raise();
+    activateWindow();
+    ParameterBox->setFocus();
+}
 
 void TSeriesWindow::ParameterChosen(int index)
 {
@@ -351,18 +372,30 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     Table->setHorizontalHeaderLabels(titles);
     Table->setRowCount(static_cast<int>(axis_.Count));
     for (std::size_t i = 0; i < axis_.Count; ++i) {
-        const QString value = ShownNumber(SweepValue(sweep.Axes.front(), i), decimalSeparator_);
-        Cell(Table, static_cast<int>(i), cValue)->setText(value);
+        // Fifteen digits show the value as entered where the spacing
+        // rounds it; the files carry it exactly.
+        const double value = SweepValue(sweep.Axes.front(), i);
+        QTableWidgetItem* cell = Cell(Table, static_cast<int>(i), cValue);
+        cell->setText(QString::number(value, 'g', 15).replace(QLatin1Char('.'), decimalSeparator_));
+        cell->setToolTip(ShownNumber(value, decimalSeparator_));
         Cell(Table, static_cast<int>(i), cStatus)->setText(kWaiting);
     }
-    Table->resizeColumnToContents(cValue);
+    // Fixed widths: resizing to the contents would read every row at each result.
+    const QFontMetrics metrics = Table->fontMetrics();
+    Table->setColumnWidth(cValue, metrics.horizontalAdvance(valueTitle) + 16);
+    Table->setColumnWidth(cStatus, metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12);
+    // Room for a number of 17 digits.
+    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-0.012345678901234567")) + 12;
+    for (int column = cFirstFigure; column < Table->columnCount(); ++column)
+        Table->setColumnWidth(column, figureWidth);
+    Table->resizeColumnToContents(cPoints);
     Note->clear();
 
     SlopeGraph->data()->clear();
     SlopeChart->xAxis->setLabel(valueTitle);
     SlopeChart->yAxis->setLabel(withSmoothed_ ? QStringLiteral("сглаж. наклон, м/сут")
                                               : QStringLiteral("наклон, м/сут"));
-    ShowAllPoints(SlopeChart);
+    ShowAllSlopes(SlopeChart);
 }
 
 void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
@@ -372,13 +405,19 @@ void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
     const auto number = [this](const std::optional<double>& value) {
         return value ? ShownNumber(*value, decimalSeparator_) : QString();
     };
-    Cell(Table, row, cStatus)->setText(StatusText(result.Record));
+    QTableWidgetItem* status = Cell(Table, row, cStatus);
+    status->setText(StatusText(result.Record));
+    status->setToolTip(status->text());
     Cell(Table, row, cPoints)->setText(QString::number(summary.Points));
+    Cell(Table, row, cPoints)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const std::optional<double> slope = withSmoothed_ ? summary.SmoothedSlopeMetresPerDay : summary.SlopeMetresPerDay;
     const QStringList figures = withSmoothed_ ? QStringList{number(summary.SmoothedChangeMetres), number(slope)}
                                               : QStringList{number(slope)};
-    for (int i = 0; i < figures.size(); ++i)
-        Cell(Table, row, cFirstFigure + i)->setText(figures[i]);
+    for (int i = 0; i < figures.size(); ++i) {
+        QTableWidgetItem* cell = Cell(Table, row, cFirstFigure + i);
+        cell->setText(figures[i]);
+        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     if (result.Record.Outcome != TRunOutcome::Finished) {
         for (int column = 0; column < Table->columnCount(); ++column)
             Cell(Table, row, column)->setBackground(kFailedRowColour);
@@ -386,8 +425,7 @@ void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
     // A run cut short by a fault has no slope to compare.
     if (slope && result.Record.Outcome == TRunOutcome::Finished) {
         SlopeGraph->addData(SweepValue(axis_, index), *slope);
-        SlopeChart->rescaleAxes();
-        SlopeChart->replot(QCustomPlot::rpQueuedReplot);
+        ShowAllSlopes(SlopeChart, QCustomPlot::rpQueuedReplot);
     }
     results_[index] = std::move(result);
     ++done_;
@@ -417,7 +455,7 @@ void TSeriesWindow::EndSeries(const std::string& failure)
     StopButton->setEnabled(false);
     if (stopHadFocus)
         StartButton->setFocus();
-    ShowAllPoints(SlopeChart);
+    ShowAllSlopes(SlopeChart);
     if (!failure.empty())
         ReportError(std::runtime_error(failure), this);
     emit SeriesEnded();
@@ -429,6 +467,8 @@ void TSeriesWindow::ShowProgress()
     Progress->setRange(0, static_cast<int>(total));
     Progress->setValue(static_cast<int>(done_));
     QString text = QStringLiteral("%1 из %2").arg(done_).arg(total);
+    // The title tells the progress also where the window is covered or minimised.
+    setWindowTitle(kTitle + QStringLiteral(" — ") + text);
     if (done_ > 0 && done_ < total) {
         const double perRun = clock_.elapsed() / 1000.0 / static_cast<double>(done_);
         text += QStringLiteral(" · осталось ≈ ") + DurationText(perRun * static_cast<double>(total - done_));

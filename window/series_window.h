@@ -58,6 +58,9 @@ public:
     QCPGraph* SlopeGraph;
     QLabel* Note; // why a selection was cut short
 
+    // Shows the window in front with the focus on the parameter list.
+    void Open();
+
     // Reads the entries and the form's fields and starts the series; a bad
     // entry goes to the error box and nothing starts. Nothing while one runs.
     void Start();
