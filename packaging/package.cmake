@@ -52,7 +52,7 @@ A three-point filter shows the slow evolution of the semi-major axis.
 The window's texts are Russian.")
 if(TARGET kestrova-run)
   string(APPEND CPACK_PACKAGE_DESCRIPTION
-         " kestrova-run makes the same runs, and sweeps of\nthem, from the command line and writes CSV.")
+         "\nkestrova-run makes the same runs, and sweeps of them, from the command line\nand writes their points as CSV.")
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
