@@ -6,6 +6,7 @@
 #include "orbit/run.h"
 #include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
+#include "window/chart.h"
 #include "window/series_window.h"
 
 #include <QCheckBox>
@@ -96,6 +97,7 @@ private slots:
     void badEntriesStartNothing();
     void sameFromAndTo();
     void keyboard();
+    void calculateWaitsForTheSeries();
 };
 
 void TSeriesTest::rowsAreTheCommandLineSummary_data()
@@ -341,6 +343,36 @@ void TSeriesTest::keyboard()
     QCOMPARE(f.Window.Results().size(), std::size_t(2));
     QTest::keyClick(f.Window.Table, Qt::Key_Escape);
     QVERIFY(f.Window.isVisible());
+}
+
+// The form opens its series window and refuses Calculate while it runs.
+void TSeriesTest::calculateWaitsForTheSeries()
+{
+    TForm1 form(QStringLiteral("."));
+    SetFields(form, kQuickFields);
+    form.SeriesAction->trigger();
+    QVERIFY(form.SeriesWindow && form.SeriesWindow->isVisible());
+    TSeriesWindow* series = form.SeriesWindow;
+    form.SeriesAction->trigger();
+    QCOMPARE(form.SeriesWindow, series);
+
+    form.Edit2->setText("2");
+    series->ParameterBox->setCurrentIndex(2);
+    series->CountEdit->setText("100");
+    series->Start();
+    QVERIFY(series->IsRunning());
+    form.Edit2->setText("200");
+    const TShownBox refused = Press(form.Button1);
+    const bool stillRunning = series->IsRunning();
+    series->Stop();
+
+    QVERIFY(stillRunning);
+    QCOMPARE(refused.Shown, 1);
+    QCOMPARE(refused.Text, QStringLiteral("Идёт серия расчётов: дождитесь её конца или прервите её"));
+    QCOMPARE(refused.Icon, QMessageBox::NoIcon);
+    QCOMPARE(form.Series1->Count(), 0);
+    QCOMPARE(Press(form.Button1).Shown, 0);
+    QVERIFY(form.Series1->Count() > 0);
 }
 
 QTEST_MAIN(TSeriesTest)
