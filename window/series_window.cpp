@@ -188,6 +188,7 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     // The numbers as the main chart writes them, with the form's separators.
     SlopeChart->xAxis->setTicker(form_.Chart1->xAxis->ticker());
     SlopeChart->yAxis->setTicker(form_.Chart1->yAxis->ticker());
+    SlopeChart->xAxis->setLabel(QString());
     SlopeChart->yAxis->setLabel(QStringLiteral("м/сут"));
     SlopeChart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
 
