@@ -5,7 +5,7 @@
 # starts them; the table fills; a screenshot shows the window with its slope
 # chart; Esc leaves the window open; the main window's Calculate is refused
 # while a series runs; closing the series window stops its series; Exit
-# ends the program with status 0.
+# during a series ends the program with status 0.
 #
 # Usage: series_e2e_test.sh path/to/kestrova [screenshot.png]
 # Exit status 77 (skipped) when Xvfb, openbox, wmctrl, xdotool or ImageMagick is missing.
@@ -117,6 +117,14 @@ xdotool key --clearmodifiers alt+F4
 series_gone() { ! series_window; }
 wait_for 300 series_gone || fail "the series window did not close"
 
+# Opened again, it keeps its entries: a third series, and Exit while it runs.
+xdotool windowactivate --sync "$window"
+xdotool key --clearmodifiers ctrl+r
+wait_for 300 series_window || fail "Ctrl+R did not open the series window again"
+wait_for 100 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$series" ]' || fail "the series window has no focus"
+xdotool key --clearmodifiers Tab Return
+wait_for 100 eval 'series_title | grep -q " из 180$"' || fail "no third series: title '$(series_title)'"
+xdotool windowactivate --sync "$window"
 xdotool mousemove --window "$window" 736 32 click 1
 wait_for 300 eval '! kill -0 "$program_pid" 2>/dev/null' || fail "Exit did not end the program"
 wait "$program_pid"
