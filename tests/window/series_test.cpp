@@ -4,6 +4,7 @@
 #include "jobs/run_record.h"
 #include "orbit/point_series.h"
 #include "orbit/run.h"
+#include "text/curve_csv.h"
 #include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
@@ -32,6 +33,16 @@ const QStringList kQuickFields{"0.005", "200", "1.57", "0.0"};
 bool SamePoints(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+// What kestrova-run writes with `arguments`; empty unless it ends with `exitCode`.
+QString CommandLineOutput(const QStringList& arguments, int exitCode)
+{
+    QProcess program;
+    program.start(QStringLiteral(KESTROVA_RUN_PROGRAM), arguments + QStringList{"--jobs", "3"});
+    if (!program.waitForFinished(60000) || program.exitCode() != exitCode)
+        return QString();
+    return QString::fromUtf8(program.readAllStandardOutput());
 }
 
 // A series window over a form with quick fields; closes the boxes Start shows.
@@ -146,15 +157,12 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
     f.Enter(parameter, entries[0], entries[1], entries[2]);
     QCOMPARE(f.RunToEnd().Shown, 0);
 
-    QProcess program;
-    program.start(QStringLiteral(KESTROVA_RUN_PROGRAM),
-                  arguments + QStringList{"--summary", "--jobs", "3"} +
-                      (parameter == 1 ? QStringList{} : QStringList{"--step", step}));
-    QVERIFY(program.waitForFinished(60000));
-    QCOMPARE(program.exitCode(), exitCode);
+    const QStringList stepArguments = parameter == 1 ? QStringList{} : QStringList{"--step", step};
     const bool halfSum = modeButton == "RadioButton3";
     QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), halfSum)),
-             QString::fromUtf8(program.readAllStandardOutput()));
+             CommandLineOutput(arguments + stepArguments + QStringList{"--summary"}, exitCode));
+    QCOMPARE(QString::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))),
+             CommandLineOutput(arguments + stepArguments, exitCode));
 
     const int runs = entries[2].toInt();
     QCOMPARE(f.Window.Table->rowCount(), runs);
