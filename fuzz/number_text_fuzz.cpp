@@ -12,7 +12,7 @@
 // the text quoted; TextToDouble stores that value as a double, or refuses
 // its overflow; the caller's rounding mode and flags are left as found.
 
-#include "window/number_text.h"
+#include "text/number_text.h"
 
 #include <cerrno>
 #include <cfenv>

@@ -3,11 +3,11 @@
 #include "orbit/integrator.h"
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
+#include "text/number_text.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
 #include "window/message_box.h"
-#include "window/number_text.h"
 #include "window/run_progress.h"
 
 #include <QApplication>
@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,13 +68,13 @@ QLabel* MakeLabel(QWidget* form, const char* name, int left, int top, int width,
 }
 
 // How the chart writes numbers: with the decimal separator the fields are
-// read with, grouped with the system's group separator, unless that is the
-// decimal separator itself: then with the other one of "." and ",".
-TNumberSeparators ShownSeparators(const QString& decimalSeparator)
+// read with, grouped with `groupSeparator`, unless that is the decimal
+// separator itself: then with the other one of "." and ",".
+TNumberSeparators ShownSeparators(const QString& decimalSeparator, const QString& groupSeparator)
 {
     TNumberSeparators separators;
     separators.Decimal = decimalSeparator;
-    separators.Group = QLocale::system().groupSeparator();
+    separators.Group = groupSeparator;
     if (separators.Group == decimalSeparator)
         separators.Group = decimalSeparator == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
     return separators;
@@ -96,7 +95,7 @@ const QString kChartCopied = QStringLiteral("Диаграмма скопиров
 
 } // namespace
 
-TForm1::TForm1(const QString& decimalSeparator, QWidget* parent)
+TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, QWidget* parent)
     : QWidget(parent), decimalSeparator_(decimalSeparator.toStdString())
 {
     setObjectName(QStringLiteral("Form1"));
@@ -115,7 +114,7 @@ TForm1::TForm1(const QString& decimalSeparator, QWidget* parent)
     // Created in tab order, so that the focus chain starts out as it ends up.
     Chart1 = Place(new QCustomPlot(this), "Chart1", 16, 104, 777, 425);
     Chart1->setFocusPolicy(Qt::StrongFocus);
-    const TNumberSeparators separators = ShownSeparators(decimalSeparator);
+    const TNumberSeparators separators = ShownSeparators(decimalSeparator, groupSeparator);
     const TChartGraphs graphs = SetUpChart(Chart1, separators);
     Series1 = std::make_unique<TChartSeries>(graphs.Series1);
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);

@@ -38,9 +38,11 @@ class TForm1 : public QWidget {
 
 public:
     // `decimalSeparator` is the one the four fields are read with, and the
-    // one the chart writes its numbers with.
+    // one the chart writes its numbers with; the chart groups digits with
+    // `groupSeparator`, or with the other one of "." and "," where the two
+    // separators are the same.
     explicit TForm1(const QString& decimalSeparator = QLocale::system().decimalPoint(),
-                    QWidget* parent = nullptr);
+                    const QString& groupSeparator = QLocale::system().groupSeparator(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     QCustomPlot* Chart1;

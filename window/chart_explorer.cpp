@@ -1,6 +1,6 @@
 #include "window/chart_explorer.h"
 
-#include "window/point_text.h"
+#include "text/point_text.h"
 
 #include <QAction>
 #include <QApplication>

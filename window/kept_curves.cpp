@@ -1,6 +1,6 @@
 #include "window/kept_curves.h"
 
-#include "window/point_text.h"
+#include "text/point_text.h"
 
 #include <QMouseEvent>
 #include <QPen>

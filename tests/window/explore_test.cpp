@@ -2,11 +2,9 @@
 // double-click restore, the point tooltip, the context menu, and the text
 // the menu copies.
 
-#include "orbit/point_series.h"
 #include "tests/support/window_test_support.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
-#include "window/point_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,10 +17,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,28 +29,6 @@ const std::string kHeaderBytes = "\xD0\xB4\xD0\xBD\xD0\xB8\t\xD0\xBC\xD0\xB5\xD1
 
 const TNumberSeparators kCSeparators{QStringLiteral("."), QStringLiteral(",")};
 const TNumberSeparators kRussianSeparators{QStringLiteral(","), QStringLiteral("\u00A0")};
-
-TMemorySeries MemorySeries(const TPoints& points)
-{
-    TMemorySeries series;
-    Fill(series, points);
-    return series;
-}
-
-// Reads one number written by ShortestNumberText back, without the locale.
-double ReadBack(std::string text, const std::string& separator)
-{
-    const std::string::size_type at = text.find(separator);
-    if (at != std::string::npos)
-        text.replace(at, separator.size(), ".");
-    double value = std::numeric_limits<double>::quiet_NaN();
-    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (read.ec != std::errc() || read.ptr != text.data() + text.size())
-        return std::numeric_limits<double>::quiet_NaN();
-    return value;
-}
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A chart as the window has it, with its explorer.
 struct TExploredChart {
@@ -165,11 +138,6 @@ private slots:
     void init();
     void cleanup();
 
-    void pointsText_data();
-    void pointsText();
-    void numbersReadBack_data();
-    void numbersReadBack();
-
     void wheelZoomsAboutThePointer_data();
     void wheelZoomsAboutThePointer();
     void leftDragPans_data();
@@ -196,68 +164,6 @@ void TestExplore::cleanup()
 {
     // A failed check may leave a menu open; it must not reach the next test.
     CloseMenu();
-}
-
-void TestExplore::pointsText_data()
-{
-    QTest::addColumn<TPoints>("points");
-    QTest::addColumn<QString>("separator");
-    QTest::addColumn<QByteArray>("bytes");
-
-    const TPoints fixture{{0.25, 26656005.38}, {1.5, -0.5}, {3.0, 0.1 + 0.2}, {27.35, 1e-7}, {30.0, 1e21}};
-    QTest::newRow("point") << fixture << "."
-                           << QByteArray::fromStdString(kHeaderBytes + "0.25\t26656005.38\n"
-                                                                       "1.5\t-0.5\n"
-                                                                       "3\t0.30000000000000004\n"
-                                                                       "27.35\t1e-07\n"
-                                                                       "30\t1e+21\n");
-    QTest::newRow("comma") << fixture << ","
-                           << QByteArray::fromStdString(kHeaderBytes + "0,25\t26656005,38\n"
-                                                                       "1,5\t-0,5\n"
-                                                                       "3\t0,30000000000000004\n"
-                                                                       "27,35\t1e-07\n"
-                                                                       "30\t1e+21\n");
-    QTest::newRow("a separator of two bytes")
-        << TPoints{{0.5, 1234567.125}} << QString::fromUtf8("\xD9\xAB")
-        << QByteArray::fromStdString(kHeaderBytes + "0\xD9\xAB" "5\t1234567\xD9\xAB" "125\n");
-    QTest::newRow("no points: the header alone") << TPoints{} << "," << QByteArray::fromStdString(kHeaderBytes);
-}
-
-void TestExplore::pointsText()
-{
-    QFETCH(TPoints, points);
-    QFETCH(QString, separator);
-    QFETCH(QByteArray, bytes);
-
-    const TMemorySeries series = MemorySeries(points);
-    QCOMPARE(QByteArray::fromStdString(PointsText(series, separator.toStdString())), bytes);
-}
-
-void TestExplore::numbersReadBack_data()
-{
-    QTest::addColumn<double>("value");
-
-    QTest::newRow("a day of a sample") << 1000.0 / 86400.0;
-    QTest::newRow("a third") << 1.0 / 3.0;
-    QTest::newRow("binary noise") << 0.1 + 0.2;
-    QTest::newRow("half-sum") << 26656005.384615384;
-    QTest::newRow("negative zero") << -0.0;
-    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min();
-    QTest::newRow("largest double") << std::numeric_limits<double>::max();
-    QTest::newRow("2^53 + 2") << 9007199254740994.0;
-    QTest::newRow("large, shortest in exponent form") << 1.2345678901234567e+20;
-}
-
-void TestExplore::numbersReadBack()
-{
-    QFETCH(double, value);
-
-    for (const std::string separator : {".", ","}) {
-        const std::string text = ShortestNumberText(value, separator);
-        QVERIFY2(SameBits(ReadBack(text, separator), value), text.c_str());
-        // No grouping: the separator is the only mark besides digits, sign and exponent.
-        QVERIFY2(text.find(separator == "." ? ',' : '.') == std::string::npos, text.c_str());
-    }
 }
 
 void TestExplore::wheelZoomsAboutThePointer_data()

@@ -5,11 +5,11 @@
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
 #include "tests/support/window_test_support.h"
+#include "text/point_text.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
-#include "window/point_text.h"
 #include "window/run_progress.h"
 
 #include <QApplication>
@@ -154,6 +154,7 @@ private slots:
     void conversion();
     void systemSeparator_data();
     void systemSeparator();
+    void systemGroupSeparator();
 
     void errorReportText_data();
     void errorReportText();
@@ -622,6 +623,11 @@ void TestWindow::systemSeparator_data()
 void TestWindow::systemSeparator()
 {
     QFETCH(QString, eccentricity);
+    // ctest names the decimal point its locale should give: a locale that
+    // did not take effect would leave both rows trying the point alone.
+    const QString expectedPoint = qEnvironmentVariable("KESTROVA_TEST_DECIMAL_POINT");
+    if (!expectedPoint.isEmpty())
+        QCOMPARE(QLocale::system().decimalPoint(), expectedPoint);
 
     // A form made without a separator reads the fields with the system's.
     TForm1 form;
@@ -633,6 +639,24 @@ void TestWindow::systemSeparator()
         systemWrites ? QString::fromUtf8(StepNotPositiveMessage) + '.'
                      : QStringLiteral("'%1' is not a valid floating point value.").arg(eccentricity);
     QCOMPARE(box.Text, expected);
+}
+
+void TestWindow::systemGroupSeparator()
+{
+    // A form made without separators groups the chart's digits with the system's.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Fill(*form.Series1, {{0.5, 1234567.5}, {1.5, 2345678.5}});
+    ShowAllPoints(form.Chart1);
+
+    const TNumberSeparators system{QLocale::system().decimalPoint(), QLocale::system().groupSeparator()};
+    QVERIFY(system.Decimal != system.Group);
+    const QPoint at(int(form.Chart1->xAxis->coordToPixel(0.5)), int(form.Chart1->yAxis->coordToPixel(1234567.5)));
+    const QString tip = form.ChartExplorer->PointTip(at);
+    QCOMPARE(tip, QStringLiteral("дни: %1\nметры: %2")
+                      .arg(ChartNumberText(0.5, system), ChartNumberText(1234567.5, system)));
+    QVERIFY2(tip.contains(system.Group), qPrintable(tip));
 }
 
 void TestWindow::errorReportText_data()
@@ -849,20 +873,23 @@ void TestWindow::newResultShownWholeAfterZoom()
 void TestWindow::chartWritesWithTheFormSeparator_data()
 {
     QTest::addColumn<QString>("separator");
-    QTest::addColumn<QString>("group"); // the system's, unless it is the decimal separator
+    QTest::addColumn<QString>("formGroup"); // given to the form
+    QTest::addColumn<QString>("group");     // what the chart groups with
 
-    QTest::newRow("point") << "." << QLocale::system().groupSeparator();
-    QTest::newRow("comma under a locale grouping with commas") << "," << ".";
+    QTest::newRow("point, comma groups") << "." << "," << ",";
+    QTest::newRow("comma, point groups") << "," << "." << ".";
+    QTest::newRow("comma, no-break space groups") << "," << "\u00A0" << "\u00A0";
+    QTest::newRow("point, point groups: commas instead") << "." << "." << ",";
+    QTest::newRow("comma, comma groups: points instead") << "," << "," << ".";
 }
 
 void TestWindow::chartWritesWithTheFormSeparator()
 {
     QFETCH(QString, separator);
+    QFETCH(QString, formGroup);
     QFETCH(QString, group);
-    if (separator == QLatin1String(",") && QLocale::system().groupSeparator() != QLatin1String(","))
-        QSKIP("needs a locale whose group separator is a comma (the tests run under C)");
 
-    TForm1 form(separator);
+    TForm1 form(separator, formGroup);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     SetFields(form, QStringList{QStringLiteral("0.005"), QStringLiteral("100"), QStringLiteral("1.57"),

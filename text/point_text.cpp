@@ -1,4 +1,4 @@
-#include "window/point_text.h"
+#include "text/point_text.h"
 
 #include <charconv>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "window/number_text.h"
+#include "text/number_text.h"
 
 #include "orbit/float_faults.h"
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// Helpers the text tests share: run inputs in one call, and reading back
+// what the CSV writers wrote.
+
+#include "orbit/types.h"
+
+#include <string>
+#include <vector>
+
+// The inputs of a run, field by field.
+TOrbitInputs InputsOf(double e, double dt, double phi0, double dv, bool driftOn, TPlotMode mode);
+
+using TCsvRecord = std::vector<std::string>;
+
+// The records of `csv`: fields split at commas, a quoted field taken with
+// its doubled quotes undone, every record ended by "\n". Throws
+// std::runtime_error on anything else (a stray quote, a missing last "\n").
+std::vector<TCsvRecord> ReadCsv(const std::string& csv);
+
+// Whether `text` is one whole number as std::from_chars reads it (the C
+// locale's form); stores it in `value`.
+bool ReadNumber(const std::string& text, double& value);
+
+// Whether `a` and `b` are the same double, bit for bit (tells -0 from 0).
+bool SameBits(double a, double b);
+
+// A number field as written, and the double it was written from.
+struct TWrittenNumber {
+    const char* Column;
+    std::string Field;
+    double Written;
+};
+
+// Checks that every field reads back as its double, bit for bit.
+void ExpectReadBack(const std::vector<TWrittenNumber>& numbers);

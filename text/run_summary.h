@@ -1,0 +1,65 @@
+#pragma once
+
+// One line of figures per run, and the CSV of many runs:
+//   index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,
+//   min_m,max_m,mean_m,slope_m_per_day
+// and, when asked for, smoothed_points,smoothed_change_m,smoothed_slope_m_per_day.
+// status is a StatusName; message is always quoted ("" doubling), also when
+// empty. A figure that does not exist is an empty field: with no point, all
+// from first_day to slope_m_per_day; the slope also unless two points have
+// distinct days; the three smoothed fields when no smoothed curve was given,
+// and the smoothed change and slope by the same rules on its points.
+// Numbers read back as the same doubles (see CsvNumber). UTF-8, "\n" after
+// every line.
+
+#include "orbit/types.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How a run ended.
+enum TRunStatus {
+    rsOk,      // reached its end time
+    rsFault,   // ended by a floating-point fault
+    rsRefused, // its inputs were refused before it started
+    rsStopped, // stopped by the user
+};
+
+// "ok", "fault", "refused" or "stopped".
+const char* StatusName(TRunStatus status);
+
+// The figures of one run. Days are chart X, metres chart Y.
+struct TRunSummary {
+    TOrbitInputs Inputs;
+    TRunStatus Status = rsOk;
+    std::string Message; // the fault's or the refusal's text
+    std::size_t Points = 0;
+    std::optional<double> FirstDay; // of the first point in order, as the run appended it
+    std::optional<double> LastDay;
+    std::optional<double> MinMetres;
+    std::optional<double> MaxMetres;
+    std::optional<double> MeanMetres;
+    std::optional<double> SlopeMetresPerDay;   // least squares, metres against days
+    std::optional<std::size_t> SmoothedPoints; // empty without a smoothed curve
+    std::optional<double> SmoothedChangeMetres; // last minus first smoothed value
+    std::optional<double> SmoothedSlopeMetresPerDay;
+};
+
+// The figures of a run's `raw` points and, if given, of its `smoothed` ones.
+// Sums go in point order in extended precision, under round to nearest with
+// a 64-bit significand whatever the caller's settings, so every thread gets
+// the same bits; the caller's floating-point flags are left as found.
+//   mean  = (sum of y) / n
+//   slope = sum (x - mean x)(y - mean y) / sum (x - mean x)^2, the means
+//           taken first, unrounded
+// Each result is rounded once to a double. The change is a double subtraction.
+TRunSummary SummarizeRun(const TOrbitInputs& inputs, TRunStatus status, const std::string& message,
+                         const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>* smoothed = nullptr);
+
+// The header line, with the smoothed columns when `withSmoothed`.
+std::string SummaryCsvHeader(bool withSmoothed);
+
+// The row of `summary` under the number `index`, matching SummaryCsvHeader(withSmoothed).
+std::string SummaryCsvRow(std::size_t index, const TRunSummary& summary, bool withSmoothed);
