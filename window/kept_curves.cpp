@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -98,6 +99,19 @@ QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const QCPGr
     curves_.push_back(curve);
     chart_->legend->setVisible(true);
     return notice;
+}
+
+QStringList TKeptCurves::KeepShown(const TChartGraphs& live, const TOrbitInputs& inputs)
+{
+    QStringList notices;
+    for (const auto& [graph, smoothed] : {std::pair(live.Series1, false), std::pair(live.Series2, true)}) {
+        if (graph->data()->isEmpty())
+            continue;
+        const QString notice = Keep(inputs, smoothed, *graph->data());
+        if (!notice.isEmpty())
+            notices << notice;
+    }
+    return notices;
 }
 
 void TKeptCurves::RemoveAll()

@@ -6,10 +6,12 @@
 // command that works on the live series reads or clears them.
 
 #include "orbit/types.h"
+#include "window/chart.h"
 
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -58,6 +60,11 @@ public:
     // returned notice then says which; otherwise it is empty. The caller
     // repaints.
     QString Keep(const TOrbitInputs& inputs, bool smoothed, const QCPGraphDataContainer& points);
+
+    // Keeps what `live` shows: Series1's points as a raw curve and Series2's
+    // as a smoothed one, each of the run `inputs`, an empty series none. The
+    // notices of the curves dropped to make room, in order.
+    QStringList KeepShown(const TChartGraphs& live, const TOrbitInputs& inputs);
 
     // Removes every kept curve and hides the legend. The caller repaints.
     void RemoveAll();

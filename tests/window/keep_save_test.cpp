@@ -5,6 +5,7 @@
 #include "tests/support/window_test_support.h"
 #include "window/chart.h"
 #include "window/chart_export.h"
+#include "window/data_export.h"
 #include "window/file_write.h"
 #include "window/kept_curves.h"
 #include "window/save_dialog.h"
@@ -23,9 +24,11 @@
 
 #include <sys/resource.h>
 
-#include <csignal>
+#include <charconv>
 #include <cmath>
+#include <csignal>
 #include <memory>
+#include <string>
 
 Q_DECLARE_METATYPE(TOrbitInputs)
 Q_DECLARE_METATYPE(TPictureFormat)
@@ -177,6 +180,18 @@ QStringList FilesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// One CSV row split at its commas (no field of these files holds one).
+QStringList CsvFields(const QString& row) { return row.split(QLatin1Char(',')); }
+
+// A CSV number read back without the locale; NaN when it is not one whole.
+double CsvValue(const QString& field)
+{
+    const std::string text = field.toStdString();
+    double value = std::nan("");
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
+    return read.ec == std::errc() && read.ptr == text.data() + text.size() ? value : std::nan("");
+}
+
 } // namespace
 
 class TestKeepSave : public QObject {
@@ -191,6 +206,9 @@ private slots:
     void keptCurveIsACopy();
     void legendClickHidesAndShows();
     void axesScaleToShownCurves();
+    void keepShownTakesBothLiveSeries();
+    void csvHoldsEveryShownCurve();
+    void saveDataAsks();
 
     void formatFromExtensionOrFilter_data();
     void formatFromExtensionOrFilter();
@@ -348,6 +366,94 @@ void TestKeepSave::axesScaleToShownCurves()
     c.Kept->ToggleShown(0);
     ShowAllPoints(&c.Chart);
     QCOMPARE(c.Chart.yAxis->range().upper, 26656080.0);
+}
+
+void TestKeepSave::keepShownTakesBothLiveSeries()
+{
+    TKeepFixture c;
+    QVERIFY(c.Kept->KeepShown(c.Graphs, DefaultInputs()).isEmpty());
+    QVERIFY(c.Kept->Curves().empty()); // nothing shown, nothing kept
+
+    Fill(c.Series1, kRun);
+    Fill(c.Series2, kHigher);
+    c.Kept->KeepShown(c.Graphs, InputsWithStep(5));
+    QCOMPARE(int(c.Kept->Curves().size()), 2);
+    QVERIFY(!c.Kept->Curves()[0].Smoothed);
+    QCOMPARE(PointsOf(c.Kept->Curves()[0].Graph), kRun);
+    QVERIFY(c.Kept->Curves()[1].Smoothed);
+    QCOMPARE(PointsOf(c.Kept->Curves()[1].Graph), kHigher);
+    QCOMPARE(c.Kept->Curves()[1].Inputs.Step, 5.0);
+
+    // Room is made one curve at a time, each with its notice.
+    for (int i = 0; i < 3; ++i)
+        c.Kept->KeepShown(c.Graphs, InputsWithStep(i));
+    QCOMPARE(c.Kept->KeepShown(c.Graphs, InputsWithStep(7)).size(), 2);
+}
+
+void TestKeepSave::csvHoldsEveryShownCurve()
+{
+    TKeepFixture c;
+    // Values with all their digits: a rounded writer would not read them back.
+    const TPoints run{{0.1 + 0.2, 26656005.123456789}, {1.0 / 3.0, -1e-300}};
+    Fill(c.Series1, run);
+    Fill(c.Series2, kHigher);
+    TOrbitInputs driftOff = DefaultInputs(pmAxisMinusRadius);
+    driftOff.DriftOn = false;
+    c.Kept->Keep(DefaultInputs(), false, Container(kRun));
+    c.Kept->Keep(DefaultInputs(), true, Container(kHigher));
+    c.Kept->Keep(driftOff, false, Container(kHigher));
+    c.Kept->ToggleShown(1); // hidden: not written
+
+    const QString csv = QString::fromStdString(CurveCsv(ShownCurves(c.Graphs, driftOff, *c.Kept)));
+    QStringList rows = csv.split(QLatin1Char('\n'));
+    QCOMPARE(rows.takeLast(), QString()); // every row ends with a line feed
+    QCOMPARE(rows.takeFirst(), QStringLiteral("curve,mode,e,dt,phi0,dv,drift,smoothed,days,metres"));
+
+    struct TExpected {
+        QString Prefix;
+        TPoints Points;
+    };
+    const TExpected expected[] = {
+        {"run,axis-minus-radius,0.005,2,1.57,0,off,no", run},
+        {"smoothed,axis-minus-radius,0.005,2,1.57,0,off,yes", kHigher},
+        {"kept1,half-sum,0.005,2,1.57,0,on,no", kRun},
+        {"kept3,axis-minus-radius,0.005,2,1.57,0,off,no", kHigher},
+    };
+    int row = 0;
+    for (const TExpected& curve : expected) {
+        for (const auto& [x, y] : curve.Points) {
+            QVERIFY2(row < rows.size(), qPrintable(csv));
+            const QStringList fields = CsvFields(rows[row++]);
+            QCOMPARE(fields.size(), 10);
+            QCOMPARE(fields.mid(0, 8).join(QLatin1Char(',')), curve.Prefix);
+            // Exactly the same doubles: QCOMPARE of doubles would forgive a last digit.
+            QVERIFY2(CsvValue(fields[8]) == x && CsvValue(fields[9]) == y, qPrintable(rows[row - 1]));
+        }
+    }
+    QCOMPARE(row, rows.size());
+}
+
+void TestKeepSave::saveDataAsks()
+{
+    TKeepFixture c;
+    Fill(c.Series1, kRun);
+    c.Kept->Keep(DefaultInputs(), false, Container(kHigher));
+    QTemporaryDir folder;
+    TScriptedDialog scripted;
+    scripted.Answer = folder.filePath(QStringLiteral("curves.csv"));
+    TSaveDialog dialog;
+    dialog.Ask = scripted.Function();
+
+    SaveShownCurvesAs(c.Graphs, DefaultInputs(), *c.Kept, dialog, nullptr);
+    QCOMPARE(scripted.Filters, QStringList{QStringLiteral("Данные CSV (*.csv)")});
+    QVERIFY(QFileInfo(scripted.Suggested).fileName().endsWith(QLatin1String(".csv")));
+    QCOMPARE(FileBytes(scripted.Answer),
+             QByteArray::fromStdString(CurveCsv(ShownCurves(c.Graphs, DefaultInputs(), *c.Kept))));
+    QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("curves.csv")});
+
+    scripted.Answer = folder.filePath(QStringLiteral("missing/curves.csv"));
+    QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Graphs, DefaultInputs(), *c.Kept, dialog, nullptr));
+    QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("curves.csv")});
 }
 
 void TestKeepSave::formatFromExtensionOrFilter_data()
