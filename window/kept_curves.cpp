@@ -90,7 +90,7 @@ QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const QCPGr
     curve.Inputs = inputs;
     curve.Smoothed = smoothed;
     curve.Slot = FreeSlot();
-    curve.Graph = chart_->addGraph();
+    curve.Graph = AddChartLine(chart_, KeptCurveColours()[curve.Slot]);
     curve.Graph->setLayer(layer_);
     curve.Graph->setName(KeptCurveName(inputs, smoothed, decimalSeparator_));
     curve.Graph->setPen(KeptCurvePen(curve.Slot));
