@@ -225,11 +225,11 @@ TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
 
 void ShowAllPoints(QCustomPlot* chart)
 {
-    chart->rescaleAxes();
+    chart->rescaleAxes(true);
     chart->replot();
 }
 
-QImage ChartPicture(QCustomPlot* chart)
+QImage ChartPicture(QCustomPlot* chart, double scale)
 {
-    return chart->toPixmap(chart->width(), chart->height(), 1.0).toImage().convertToFormat(QImage::Format_RGB32);
+    return chart->toPixmap(chart->width(), chart->height(), scale).toImage().convertToFormat(QImage::Format_RGB32);
 }

@@ -71,8 +71,8 @@ struct TChartGraphs {
 // use `separators`.
 TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators = {});
 
-// Scales both axes to the points present and repaints once.
+// Scales both axes to the points of every shown graph and repaints once.
 void ShowAllPoints(QCustomPlot* chart);
 
-// The chart as displayed, at its own size, without transparency.
-QImage ChartPicture(QCustomPlot* chart);
+// The chart as displayed, at its own size times `scale`, without transparency.
+QImage ChartPicture(QCustomPlot* chart, double scale = 1.0);

@@ -69,8 +69,14 @@ QMenu* TChartExplorer::MakeContextMenu()
     QAction* copy = menu->addAction(QStringLiteral("Копировать данные"), this, &TChartExplorer::CopyData);
     copy->setEnabled(!graphs_.Series1->data()->isEmpty() || !graphs_.Series2->data()->isEmpty());
     menu->addAction(QStringLiteral("Показать всё"), this, &TChartExplorer::ShowAll);
+    if (!menuActions_.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(menuActions_);
+    }
     return menu;
 }
+
+void TChartExplorer::AddMenuActions(const QList<QAction*>& actions) { menuActions_ += actions; }
 
 void TChartExplorer::CopyData() const
 {

@@ -8,10 +8,12 @@
 
 #include "window/chart.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+class QAction;
 class QCustomPlot;
 class QEvent;
 class QMenu;
@@ -35,8 +37,13 @@ public:
     QString PointTip(const QPoint& pos) const;
 
     // A new context menu, deleted when it closes: "Копировать данные"
-    // (disabled while both series are empty) and "Показать всё".
+    // (disabled while both series are empty), "Показать всё", then the
+    // actions given to AddMenuActions.
     QMenu* MakeContextMenu();
+
+    // Commands of the window that the context menu offers below its own,
+    // after a separator, with their shortcuts; they stay their owner's.
+    void AddMenuActions(const QList<QAction*>& actions);
 
     // The points of Series1, or of Series2 when Series1 has none, as text on
     // the clipboard.
@@ -62,6 +69,7 @@ private:
     QCustomPlot* chart_;
     TChartGraphs graphs_;
     TNumberSeparators separators_;
+    QList<QAction*> menuActions_;
     QRubberBand* zoomBand_;
     bool rightDown_ = false;
     QPoint bandOrigin_;

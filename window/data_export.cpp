@@ -1,0 +1,48 @@
+#include "window/data_export.h"
+
+#include "window/file_write.h"
+#include "window/kept_curves.h"
+#include "window/save_dialog.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+namespace {
+
+std::vector<TChartPoint> PointsOf(const QCPGraph* graph)
+{
+    std::vector<TChartPoint> points;
+    points.reserve(graph->data()->size());
+    for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd(); ++point)
+        points.push_back({point->key, point->value});
+    return points;
+}
+
+} // namespace
+
+std::vector<TCurve> ShownCurves(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept)
+{
+    std::vector<TCurve> curves{{"run", liveInputs, false, PointsOf(live.Series1)},
+                               {"smoothed", liveInputs, true, PointsOf(live.Series2)}};
+    const std::vector<TKeptCurve>& keptCurves = kept.Curves();
+    for (std::size_t i = 0; i < keptCurves.size(); ++i) {
+        const TKeptCurve& curve = keptCurves[i];
+        if (curve.Graph->visible())
+            curves.push_back({"kept" + std::to_string(i + 1), curve.Inputs, curve.Smoothed, PointsOf(curve.Graph)});
+    }
+    return curves;
+}
+
+void SaveShownCurvesAs(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept,
+                       TSaveDialog& dialog, QWidget* parent)
+{
+    QString filter;
+    const QString path =
+        dialog.AskPath(parent, QStringLiteral("Сохранить данные"), {QStringLiteral("Данные CSV (*.csv)")}, &filter);
+    if (path.isEmpty())
+        return;
+    WriteFileAtomically(path, QByteArray::fromStdString(CurveCsv(ShownCurves(live, liveInputs, kept))));
+    dialog.Used(path);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Writing a whole file so that it is either there complete or not at all.
+
+#include <stdexcept>
+
+class QByteArray;
+class QString;
+
+// A file that could not be written: "Не удалось записать файл «<path>»:
+// <reason>", with the system's reason. UTF-8.
+struct TFileWriteError : std::runtime_error {
+    TFileWriteError(const QString& path, const QString& reason);
+};
+
+// Writes `bytes` to a temporary file in the folder of `path` and renames it
+// to `path` once complete, replacing a file of that name. On failure the
+// temporary file is gone, an existing file is untouched, and TFileWriteError
+// names `path` and the reason.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);

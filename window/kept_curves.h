@@ -1,0 +1,87 @@
+#pragma once
+
+// Curves kept on the chart for comparison: copies of earlier results, each
+// in its own colour and named in the chart's legend by the run it came from.
+// They are plain graphs of the chart, apart from the two live series: no
+// command that works on the live series reads or clears them.
+
+#include "orbit/types.h"
+#include "window/chart.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+#include <qcustomplot.h>
+
+// One kept curve: the run it came from and its graph on the chart.
+struct TKeptCurve {
+    TOrbitInputs Inputs;
+    bool Smoothed = false; // the smoothed semi-axis rather than the run's raw points
+    QCPGraph* Graph = nullptr;
+    int Slot = 0; // its place in KeptCurveColours
+};
+
+// The colours of kept curves, one per place. Chosen to stay apart from the
+// live red and green also for the red-green colour-blind (blues, cyan,
+// purples, black, grey; no orange, yellow, brown, olive, pink or teal, which
+// such eyes take for a live curve), and with a contrast of at least 2.5 to
+// both ends of the light green-to-yellow panel.
+const std::array<QColor, 8>& KeptCurveColours();
+
+// The pen of the curve in place `slot`: 1 px, so thinner than the live
+// series; the last four places dashed, so that each differs by its pattern
+// from the colour nearest to it among the first four.
+QPen KeptCurvePen(int slot);
+
+// The legend's name of a curve of the run `inputs`: mode; e, dt, φ0 and ΔV
+// in their shortest exact form with `decimalSeparator`; drift on or off; and
+// "; сглажено" for the smoothed curve, as in
+// "полусумма; e=0,005 dt=2 φ0=1,57 ΔV=0; снос вкл.".
+QString KeptCurveName(const TOrbitInputs& inputs, bool smoothed, const QString& decimalSeparator);
+
+class TKeptCurves : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int Capacity = 8;
+
+    // Lives as a child of `chart`; the live series leave the chart's legend,
+    // which from now on lists the kept curves only and shows while there are
+    // any. Names use `decimalSeparator`.
+    TKeptCurves(QCustomPlot* chart, const QString& decimalSeparator);
+
+    // Keeps a copy of `points` as a new curve of the run `inputs`, after the
+    // others. With Capacity curves kept already, the oldest goes first: the
+    // returned notice then says which; otherwise it is empty. The caller
+    // repaints.
+    QString Keep(const TOrbitInputs& inputs, bool smoothed, const QCPGraphDataContainer& points);
+
+    // Keeps what `live` shows: Series1's points as a raw curve and Series2's
+    // as a smoothed one, each of the run `inputs`, an empty series none. The
+    // notices of the curves dropped to make room, in order.
+    QStringList KeepShown(const TChartGraphs& live, const TOrbitInputs& inputs);
+
+    // Removes every kept curve and hides the legend. The caller repaints.
+    void RemoveAll();
+
+    // The kept curves, oldest first: the order of the legend.
+    const std::vector<TKeptCurve>& Curves() const { return curves_; }
+
+    // Hides a shown curve or shows a hidden one, greying its legend entry
+    // while hidden, and repaints. A click on the entry does the same.
+    void ToggleShown(int index);
+
+private:
+    void LegendClick(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
+    int FreeSlot() const;
+
+    QCustomPlot* chart_;
+    QString decimalSeparator_;
+    QCPLayer* layer_; // under the live series, which stay on top
+    std::vector<TKeptCurve> curves_;
+};
