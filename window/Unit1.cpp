@@ -7,6 +7,7 @@
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
+#include "window/kept_curves.h"
 #include "window/message_box.h"
 #include "window/run_progress.h"
 #include "window/series_window.h"
@@ -123,6 +124,7 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Series1 = std::make_unique<TChartSeries>(graphs.Series1);
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
     ChartExplorer = new TChartExplorer(Chart1, graphs, separators);
+    KeptCurves = new TKeptCurves(Chart1, decimalSeparator);
     // Centred on the chart, hidden until a run has lasted RunProgressDelay.
     RunProgress = Place(new QProgressBar(Chart1), "RunProgress", 268, 202, 240, 20);
     RunProgress->setRange(0, 100);
@@ -168,6 +170,7 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     SeriesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     addAction(SeriesAction);
     connect(SeriesAction, &QAction::triggered, this, &TForm1::OpenSeriesWindow);
+    ChartExplorer->AddMenuActions({SeriesAction});
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);

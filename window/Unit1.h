@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class TChartExplorer;
 class TChartSeries;
+class TKeptCurves;
 class TSeriesWindow;
 class QAction;
 
@@ -72,6 +73,7 @@ public:
     std::unique_ptr<TChartSeries> Series2; // smoothed semi-axis, green
 
     TChartExplorer* ChartExplorer; // zoom, pan, tooltip and context menu of Chart1
+    TKeptCurves* KeptCurves;       // earlier results on Chart1, with their legend
     QProgressBar* RunProgress;     // over Chart1 while a long run goes on
     int RunProgressDelay = 1000;   // ms a run lasts before RunProgress shows
 

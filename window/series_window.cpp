@@ -6,9 +6,13 @@
 #include "text/number_text.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
+#include "window/chart_export.h"
 #include "window/error_report.h"
+#include "window/file_write.h"
+#include "window/kept_curves.h"
 
 #include <QBrush>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -178,6 +182,14 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     Table->verticalHeader()->setDefaultSectionSize(20);
     Note = new QLabel(this);
     Note->setObjectName(QStringLiteral("Note"));
+    SaveTableButton = new QPushButton(QStringLiteral("Сохранить таблицу…"), this);
+    SaveTableButton->setObjectName(QStringLiteral("SaveTableButton"));
+    SaveTableButton->setToolTip(QStringLiteral("Ctrl+Shift+S"));
+    SaveChartButton = new QPushButton(QStringLiteral("Сохранить диаграмму…"), this);
+    SaveChartButton->setObjectName(QStringLiteral("SaveChartButton"));
+    SaveChartButton->setToolTip(QStringLiteral("Ctrl+S"));
+    SaveCurvesButton = new QPushButton(QStringLiteral("Сохранить все кривые…"), this);
+    SaveCurvesButton->setObjectName(QStringLiteral("SaveCurvesButton"));
 
     SlopeChart = new QCustomPlot(this);
     SlopeChart->setObjectName(QStringLiteral("SlopeChart"));
@@ -198,7 +210,14 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     for (QLineEdit* edit : {FromEdit, ToEdit, CountEdit})
         connect(edit, &QLineEdit::returnPressed, this, &TSeriesWindow::Start);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TSeriesWindow::Stop);
-    connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSeriesWindow::LimitSelection);
+    connect(SaveTableButton, &QPushButton::clicked, this, &TSeriesWindow::SaveTable);
+    connect(SaveChartButton, &QPushButton::clicked, this, &TSeriesWindow::SaveChart);
+    connect(SaveCurvesButton, &QPushButton::clicked, this, &TSeriesWindow::SaveCurves);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this), &QShortcut::activated, this,
+            &TSeriesWindow::SaveTable);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
+            &TSeriesWindow::SaveChart);
+    connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSeriesWindow::SelectionChanged);
     connect(SlopeChart, &QCustomPlot::mouseDoubleClick, this, [this] { ShowAllSlopes(SlopeChart); });
 
     auto* entries = new QGridLayout;
@@ -213,13 +232,8 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     entries->addWidget(StartButton, 1, 4);
     entries->addWidget(StopButton, 1, 5);
     entries->setColumnStretch(6, 1);
-    auto* tableSide = new QWidget(this);
-    auto* tableLayout = new QVBoxLayout(tableSide);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    tableLayout->addWidget(Table);
-    tableLayout->addWidget(Note);
     auto* results = new QSplitter(this);
-    results->addWidget(tableSide);
+    results->addWidget(Table);
     results->addWidget(SlopeChart);
     results->setStretchFactor(0, 1);
     results->setSizes({660, 380});
@@ -227,8 +241,14 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     layout->addLayout(entries);
     layout->addWidget(Progress);
     layout->addWidget(results, 1);
+    auto* saving = new QHBoxLayout;
+    for (QWidget* button : {SaveTableButton, SaveChartButton, SaveCurvesButton})
+        saving->addWidget(button);
+    saving->addWidget(Note, 1);
+    layout->addLayout(saving);
 
-    QWidget* const tabOrder[] = {ParameterBox, FromEdit, ToEdit, CountEdit, StartButton, StopButton, Table};
+    QWidget* const tabOrder[] = {ParameterBox, FromEdit,        ToEdit,          CountEdit,       StartButton,
+                                 StopButton,   Table,           SaveTableButton, SaveChartButton, SaveCurvesButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -367,7 +387,11 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
         titles << QStringLiteral("сглаж. изменение, м") << QStringLiteral("сглаж. наклон, м/сут");
     else
         titles << QStringLiteral("наклон, м/сут");
-    Table->clearSelection();
+    {
+        // A new series leaves the curves kept from the last one on the main chart.
+        const QSignalBlocker quiet(Table->selectionModel());
+        Table->clearSelection();
+    }
     Table->setRowCount(0);
     Table->setColumnCount(titles.size());
     Table->setHorizontalHeaderLabels(titles);
@@ -477,6 +501,12 @@ void TSeriesWindow::ShowProgress()
     Progress->setFormat(text);
 }
 
+void TSeriesWindow::SelectionChanged(const QItemSelection& added)
+{
+    LimitSelection(added);
+    KeepSelectedRuns();
+}
+
 // Up to MostKeptRows rows: of the rows a selection adds beyond them, the
 // last ones are dropped again.
 void TSeriesWindow::LimitSelection(const QItemSelection& added)
@@ -497,6 +527,65 @@ void TSeriesWindow::LimitSelection(const QItemSelection& added)
         selection->select(Table->model()->index(*row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     Table->viewport()->update();
     Note->setText(QStringLiteral("На главную диаграмму — не больше %1 прогонов").arg(MostKeptRows));
+}
+
+// The selected rows' runs become the main chart's kept curves, in sweep
+// order: a run's smoothed curve where it has one, its points otherwise.
+void TSeriesWindow::KeepSelectedRuns()
+{
+    TKeptCurves* kept = form_.KeptCurves;
+    kept->RemoveAll();
+    QModelIndexList rows = Table->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    for (const QModelIndex& row : rows) {
+        const std::optional<TSeriesResult>& result = results_[static_cast<std::size_t>(row.row())];
+        if (!result)
+            continue;
+        const bool smoothed = result->Smoothed.has_value();
+        const std::vector<TChartPoint>& points = smoothed ? *result->Smoothed : result->Record.Points;
+        QVector<QCPGraphData> data;
+        data.reserve(static_cast<int>(points.size()));
+        for (const TChartPoint& point : points)
+            data.append(QCPGraphData(point.X, point.Y));
+        QCPGraphDataContainer container;
+        container.add(data, true);
+        kept->Keep(result->Record.Inputs, smoothed, container);
+    }
+    ShowAllPoints(form_.Chart1);
+}
+
+void TSeriesWindow::SaveTable()
+{
+    SaveCsv(QStringLiteral("Сохранить таблицу серии"), [this] { return SeriesSummaryCsv(results_, withSmoothed_); });
+}
+
+void TSeriesWindow::SaveCurves()
+{
+    SaveCsv(QStringLiteral("Сохранить все кривые серии"), [this] { return CurveCsv(SeriesCurves(results_)); });
+}
+
+void TSeriesWindow::SaveChart()
+{
+    try {
+        SaveChartPictureAs(SlopeChart, SaveDialog, this);
+    } catch (const std::exception& error) {
+        ReportError(error, this);
+    }
+}
+
+// Asks for a name and writes `csv` there whole; nothing when cancelled.
+void TSeriesWindow::SaveCsv(const QString& caption, const std::function<std::string()>& csv)
+{
+    try {
+        QString filter;
+        const QString path = SaveDialog.AskPath(this, caption, {QStringLiteral("Данные CSV (*.csv)")}, &filter);
+        if (path.isEmpty())
+            return;
+        WriteFileAtomically(path, QByteArray::fromStdString(csv()));
+        SaveDialog.Used(path);
+    } catch (const std::exception& error) {
+        ReportError(error, this);
+    }
 }
 
 void TSeriesWindow::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 // and a chart of each run's slope against the varied value.
 
 #include "jobs/sweep.h"
+#include "window/save_dialog.h"
 #include "window/series_results.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +59,12 @@ public:
     QCustomPlot* SlopeChart;  // the slope of each run against the varied value
     QCPGraph* SlopeGraph;
     QLabel* Note; // why a selection was cut short
+    QPushButton* SaveTableButton;  // «Сохранить таблицу…», Ctrl+Shift+S
+    QPushButton* SaveChartButton;  // «Сохранить диаграмму…», Ctrl+S
+    QPushButton* SaveCurvesButton; // «Сохранить все кривые…»
+
+    // Asks for the names of the files saved; tests put a function in its place.
+    TSaveDialog SaveDialog;
 
     // Shows the window in front with the focus on the parameter list.
     void Open();
@@ -68,6 +76,17 @@ public:
     // Stops the series under way: the runs finished stay, those cut short
     // are marked so and dropped; every result has arrived when it returns.
     void Stop();
+
+    // The table as the command line's summary CSV, with the smoothed
+    // columns in a half-sum series.
+    void SaveTable();
+
+    // The slope chart as a PNG, SVG or PDF picture.
+    void SaveChart();
+
+    // Every run's points, and their smoothed curves in a half-sum series, as
+    // the command line's curve CSV: "run1", "smoothed1"... by sweep index.
+    void SaveCurves();
 
     // Whether a series goes on.
     bool IsRunning() const { return series_ != nullptr; }
@@ -95,7 +114,10 @@ private:
     void ShowStopped(std::size_t index);
     void EndSeries(const std::string& failure);
     void ShowProgress();
+    void SelectionChanged(const QItemSelection& added);
     void LimitSelection(const QItemSelection& added);
+    void KeepSelectedRuns();
+    void SaveCsv(const QString& caption, const std::function<std::string()>& csv);
     bool EntriesHaveFocus() const;
     void SetEntriesEnabled(bool enabled);
 

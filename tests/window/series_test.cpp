@@ -8,10 +8,12 @@
 #include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
+#include "window/kept_curves.h"
 #include "window/series_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -19,6 +21,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
@@ -109,6 +112,8 @@ private slots:
     void sameFromAndTo();
     void keyboard();
     void calculateWaitsForTheSeries();
+    void selectedRowsAreKeptCurves();
+    void saves();
 };
 
 void TSeriesTest::rowsAreTheCommandLineSummary_data()
@@ -381,6 +386,77 @@ void TSeriesTest::calculateWaitsForTheSeries()
     QCOMPARE(form.Series1->Count(), 0);
     QCOMPARE(Press(form.Button1).Shown, 0);
     QVERIFY(form.Series1->Count() > 0);
+}
+
+// Selected rows put their runs on the main chart with their legend, the
+// smoothed curve of a half-sum run; never more than eight.
+void TSeriesTest::selectedRowsAreKeptCurves()
+{
+    TSeriesFixture f;
+    f.Enter(2, "0", "6", "12");
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QItemSelectionModel* selection = f.Window.Table->selectionModel();
+    const auto select = [&f, selection](int row) {
+        selection->select(f.Window.Table->model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    for (int row : {4, 0, 9})
+        select(row);
+
+    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves->Curves();
+    QCOMPARE(kept.size(), std::size_t(3));
+    QCOMPARE(f.Form.Chart1->legend->visible(), true);
+    QCOMPARE(f.Form.Chart1->legend->itemCount(), 3);
+    const int rows[] = {0, 4, 9};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TSeriesResult& result = *f.Window.Results()[rows[i]];
+        QVERIFY(SameBits(kept[i].Inputs, result.Record.Inputs));
+        QVERIFY(kept[i].Smoothed);
+        std::vector<TChartPoint> shown;
+        for (auto point = kept[i].Graph->data()->constBegin(); point != kept[i].Graph->data()->constEnd(); ++point)
+            shown.push_back({point->key, point->value});
+        QVERIFY(SamePoints(shown, *result.Smoothed));
+    }
+    QVERIFY(f.Window.Note->text().isEmpty());
+
+    for (int row = 0; row < 12; ++row)
+        select(row);
+    QCOMPARE(selection->selectedRows().size(), TSeriesWindow::MostKeptRows);
+    QCOMPARE(static_cast<int>(kept.size()), TSeriesWindow::MostKeptRows);
+    QVERIFY(selection->isRowSelected(9));
+    QVERIFY(!f.Window.Note->text().isEmpty());
+
+    selection->clearSelection();
+    QVERIFY(f.Form.KeptCurves->Curves().empty());
+}
+
+// Ctrl+Shift+S saves the table, Ctrl+S the chart, the third button every curve.
+void TSeriesTest::saves()
+{
+    TSeriesFixture f;
+    QVERIFY(f.ShowActive());
+    f.Enter(2, "0", "6", "3");
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QTemporaryDir folder;
+    QString name; // of the next file saved
+    f.Window.SaveDialog.Ask = [&folder, &name](QWidget*, const QString&, const QString&, const QStringList&,
+                                               QString*) { return folder.filePath(name); };
+    const auto saved = [&folder, &name] {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    name = "table.csv";
+    QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), true)));
+    name = "curves.csv";
+    f.Window.SaveCurvesButton->click();
+    QCOMPARE(saved(), QByteArray::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))));
+    name = "chart.png";
+    QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+S")));
+    QImage picture;
+    QVERIFY(picture.loadFromData(saved(), "PNG"));
+    QCOMPARE(picture.size(), f.Window.SlopeChart->size() * 2);
 }
 
 QTEST_MAIN(TSeriesTest)
