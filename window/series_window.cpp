@@ -178,6 +178,8 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Tab leaves the table for the next control; the arrows move within it.
+    Table->setTabKeyNavigation(false);
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->verticalHeader()->setDefaultSectionSize(20);
     Note = new QLabel(this);
@@ -409,8 +411,8 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     const QFontMetrics metrics = Table->fontMetrics();
     Table->setColumnWidth(cValue, metrics.horizontalAdvance(valueTitle) + 16);
     Table->setColumnWidth(cStatus, metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12);
-    // Room for a number of 17 digits.
-    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-0.012345678901234567")) + 12;
+    // Room for a number of 17 digits with an exponent.
+    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.2345678901234567e-05")) + 12;
     for (int column = cFirstFigure; column < Table->columnCount(); ++column)
         Table->setColumnWidth(column, figureWidth);
     Table->resizeColumnToContents(cPoints);

@@ -3,16 +3,20 @@
 # window manager: Ctrl+R opens it with the focus on the parameter list; the
 # starting angle chosen by keyboard fills in 0 … 6.2832 and 36 runs; Enter
 # starts them; the table fills; a screenshot shows the window with its slope
-# chart; Esc leaves the window open; the main window's Calculate is refused
+# chart; three rows selected by keyboard show their curves on the main
+# chart; Ctrl+Shift+S saves the table through the file dialog, and it is
+# kestrova-run's summary of the same sweep; Esc leaves the window open; the main window's Calculate is refused
 # while a series runs; closing the series window stops its series; Exit
 # during a series ends the program with status 0.
 #
-# Usage: series_e2e_test.sh path/to/kestrova [screenshot.png]
+# Usage: series_e2e_test.sh path/to/kestrova path/to/kestrova-run [screenshot.png]
 # Exit status 77 (skipped) when Xvfb, openbox, wmctrl, xdotool or ImageMagick is missing.
 set -u
 
-program=${1:?usage: series_e2e_test.sh path/to/kestrova [screenshot.png]}
-screenshot=${2:-}
+usage="usage: series_e2e_test.sh path/to/kestrova path/to/kestrova-run [screenshot.png]"
+program=${1:?$usage}
+command_line=${2:?$usage}
+screenshot=${3:-}
 
 missing=""
 for tool in Xvfb openbox wmctrl xdotool import convert; do
@@ -95,9 +99,52 @@ red=$(convert "$work/series.png" -format %c histogram:info:- | awk '/#FF0000 / {
 [ "${red:-0}" -gt 200 ] || fail "no red slope curve in the series window (${red:-0} red pixels)"
 echo "screenshot: ${red} red pixels of the slope curve"
 
+# Pixels of the main window near `colour` (its 1-px kept lines are antialiased).
+main_shot() {
+    xdotool windowactivate --sync "$window"
+    sleep 0.3
+    import -window "$window" "$1" || fail "no screenshot of the main window"
+    xdotool windowactivate --sync "$series"
+}
+pixels_near() {
+    convert "$1" -alpha off -fuzz 12% -fill black +opaque "#$2" -fill white -opaque "#$2" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+main_shot "$work/before.png"
+
+# Three rows by keyboard: the table is next after «Начать»; Down and Up
+# select the first row, Ctrl+Down moves without selecting, Ctrl+Space adds a row.
+xdotool key --clearmodifiers Tab Down Up ctrl+Down ctrl+Down ctrl+Down ctrl+Down ctrl+space \
+    ctrl+Down ctrl+Down ctrl+Down ctrl+Down ctrl+Down ctrl+space
+sleep 0.5
+main_shot "$work/main.png"
+[ -n "$screenshot" ] && cp "$work/main.png" "${screenshot%.png}-main.png"
+# The first and third kept colours; the second is black, as are the axes.
+for colour in 0072B2 AA4499; do
+    added=$(($(pixels_near "$work/main.png" $colour) - $(pixels_near "$work/before.png" $colour)))
+    [ "$added" -gt 300 ] || fail "no kept curve in #$colour on the main chart ($added pixels more)"
+done
+echo "main chart: kept curves in #0072B2 and #AA4499"
+
+# Ctrl+Shift+S: the save dialog; the name typed over the one offered.
+xdotool key --clearmodifiers ctrl+shift+s
+save_dialog() { dialog=$(xdotool search --onlyvisible --name '^Сохранить таблицу серии$' 2>/dev/null | head -n 1); [ -n "$dialog" ]; }
+wait_for 300 save_dialog || fail "Ctrl+Shift+S showed no save dialog"
+sleep 0.3
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 10 "$work/table.csv"
+xdotool key --clearmodifiers Return
+wait_for 300 test -s "$work/table.csv" || fail "the table was not saved"
+"$command_line" --sweep angle=0:6.2832:36 --smooth --summary >"$work/expected.csv" 2>"$work/command_line.log" \
+    || fail "kestrova-run failed: $(cat "$work/command_line.log")"
+cmp -s "$work/table.csv" "$work/expected.csv" \
+    || fail "the saved table is not kestrova-run's summary: $(diff "$work/table.csv" "$work/expected.csv" | head -c 400)"
+echo "table: $(($(wc -l <"$work/table.csv") - 1)) rows, the same as kestrova-run's summary"
+
 # A second series, long enough to refuse a Calculate while it runs; closing
 # the window stops it.
-xdotool key --clearmodifiers shift+Tab
+# From the table back past «Начать» to «число».
+xdotool key --clearmodifiers shift+Tab shift+Tab
 xdotool type --delay 20 '180'
 xdotool key --clearmodifiers Return
 wait_for 100 eval 'series_title | grep -q " из 180$"' || fail "no series of 180 runs started: title '$(series_title)'"

@@ -341,12 +341,6 @@ void TSeriesTest::keyboard()
         QCOMPARE(parameters->itemText(i), names[i]);
     QCOMPARE(parameters->currentIndex(), 0);
 
-    const QList<QWidget*> chain{f.Window.FromEdit, f.Window.ToEdit, f.Window.CountEdit, f.Window.StartButton};
-    for (QWidget* next : chain) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
-    }
-
     // Enter in a field starts; Esc when nothing runs leaves the window open.
     f.Enter(2, "0", "1", "2");
     QSignalSpy ended(&f.Window, &TSeriesWindow::SeriesEnded);
@@ -356,6 +350,15 @@ void TSeriesTest::keyboard()
     QCOMPARE(f.Window.Results().size(), std::size_t(2));
     QTest::keyClick(f.Window.Table, Qt::Key_Escape);
     QVERIFY(f.Window.isVisible());
+
+    // «Прервать» is off while nothing runs; Tab leaves a table with rows.
+    parameters->setFocus();
+    const QList<QWidget*> chain{f.Window.FromEdit,    f.Window.ToEdit, f.Window.CountEdit,
+                                f.Window.StartButton, f.Window.Table,  f.Window.SaveTableButton};
+    for (QWidget* next : chain) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
 }
 
 // The form opens its series window and refuses Calculate while it runs.
