@@ -53,7 +53,7 @@ TTiming Pooled(const TSweep& sweep, std::size_t runs, unsigned workers)
 
 int main(int argc, char** argv)
 {
-    const unsigned cores = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : EveryCore();
+    const unsigned cores = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : CoreCount();
     if (cores < 1) {
         std::fprintf(stderr, "usage: pool_bench [cores]\n");
         return 2;
