@@ -25,6 +25,10 @@
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
 
+#include <fpu_control.h>
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
@@ -41,9 +45,8 @@ constexpr std::size_t kInputSize = 34;
 constexpr int kTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 const int kRoundingModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
 // x87 precision control: single, double, extended (twice: 01 is reserved).
-const unsigned short kPrecisions[] = {0x0000, 0x0200, 0x0300, 0x0300};
-constexpr unsigned kFlushToZero = 0x8000;
-constexpr unsigned kDenormalsAreZero = 0x0040;
+const fpu_control_t kPrecisions[] = {_FPU_SINGLE, _FPU_DOUBLE, _FPU_EXTENDED, _FPU_EXTENDED};
+constexpr fpu_control_t kPrecisionMask = _FPU_EXTENDED;
 
 // Below this no step can reach RunEndTime in 2^31 - 1 steps (0.00110036 s).
 constexpr double kTooSmall = 1e-3;
@@ -72,7 +75,7 @@ double StepFrom(double raw, bool refused)
 
 struct TCallerEnvironment {
     int rounding;
-    unsigned short precision;
+    fpu_control_t precision;
     unsigned mxcsrBits;
     int flags;
     int traps;
@@ -83,7 +86,7 @@ TCallerEnvironment CallerEnvironmentFrom(std::uint8_t bits)
     TCallerEnvironment env;
     env.rounding = kRoundingModes[bits & 3];
     env.precision = kPrecisions[(bits >> 2) & 3];
-    env.mxcsrBits = ((bits & 0x10) ? kFlushToZero : 0) | ((bits & 0x20) ? kDenormalsAreZero : 0);
+    env.mxcsrBits = ((bits & 0x10) ? _MM_FLUSH_ZERO_ON : 0) | ((bits & 0x20) ? _MM_DENORMALS_ZERO_ON : 0);
     env.traps = (bits & 0x80) ? kTraps : 0;
     // A flag raised under its enabled trap would fire at the next x87
     // instruction, so with the traps on only the untrapped kinds are raised.
@@ -93,8 +96,8 @@ TCallerEnvironment CallerEnvironmentFrom(std::uint8_t bits)
 
 // Everything of the environment a caller could notice.
 struct TEnvironmentSnapshot {
-    unsigned short controlWord;
-    unsigned short statusFlags;
+    fpu_control_t controlWord;
+    unsigned short statusFlags; // the x87's own, apart from the MXCSR's
     unsigned mxcsr;
     int flags;
     int rounding;
@@ -108,9 +111,11 @@ struct TEnvironmentSnapshot {
 
 TEnvironmentSnapshot Snapshot()
 {
-    std::fenv_t env;
-    std::fegetenv(&env);
-    return {env.__control_word, static_cast<unsigned short>(env.__status_word & FE_ALL_EXCEPT), env.__mxcsr,
+    fpu_control_t controlWord;
+    _FPU_GETCW(controlWord);
+    unsigned short x87Status; // no library call reads it apart from the MXCSR
+    asm volatile("fnstsw %0" : "=am"(x87Status));
+    return {controlWord, static_cast<unsigned short>(x87Status & FE_ALL_EXCEPT), _mm_getcsr(),
             std::fetestexcept(FE_ALL_EXCEPT), std::fegetround()};
 }
 
@@ -119,11 +124,11 @@ TEnvironmentSnapshot Snapshot()
 void Enter(const TCallerEnvironment& env)
 {
     std::fesetenv(FE_DFL_ENV);
-    std::fenv_t raw;
-    std::fegetenv(&raw);
-    raw.__control_word = static_cast<unsigned short>((raw.__control_word & ~0x0300) | env.precision);
-    raw.__mxcsr |= env.mxcsrBits;
-    std::fesetenv(&raw);
+    fpu_control_t controlWord;
+    _FPU_GETCW(controlWord);
+    controlWord = static_cast<fpu_control_t>((controlWord & ~kPrecisionMask) | env.precision);
+    _FPU_SETCW(controlWord);
+    _mm_setcsr(_mm_getcsr() | env.mxcsrBits);
     std::fesetround(env.rounding);
     std::feraiseexcept(env.flags);
     feenableexcept(env.traps);

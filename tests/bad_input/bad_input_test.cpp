@@ -1,6 +1,11 @@
 // What every bad input in the four fields gets: the box the user sees (or
 // that none shows), what Calculate leaves behind, and that the window then
-// still calculates the defaults exactly as before.
+// still calculates exactly as the core does. The fields a row leaves alone
+// hold the defaults with a step of 100 s: a whole run in a few milliseconds
+// that still finds its 109 apsides, where the default 2 s would take the
+// better part of a second for each of the many rows. What a bad input could
+// leave behind (series, the smoothing permission, the floating-point
+// control words) shows in a short run as well as in a long one.
 
 #include "orbit/errors.h"
 #include "orbit/point_series.h"
@@ -40,16 +45,19 @@ TFpuControl FpuControl()
     return control;
 }
 
-QStringList DefaultFields(const QString& separator)
+constexpr double kQuickStep = 100.0;
+
+QStringList QuickFields(const QString& separator)
 {
-    return {"0" + separator + "005", "2", "1" + separator + "57", "0" + separator + "0"};
+    return {"0" + separator + "005", "100", "1" + separator + "57", "0" + separator + "0"};
 }
 
-// What the core itself gives for the defaults with one field's value
+// What the core itself gives for the quick fields with one field's value
 // replaced: the points found, also those before a fault.
 TPoints CorePoints(int field, double value)
 {
     TOrbitInputs inputs = DefaultInputs();
+    inputs.Step = kQuickStep;
     double* const fields[] = {&inputs.Eccentricity, &inputs.Step, &inputs.StartAngle, &inputs.VelocityIncrement};
     *fields[field - 1] = value;
     TMemorySeries series;
@@ -94,13 +102,13 @@ private slots:
     void badInput();
 
 private:
-    TPoints defaults_;
+    TPoints quick_; // what the quick fields give
 };
 
 void TestBadInput::initTestCase()
 {
-    defaults_ = CorePoints(1, 0.005);
-    QCOMPARE(int(defaults_.size()), 109);
+    quick_ = CorePoints(1, 0.005);
+    QCOMPARE(int(quick_.size()), 109);
 }
 
 void TestBadInput::cleanup()
@@ -111,7 +119,7 @@ void TestBadInput::cleanup()
 void TestBadInput::badInput_data()
 {
     QTest::addColumn<QString>("separator");
-    QTest::addColumn<int>("field"); // 1..4: Edit1..Edit4; the others hold the defaults
+    QTest::addColumn<int>("field"); // 1..4: Edit1..Edit4; the others hold the quick fields
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message"); // empty: no box
     QTest::addColumn<double>("value");    // what the field is read as, or kNotRead
@@ -154,18 +162,18 @@ void TestBadInput::badInput_data()
         row(separator, 4, separator, "", 0.0, true, "no increment");
     }
 
-    // 1.5 written with the form's separator.
+    // Fractions written with the form's separator; a step of 1.5 s would make a long run.
     for (const QString& separator : {QString("."), QString(",")}) {
         const QString text = "1" + separator + "5";
         row(separator, 1, text, kInvalid, 1.5, false, "e = 1.5: no start speed");
-        row(separator, 2, text, "", 1.5, true, "step 1.5 s");
+        row(separator, 2, "100" + separator + "5", "", 100.5, true, "step 100.5 s");
         row(separator, 3, text, "", 1.5, true, "angle 1.5");
         row(separator, 4, text, "", 1.5, true, "increment 1.5 m/s");
     }
 
-    // A thousand digits after "0.": read to the nearest value.
+    // A thousand digits after the point: read to the nearest value.
     row(".", 1, "0.005" + QString(997, '0'), "", 0.005, true, "1000 digits, e = 0.005");
-    row(".", 2, "0." + QString(1000, '9'), "", 1.0, true, "1000 digits, step rounds to 1 s");
+    row(".", 2, "99." + QString(1000, '9'), "", 100.0, true, "1000 digits, step rounds to 100 s");
     row(".", 3, "0." + QString(1000, '1'), "", 1.0 / 9.0, true, "1000 digits, angle 1/9");
     row(".", 4, "0." + QString(1000, '1'), "", 1.0 / 9.0, true, "1000 digits, increment 1/9");
 
@@ -193,8 +201,8 @@ void TestBadInput::badInput()
     QFETCH(bool, points);
 
     TForm1 form(separator);
-    const QStringList defaults = DefaultFields(separator);
-    SetFields(form, defaults);
+    const QStringList quick = QuickFields(separator);
+    SetFields(form, quick);
     Field(form, field)->setText(text);
     // What an earlier run left must not survive a failed Calculate.
     form.Series1->Append(0.5, 1.0);
@@ -222,13 +230,13 @@ void TestBadInput::badInput()
     QVERIFY(PointsOf(*form.Series1) == expected);
     QVERIFY(FpuControl() == control);
 
-    // The defaults, written with this form's separator, still calculate.
-    SetFields(form, defaults);
+    // The quick fields, written with this form's separator, still calculate.
+    SetFields(form, quick);
     const TShownBox again = Press(form.Button1);
     QCOMPARE(again.Text, QString());
     QCOMPARE(again.Shown, 0);
     QCOMPARE(form.Series1->Count(), 109);
-    QVERIFY(PointsOf(*form.Series1) == defaults_);
+    QVERIFY(PointsOf(*form.Series1) == quick_);
     QCOMPARE(form.Series2->Count(), 0);
     QCOMPARE(SmoothingAllowed, true);
     QVERIFY(FpuControl() == control);

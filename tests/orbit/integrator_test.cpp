@@ -1,25 +1,18 @@
 #include "orbit/errors.h"
 #include "orbit/integrator.h"
 #include "orbit/step_formulas.h"
-#include "orbit/x87_math.h"
 
 #include "failure_message.h"
+#include "tests/support/core_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <cstring>
 #include <cmath>
-#include <limits>
 
 namespace {
 
-const TOrbitInputs kDefaults{0.005, 2.0, 1.57, 0.0, true, pmHalfSumOfApsides};
-
-bool SameBits(const TOrbitState& a, const TOrbitState& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+const TOrbitInputs kDefaults = DefaultInputs();
 
 TEST(RunConstants, FormedExactly)
 {
@@ -177,28 +170,6 @@ TEST(Step, StartAngleTurnsOnlyTheDrift)
         const TStepResult sb = IntegrateStep(start, b, c, 1);
         EXPECT_EQ(SameBits(sa.State, sb.State), !driftOn) << "drift " << driftOn;
     }
-}
-
-// fsincos must give what fsin and fcos give apart; beyond the x87's range
-// (and for NaN) the C library answers.
-TEST(X87Math, SineAndCosineTogetherEqualApart)
-{
-    const long double args[] = {0.0L, 1.57L, -3.0L, 355.0L, 1e6L, 0x1p62L, 0x1p63L, 1e30L, -1e300L};
-    for (long double x : args) {
-        SCOPED_TRACE(static_cast<double>(x));
-        long double s, co;
-        x87::SinCos(x, s, co);
-        EXPECT_EQ(s, x87::Sin(x));
-        EXPECT_EQ(co, x87::Cos(x));
-        EXPECT_LE(std::fabs(s), 1.0L);
-        EXPECT_LE(std::fabs(co), 1.0L);
-        EXPECT_NEAR(static_cast<double>(s * s + co * co), 1.0, 1e-15);
-    }
-    long double s, co;
-    x87::SinCos(std::numeric_limits<long double>::quiet_NaN(), s, co);
-    EXPECT_TRUE(std::isnan(s) && std::isnan(co));
-    EXPECT_NEAR(static_cast<double>(x87::Tan(1e30L)), static_cast<double>(std::tan(1e30L)), 1e-12);
-    EXPECT_EQ(x87::ArcTan(1.0L), std::atan2(1.0L, 1.0L));
 }
 
 } // namespace

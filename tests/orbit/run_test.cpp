@@ -3,22 +3,19 @@
 #include "orbit/smoothing.h"
 
 #include "failure_message.h"
+#include "tests/support/core_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr double kA = 26656000.0;
-
-TOrbitInputs Defaults(TPlotMode mode = pmHalfSumOfApsides)
-{
-    return TOrbitInputs{0.005, 2.0, 1.57, 0.0, true, mode};
-}
 
 struct RunOutcome {
     TMemorySeries series;
@@ -43,7 +40,7 @@ void ExpectAscendingX(const TMemorySeries& s)
 // slow evolution within ten metres or so.
 TEST(Run, HalfSumOfApsidesAtTheDefaults)
 {
-    RunOutcome run = RunOf(Defaults());
+    RunOutcome run = RunOf(DefaultInputs());
     ASSERT_EQ(run.series.Count(), 109);
     EXPECT_TRUE(run.smoothingAllowed);
     EXPECT_NEAR(run.series.X(0), 0.25, 0.01); // the first apocentre, half a period in
@@ -63,8 +60,8 @@ TEST(Run, HalfSumOfApsidesAtTheDefaults)
 
 TEST(Run, AxisMinusRadiusSamplesEvery1000SecondsPlusOneStep)
 {
-    const RunOutcome run = RunOf(Defaults(pmAxisMinusRadius));
-    ASSERT_EQ(run.series.Count(), 2358);
+    const RunOutcome run = RunOf(DefaultInputs(pmAxisMinusRadius));
+    ASSERT_GE(run.series.Count(), 3); // how many: SampleCountTest
     EXPECT_FALSE(run.smoothingAllowed);
     // Samples at t = 1000, 2002, 3004, ... s: the counter restarts at 0.
     for (int i = 0; i < 3; ++i)
@@ -76,8 +73,8 @@ TEST(Run, AxisMinusRadiusSamplesEvery1000SecondsPlusOneStep)
 
 TEST(Run, AxisMinusHalfSumMirrorsTheHalfSum)
 {
-    const RunOutcome halfSum = RunOf(Defaults(pmHalfSumOfApsides));
-    const RunOutcome minus = RunOf(Defaults(pmAxisMinusHalfSum));
+    const RunOutcome halfSum = RunOf(DefaultInputs(pmHalfSumOfApsides));
+    const RunOutcome minus = RunOf(DefaultInputs(pmAxisMinusHalfSum));
     EXPECT_FALSE(minus.smoothingAllowed);
     ASSERT_EQ(minus.series.Count(), halfSum.series.Count());
     for (int i = 0; i < minus.series.Count(); ++i) {
@@ -86,40 +83,67 @@ TEST(Run, AxisMinusHalfSumMirrorsTheHalfSum)
     }
 }
 
-// Exact equality of K dt with 1000 s decides whether a step samples at all.
-TEST(Run, SamplingNeedsAStepThatLandsOn1000Seconds)
+
+
+// How many samples pmAxisMinusRadius takes, and when the last one falls.
+// K dt is compared with 1000 exactly: with n the integer that makes n dt
+// exactly 1000 in extended precision, the samples come at the steps
+// I = n + (n + 1) k, up to the last step N, the first to end past 2363050 s;
+// with no such n there is none. Neither the orbit nor the drift matters: the
+// drift is off where the run is long, because it is then cheaper.
+struct TSampleCountCase {
+    const char* Name; // a test name: letters, digits, underscores
+    double Step;
+    double Eccentricity;
+    bool DriftOn;
+    int Count;
+    double LastSampleTime; // s
+    const char* Why;
+};
+
+void PrintTo(const TSampleCountCase& c, std::ostream* os) { *os << c.Name << ": " << c.Why; }
+std::string NameOf(const testing::TestParamInfo<TSampleCountCase>& info) { return info.param.Name; }
+
+const TSampleCountCase kSampleCounts[] = {
+    {"Step2", 2.0, 0.005, true, 2358, 2362714.0, "n = 500, N = 1181526: I = 500 + 501 k, k <= 2357"},
+    {"Step0_5", 0.5, 0.005, false, 2361, 2362180.0, "n = 2000, N = 4726101: I = 2000 + 2001 k, k <= 2360"},
+    {"Step1", 1.0, 0.005, false, 2360, 2362359.0, "n = 1000, N = 2363051: I = 1000 + 1001 k, k <= 2359"},
+    {"Step2_5", 2.5, 0.005, true, 2357, 2362890.0, "n = 400, N = 945221: I = 400 + 401 k, k <= 2356"},
+    {"Step4", 4.0, 0.005, true, 2353, 2362408.0, "n = 250, N = 590763: I = 250 + 251 k, k <= 2352"},
+    {"Step5", 5.0, 0.005, true, 2351, 2362750.0, "n = 200, N = 472611: I = 200 + 201 k, k <= 2350"},
+    // A circle keeps so coarse a scheme stable.
+    {"Step500", 500.0, 0.0, false, 1576, 2363500.0, "n = 2, N = 4727: I = 2 + 3 k, k <= 1575; the last step samples"},
+    {"Step1000", 1000.0, 0.0, false, 1182, 2363000.0, "n = 1, N = 2364: I = 1 + 2 k, k <= 1181"},
+    {"Step0_1", 0.1, 0.005, false, 0, 0.0, "the double 0.1 is above 0.1: 10000 dt = 1000 + 5.6e-14"},
+    {"Step0_2", 0.2, 0.005, false, 0, 0.0, "the double 0.2 is above 0.2: 5000 dt = 1000 + 5.6e-14"},
+    {"Step3", 3.0, 0.005, true, 0, 0.0, "1000 / 3 is no integer"},
+    {"Step1e6", 1e6, 0.0, false, 0, 0.0, "K dt >= 1e6 from the first step; N = 3"},
+};
+
+class SampleCountTest : public testing::TestWithParam<TSampleCountCase> {};
+
+TEST_P(SampleCountTest, CountAndLastSample)
 {
-    struct Case {
-        double dt;
-        bool samples;
-    };
-    const Case cases[] = {{0.1, false}, {0.2, false}, {3.0, false}, {0.5, true},
-                          {1.0, true},  {2.5, true},  {4.0, true},  {5.0, true}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.dt);
-        TOrbitInputs in = Defaults(pmAxisMinusRadius);
-        in.Step = k.dt;
-        EXPECT_EQ(RunOf(in).series.Count() > 0, k.samples);
-    }
+    const TSampleCountCase& k = GetParam();
+    TOrbitInputs in = DefaultInputs(pmAxisMinusRadius);
+    in.Step = k.Step;
+    in.Eccentricity = k.Eccentricity;
+    in.DriftOn = k.DriftOn;
+    const RunOutcome run = RunOf(in);
+    ASSERT_EQ(run.series.Count(), k.Count);
+    EXPECT_FALSE(run.smoothingAllowed);
+    if (k.Count == 0)
+        return;
+    EXPECT_EQ(run.series.X(0), static_cast<double>(1000.0L / 86400.0L));
+    EXPECT_EQ(run.series.X(k.Count - 1), static_cast<double>(static_cast<long double>(k.LastSampleTime) / 86400.0L));
+    ExpectAscendingX(run.series);
 }
 
-// With dt = 500 s the samples fall on every third step from the second,
-// and the last step, the first to end past 2363050 s, is one of them. A
-// circle keeps so coarse a scheme stable.
-TEST(Run, LastStepIsTheFirstPastTheEndTime)
-{
-    TOrbitInputs in = Defaults(pmAxisMinusRadius);
-    in.Eccentricity = 0.0;
-    in.DriftOn = false;
-    in.Step = 500.0;
-    const RunOutcome run = RunOf(in);
-    ASSERT_EQ(run.series.Count(), 1576);
-    EXPECT_EQ(run.series.X(run.series.Count() - 1), static_cast<double>(2363500.0L / 86400.0L));
-}
+INSTANTIATE_TEST_SUITE_P(Steps, SampleCountTest, testing::ValuesIn(kSampleCounts), NameOf);
 
 TEST(Run, WithoutDriftTheHalfSumStaysOnTheAxis)
 {
-    TOrbitInputs in = Defaults();
+    TOrbitInputs in = DefaultInputs();
     in.DriftOn = false;
     const RunOutcome run = RunOf(in);
     ASSERT_GT(run.series.Count(), 100);
@@ -134,7 +158,7 @@ TEST(Run, StartAngleMattersOnlyWithTheDrift)
 {
     for (bool driftOn : {true, false}) {
         SCOPED_TRACE(driftOn);
-        TOrbitInputs a = Defaults(pmAxisMinusRadius);
+        TOrbitInputs a = DefaultInputs(pmAxisMinusRadius);
         a.DriftOn = driftOn;
         TOrbitInputs b = a;
         b.StartAngle = 0.0;
@@ -150,7 +174,7 @@ TEST(Run, StartAngleMattersOnlyWithTheDrift)
 
 TEST(Run, NegativeEccentricityStartsAtTheApocentre)
 {
-    TOrbitInputs in = Defaults();
+    TOrbitInputs in = DefaultInputs();
     in.Eccentricity = -0.005;
     const RunOutcome run = RunOf(in);
     ASSERT_GT(run.series.Count(), 0);
@@ -161,7 +185,7 @@ TEST(Run, NegativeEccentricityStartsAtTheApocentre)
 
 TEST(Run, AnEscapingOrbitHasNoApsisYetAllowsTheSmoothing)
 {
-    TOrbitInputs in = Defaults();
+    TOrbitInputs in = DefaultInputs();
     in.VelocityIncrement = 5000.0;
     const RunOutcome run = RunOf(in);
     EXPECT_EQ(run.series.Count(), 0);
@@ -192,7 +216,7 @@ TEST(Run, FaultsEndTheRunWithTheirMessage)
     };
     for (const FaultCase& k : cases) {
         SCOPED_TRACE(k.name);
-        TOrbitInputs in = Defaults();
+        TOrbitInputs in = DefaultInputs();
         in.Eccentricity = k.e;
         in.VelocityIncrement = k.dV;
         in.StartAngle = k.phi0;
@@ -205,7 +229,7 @@ TEST(Run, FaultsEndTheRunWithTheirMessage)
 
 TEST(Run, AFaultPartWayKeepsThePointsFoundBeforeIt)
 {
-    TOrbitInputs in = Defaults();
+    TOrbitInputs in = DefaultInputs();
     in.VelocityIncrement = -3000.0; // falls towards the centre
     TMemorySeries series;
     EXPECT_THROW(RunCalculation(in, series), TFloatFault);
@@ -228,36 +252,26 @@ TEST(Run, RefusesAStepThatCannotReachTheEnd)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.dt);
-        TOrbitInputs in = Defaults();
+        TOrbitInputs in = DefaultInputs();
         in.Step = k.dt;
         TMemorySeries series;
         EXPECT_EQ(MessageOf<TStepRefused>([&] { RunCalculation(in, series); }), k.message);
     }
     // A fault of the start values comes before the refusal.
-    TOrbitInputs both = Defaults();
+    TOrbitInputs both = DefaultInputs();
     both.Eccentricity = 1.0;
     both.Step = 0.0;
     TMemorySeries series;
     EXPECT_THROW(RunCalculation(both, series), TFloatFault);
 }
 
-TEST(Run, LargeStepsEndAfterFewSteps)
-{
-    TOrbitInputs in = Defaults(pmAxisMinusRadius);
-    in.Eccentricity = 0.0;
-    in.DriftOn = false;
-    in.Step = 1e6;
-    EXPECT_EQ(RunOf(in).series.Count(), 0);
-    in.Step = 1000.0;
-    EXPECT_EQ(RunOf(in).series.Count(), 1182);
-}
 
 TEST(Run, ReportsItsProgressWithoutChangingTheResult)
 {
-    const RunOutcome plain = RunOf(Defaults());
+    const RunOutcome plain = RunOf(DefaultInputs());
     std::vector<double> shares;
     TMemorySeries series;
-    RunCalculation(Defaults(), series, [&](double share) {
+    RunCalculation(DefaultInputs(), series, [&](double share) {
         shares.push_back(share);
         std::feraiseexcept(FE_INVALID); // an observer's own arithmetic is no fault of the run
         return true;
@@ -276,14 +290,14 @@ TEST(Run, ReportsItsProgressWithoutChangingTheResult)
 // rounding and trap masks included, whether it ends or faults.
 TEST(Run, LeavesTheFloatingPointEnvironmentAsItFoundIt)
 {
-    const RunOutcome reference = RunOf(Defaults(pmAxisMinusRadius));
+    const RunOutcome reference = RunOf(DefaultInputs(pmAxisMinusRadius));
     for (bool faulting : {false, true}) {
         SCOPED_TRACE(faulting);
         std::feclearexcept(FE_ALL_EXCEPT);
         std::fesetround(FE_UPWARD);
         std::feraiseexcept(FE_UNDERFLOW);
         feenableexcept(FE_INVALID); // a trap would kill the process
-        TOrbitInputs in = Defaults(pmAxisMinusRadius);
+        TOrbitInputs in = DefaultInputs(pmAxisMinusRadius);
         if (faulting)
             in.Eccentricity = 1.5;
         TMemorySeries series;

@@ -75,15 +75,3 @@ void SetFields(TForm1& form, const QStringList& texts)
     form.Edit3->setText(texts[2]);
     form.Edit4->setText(texts[3]);
 }
-
-TOrbitInputs DefaultInputs(TPlotMode mode)
-{
-    TOrbitInputs inputs;
-    inputs.Eccentricity = 0.005;
-    inputs.Step = 2.0;
-    inputs.StartAngle = 1.57;
-    inputs.VelocityIncrement = 0.0;
-    inputs.DriftOn = true;
-    inputs.Mode = mode;
-    return inputs;
-}

@@ -1,11 +1,12 @@
 #pragma once
 
 // Helpers the window's tests share: point lists, pixel counts, the four
-// fields of the form and what they give at start-up, and a button press
-// that closes the message boxes its command shows.
+// fields of the form, and a button press that closes the message boxes its
+// command shows; with them the core's shared test inputs.
 
 #include "orbit/point_series.h"
 #include "orbit/types.h"
+#include "tests/support/core_test_support.h"
 
 #include <QColor>
 #include <QImage>
@@ -54,6 +55,3 @@ TShownBox Press(QAbstractButton* button);
 // Writes texts[0..3] into Edit1..Edit4.
 void SetFields(TForm1& form, const QStringList& texts);
 
-// What the form's start-up fields are read as (e = 0.005, a step of 2 s,
-// 1.57 rad, no increment, the drift on), plotted in `mode`.
-TOrbitInputs DefaultInputs(TPlotMode mode = pmHalfSumOfApsides);

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Arial and the faces made with its metrics to stand in for it.
+const QStringList kArialFaces{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")};
+
 // A chart as the window has it: 777 x 425, set up, two series bound.
 struct TChartFixture {
     TChartFixture() : Graphs(SetUpChart(&Chart)), Series1(Graphs.Series1), Series2(Graphs.Series2)
@@ -279,7 +282,11 @@ void TestChart::axisTitles()
         QCOMPARE(axis->labelColor(), QColor(Qt::black));
         QVERIFY(axis->labelFont().bold());
         QCOMPARE(axis->labelFont().pixelSize(), 12);
-        QCOMPARE(QFontInfo(axis->labelFont()).family(), QStringLiteral("Liberation Sans"));
+        // Arial where it is installed, else a face with its metrics that the
+        // font system puts in its place (Liberation Sans on Debian).
+        QCOMPARE(axis->labelFont().family(), QStringLiteral("Arial"));
+        const QString face = QFontInfo(axis->labelFont()).family();
+        QVERIFY2(kArialFaces.contains(face), qPrintable(face));
         // The zero line is solid unless given the grid's own dotted pen.
         QCOMPARE(axis->grid()->pen().style(), Qt::DotLine);
         QCOMPARE(axis->grid()->zeroLinePen(), axis->grid()->pen());

@@ -134,6 +134,7 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -174,7 +175,14 @@ private slots:
 
 private:
     std::unique_ptr<TForm1> form_;
+    bool smoothingAllowedAtStartUp_ = true;
 };
+
+void TestWindow::initTestCase()
+{
+    // Before any test can have run a command, whichever tests are chosen.
+    smoothingAllowedAtStartUp_ = SmoothingAllowed;
+}
 
 void TestWindow::init()
 {
@@ -190,8 +198,7 @@ void TestWindow::cleanup()
 
 void TestWindow::startUpState()
 {
-    // The first test: SmoothingAllowed has its start-up value.
-    QCOMPARE(SmoothingAllowed, false);
+    QCOMPARE(smoothingAllowedAtStartUp_, false);
     TForm1& form = *form_;
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrova"));
