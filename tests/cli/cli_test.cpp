@@ -328,6 +328,28 @@ TEST(KestrovaRun, FailedRunsAreReportedAndTheOthersComplete)
                           "Invalid floating point operation\n");
 }
 
+// A run that reached its end with fewer than three points has no smoothed
+// curve: its smoothed fields are empty, and it is no failure.
+TEST(KestrovaRun, TooFewPointsGiveNoSmoothedCurve)
+{
+    const std::vector<std::string> twoPoints = {"--dv", "1500", "--step", "300", "--smooth"};
+    const TProgramResult summary = RunProgram(With(twoPoints, {"--summary"}));
+    EXPECT_EQ(summary.Status, 0);
+    const std::vector<TFields> rows = CsvRows(summary.Out, Lines(summary.Out).front());
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 19u);
+    EXPECT_EQ(rows[0][7], "ok");
+    EXPECT_EQ(rows[0][9], "2");
+    EXPECT_EQ(rows[0][16] + rows[0][17] + rows[0][18], "");
+
+    const TProgramResult points = RunProgram(twoPoints);
+    EXPECT_EQ(points.Status, 0);
+    const std::vector<TCsvCurve> curves = CsvCurves(points.Out);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].Name, "run");
+    EXPECT_EQ(curves[0].Points.size(), 2u);
+}
+
 // A bad command line: status 2, one line naming the option and the value,
 // nothing written and no output file made.
 TEST(KestrovaRun, UsageErrors)
