@@ -6,6 +6,7 @@
 #include "cli/study.h"
 
 #include <cstdio>
+#include <exception>
 
 int main(int argc, char** argv)
 {
@@ -27,5 +28,11 @@ int main(int argc, char** argv)
         break;
     }
     CatchStopSignals();
-    return RunStudy(line.Options, StopRequested());
+    try {
+        return RunStudy(line.Options, StopRequested());
+    } catch (const std::exception& error) {
+        // Out of memory or threads: the output is already removed on the way here.
+        std::fprintf(stderr, "kestrova-run: %s\n", error.what());
+        return esRunFailed;
+    }
 }
