@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPen>
+#include <QPointF>
 #include <QString>
 #include <QVector>
 
@@ -21,6 +23,80 @@ const QColor kPanelBottom(255, 255, 0);
 const QColor kSeries1Colour(255, 0, 0);
 const QColor kSeries2Colour(0, 128, 0);
 const QColor kGridColour(128, 128, 128);
+
+// Up to this many points a pixel the line is drawn through every point.
+// QCustomPlot thins a line from two points a pixel on, but its thinned line
+// runs down and up each column of pixels, which costs more to draw than the
+// points it leaves out.
+constexpr double kLineSampledAbove = 8.0;
+// How far, in pixels, each segment reaches past a point it shares with the
+// next one, so that the two overlap instead of leaving a seam between their
+// antialiased ends. A quarter pixel is nearest to a joined polyline.
+constexpr double kJoinOverlap = 0.25;
+
+bool IsFinite(const QPointF& point) { return std::isfinite(point.x()) && std::isfinite(point.y()); }
+
+// The segment from `from` to `to`, lengthened by `before` and `after` pixels.
+QLineF Lengthened(const QPointF& from, const QPointF& to, double before, double after)
+{
+    const QLineF segment(from, to);
+    const QPointF unit = (to - from) / segment.length();
+    return QLineF(from - before * unit, to + after * unit);
+}
+
+// A graph whose line is drawn segment by segment. Qt's raster engine fills a
+// wide antialiased polyline as one outline, and for a curve that zigzags
+// across the whole plot that costs it tens to hundreds of milliseconds a
+// replot; single segments take its fast line path. The ends of the line are
+// square, as a polyline's are. Vector output keeps the polyline, and thin
+// pens are fast either way.
+class TSegmentedGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override
+    {
+        if (painter->modes().testFlag(QCPPainter::pmVectorized) || painter->pen().widthF() <= 1.0) {
+            QCPGraph::drawLinePlot(painter, lines);
+            return;
+        }
+        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+            return;
+        applyDefaultAntialiasingHint(painter);
+        QPen pen = painter->pen();
+        const double cap = pen.widthF() / 2;
+        pen.setCapStyle(Qt::FlatCap);
+        painter->setPen(pen);
+        QVector<QLineF> segments;
+        segments.reserve(lines.size());
+        // A point that is not finite is a gap: the line ends there as at its ends.
+        const auto noPoint = [&lines](qsizetype i) { return i < 0 || i >= lines.size() || !IsFinite(lines[i]); };
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (noPoint(i - 1) || noPoint(i) || lines[i - 1] == lines[i])
+                continue;
+            segments.append(Lengthened(lines[i - 1], lines[i], noPoint(i - 2) ? cap : kJoinOverlap,
+                                       noPoint(i + 1) ? cap : kJoinOverlap));
+        }
+        painter->drawLines(segments);
+    }
+
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override
+    {
+        const QCPAxis* axis = keyAxis();
+        if (!axis || begin == end) {
+            QCPGraph::getOptimizedLineData(lineData, begin, end);
+            return;
+        }
+        const double pixels = std::abs(axis->coordToPixel(begin->key) - axis->coordToPixel((end - 1)->key));
+        if (double(end - begin) > kLineSampledAbove * (pixels + 1.0)) {
+            QCPGraph::getOptimizedLineData(lineData, begin, end);
+            return;
+        }
+        *lineData = QVector<QCPGraphData>(begin, end);
+    }
+};
 
 QFont AxisTitleFont()
 {
@@ -99,8 +175,20 @@ const QCPGraphData& TChartSeries::At(int index) const
     return *graph_->data()->at(index);
 }
 
+QCPGraph* AddChartLine(QCustomPlot* chart, const QColor& colour)
+{
+    // The graph adds itself to the chart of its axes.
+    auto* graph = new TSegmentedGraph(chart->xAxis, chart->yAxis);
+    graph->setPen(QPen(colour, 2));
+    return graph;
+}
+
 TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
 {
+    // A replot repaints with the next pass of the event loop, once however
+    // many replots came before it.
+    chart->setPlottingHint(QCP::phImmediateRefresh, false);
+
     // The panel's gradient shows through the plotting area, which has no brush.
     QLinearGradient panel(0, 0, 0, 1);
     panel.setCoordinateMode(QGradient::ObjectMode);
@@ -120,9 +208,8 @@ TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
     chart->xAxis->setLabel(QStringLiteral("дни"));
     chart->yAxis->setLabel(QStringLiteral("метры"));
 
-    QCPGraph* series1 = chart->addGraph();
+    QCPGraph* series1 = AddChartLine(chart, kSeries1Colour);
     series1->setName(QStringLiteral("Series1"));
-    series1->setPen(QPen(kSeries1Colour, 2));
     // Filled 2 x 2 squares. A NoPen outline counts as none given, and the
     // graph's own 2-px pen would then enlarge them: a transparent one does not.
     // Antialiased, they would blur.
@@ -130,9 +217,8 @@ TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
         QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::transparent, 0), QBrush(kSeries1Colour), 2));
     series1->setAntialiasedScatters(false);
 
-    QCPGraph* series2 = chart->addGraph();
+    QCPGraph* series2 = AddChartLine(chart, kSeries2Colour);
     series2->setName(QStringLiteral("Series2"));
-    series2->setPen(QPen(kSeries2Colour, 2));
 
     return {series1, series2};
 }

@@ -9,6 +9,7 @@
 
 #include <qcustomplot.h>
 
+class QColor;
 class QImage;
 
 // The separators the chart writes its numbers with; by default those of
@@ -55,6 +56,10 @@ private:
 
     QCPGraph* graph_;
 };
+
+// A new graph on `chart`'s axes with the chart's line: `colour`, 2 px wide,
+// drawn quickly also when it zigzags across the whole plot.
+QCPGraph* AddChartLine(QCustomPlot* chart, const QColor& colour);
 
 // The two graphs SetUpChart creates: raw results and the smoothed curve.
 struct TChartGraphs {

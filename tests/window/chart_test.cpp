@@ -49,6 +49,7 @@ private slots:
     void clearEmptiesTheGraph();
     void pictureShowsPanelAndSeries();
     void markerIsTwoByTwoRedSquare();
+    void lineIsTwoPixelsWideWithoutGaps();
     void showAllPointsFitsBothAxes();
     void axisTitles();
 };
@@ -257,6 +258,46 @@ void TestChart::markerIsTwoByTwoRedSquare()
     QCOMPARE(PixelsOf(picture, QColor(255, 0, 0)), 4);
     const int reddish = PixelsWhere(picture, [](const QColor& c) { return c.red() > 200 && c.green() < 200; });
     QCOMPARE(reddish, 4);
+}
+
+// How much of a column of the picture's plotting area the green line covers,
+// in pixels: read from the green channel, which is 255 all over the panel.
+double GreenLineCover(const QImage& picture, int column, const QRect& area)
+{
+    double cover = 0.0;
+    for (int row = area.top(); row <= area.bottom(); ++row)
+        cover += (255.0 - picture.pixelColor(column, row).green()) / (255.0 - 128.0);
+    return cover;
+}
+
+void TestChart::lineIsTwoPixelsWideWithoutGaps()
+{
+    TChartFixture f;
+    f.Chart.show();
+    // The grid would darken the green channel too.
+    f.Chart.xAxis->grid()->setVisible(false);
+    f.Chart.yAxis->grid()->setVisible(false);
+    // Sharp turns as a half-sum run has them, then a level stretch.
+    Fill(f.Series2, {{0, 0}, {1, 9}, {1.5, 1}, {2, 8.5}, {3, 0.5}, {3.2, 9.5}, {4, 5}, {9, 5}, {10, 5.2}});
+    f.Chart.xAxis->setRange(-0.5, 10.5);
+    f.Chart.yAxis->setRange(-1, 10);
+    f.Chart.replot();
+    // Tick marks reach into the plotting area from its edges.
+    const QRect area = f.Chart.axisRect()->rect().adjusted(0, 8, 0, -8);
+    const int first = int(f.Chart.xAxis->coordToPixel(0)) + 2;
+    const int last = int(f.Chart.xAxis->coordToPixel(10)) - 2;
+    const int levelFrom = int(f.Chart.xAxis->coordToPixel(4.5));
+    const int levelTo = int(f.Chart.xAxis->coordToPixel(8.5));
+
+    // What is copied and what is shown.
+    for (const QImage& picture : {ChartPicture(&f.Chart), f.Chart.grab().toImage()}) {
+        for (int column = first; column <= last; ++column) {
+            const double cover = GreenLineCover(picture, column, area);
+            QVERIFY2(cover >= 1.9, qPrintable(QStringLiteral("column %1: %2").arg(column).arg(cover)));
+            if (column >= levelFrom && column <= levelTo)
+                QVERIFY2(qAbs(cover - 2.0) <= 0.1, qPrintable(QStringLiteral("column %1: %2").arg(column).arg(cover)));
+        }
+    }
 }
 
 void TestChart::showAllPointsFitsBothAxes()

@@ -146,6 +146,8 @@ private slots:
     void rightDragZoomsIntoTheRectangle();
     void restoreShowsAllPoints_data();
     void restoreShowsAllPoints();
+    void eachActionReplotsOnce_data();
+    void eachActionReplotsOnce();
 
     void pointTip_data();
     void pointTip();
@@ -318,6 +320,60 @@ void TestExplore::restoreShowsAllPoints()
 
     QCOMPARE(c.Chart.xAxis->range(), x);
     QCOMPARE(c.Chart.yAxis->range(), y);
+}
+
+enum TAction { WheelNotch, DragMove, TwoDragMoves, RectangleZoom, DoubleClick, ShowAllFromMenu };
+
+void TestExplore::eachActionReplotsOnce_data()
+{
+    QTest::addColumn<int>("action");
+
+    QTest::newRow("a wheel notch") << int(WheelNotch);
+    QTest::newRow("a move of a left drag") << int(DragMove);
+    // Moves that come faster than the chart replots share one replot.
+    QTest::newRow("two moves before the next replot") << int(TwoDragMoves);
+    QTest::newRow("a right drag") << int(RectangleZoom);
+    QTest::newRow("a double-click") << int(DoubleClick);
+    QTest::newRow("the menu's show all") << int(ShowAllFromMenu);
+}
+
+void TestExplore::eachActionReplotsOnce()
+{
+    QFETCH(int, action);
+
+    TExploredChart c;
+    c.Show(kRun);
+    const QPoint at = c.Centre();
+    if (action == DragMove || action == TwoDragMoves)
+        c.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+    QCoreApplication::processEvents();
+    int replots = 0;
+    connect(&c.Chart, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+
+    switch (action) {
+    case WheelNotch:
+        c.Wheel(at, 120);
+        break;
+    case TwoDragMoves:
+        c.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at + QPoint(10, 5));
+        [[fallthrough]];
+    case DragMove:
+        c.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at + QPoint(20, 10));
+        break;
+    case RectangleZoom:
+        c.Drag(Qt::RightButton, at - QPoint(90, 60), at + QPoint(60, 30));
+        break;
+    case DoubleClick:
+        c.DoubleClick(at);
+        break;
+    case ShowAllFromMenu:
+        c.Explorer->MakeContextMenu()->actions().at(1)->trigger();
+        break;
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(replots, 1);
 }
 
 void TestExplore::pointTip_data()

@@ -516,8 +516,14 @@ void TestWindow::commands()
         SetFields(form, kQuickFields);
         form.RadioButton3->setChecked(true);
     }
+    QCoreApplication::processEvents();
+    int replots = 0;
+    connect(form.Chart1, &QCustomPlot::afterReplot, [&replots] { ++replots; });
     const TShownBox box = Press(CommandButton(form, button));
+    QCoreApplication::processEvents();
 
+    // Every command ends with the chart replotted, once.
+    QCOMPARE(replots, 1);
     QCOMPARE(box.Shown, notice.isEmpty() ? 0 : 1);
     if (!notice.isEmpty()) {
         QCOMPARE(box.Text, notice);
