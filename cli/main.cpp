@@ -1,0 +1,38 @@
+// kestrova-run: the orbit calculation of the window, without the window,
+// for one run or a sweep of many on every core.
+
+#include "cli/options.h"
+#include "cli/stop_signals.h"
+#include "cli/study.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    TCommandLine line;
+    try {
+        line = ParseCommandLine(argc, argv);
+    } catch (const TUsageError& error) {
+        std::fprintf(stderr, "kestrova-run: %s\n", error.what());
+        return esUsage;
+    }
+    switch (line.Action) {
+    case TCliAction::ShowHelp:
+        std::fputs(line.HelpText.c_str(), stdout);
+        return esSuccess;
+    case TCliAction::ShowVersion:
+        std::printf("kestrova-run %s\n", KESTROVA_VERSION);
+        return esSuccess;
+    case TCliAction::Run:
+        break;
+    }
+    CatchStopSignals();
+    try {
+        return RunStudy(line.Options, StopRequested());
+    } catch (const std::exception& error) {
+        // Out of memory or threads: the output is already removed on the way here.
+        std::fprintf(stderr, "kestrova-run: %s\n", error.what());
+        return esRunFailed;
+    }
+}

@@ -1,0 +1,290 @@
+#include "cli/options.h"
+
+#include "jobs/run_pool.h"
+#include "orbit/errors.h"
+#include "text/mode_name.h"
+#include "text/number_text.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The window's default texts, read as the window reads them.
+constexpr const char* kDefaultEccentricity = "0.005";
+constexpr const char* kDefaultStep = "2";
+constexpr const char* kDefaultAngle = "1.57";
+constexpr const char* kDefaultVelocityIncrement = "0.0";
+constexpr unsigned kMostJobs = 1024;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// An option that takes a value. Every occurrence is kept, also one without
+// a value, so that a repeat or a missing value is told in our own words.
+struct TValueOption {
+    const char* Name; // the long name, as messages give it
+    std::vector<std::string> Values;
+};
+
+void AddValueOption(CLI::App& app, TValueOption& option, const std::string& names, const char* valueName,
+                    const std::string& about)
+{
+    app.add_option(names, option.Values, about)
+        ->type_name(valueName)
+        ->expected(0, 1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+// The one value of an option given once, or nullptr when it was not given.
+const std::string* SingleValue(const TValueOption& option)
+{
+    if (option.Values.empty())
+        return nullptr;
+    if (option.Values.size() > 1)
+        throw TUsageError(Quoted(option.Name) + " задан дважды");
+    if (option.Values.front().empty())
+        throw TUsageError(Quoted(option.Name) + ": нет значения");
+    return &option.Values.front();
+}
+
+// `text` read with the window's conversion, a point as decimal separator.
+double Number(const char* optionName, const std::string& text)
+{
+    try {
+        return TextToDouble(text, ".");
+    } catch (const TConvertError&) {
+        throw TUsageError(Quoted(optionName) + ": " + Quoted(text) + " не число");
+    } catch (const TFloatFault&) {
+        throw TUsageError(Quoted(optionName) + ": " + Quoted(text) + " — слишком большое число");
+    }
+}
+
+// A whole decimal number of digits alone.
+bool ReadCount(const std::string& text, std::size_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+TSweepAxis SweepAxis(const std::string& text)
+{
+    const std::string form = Quoted("--sweep") + ": " + Quoted(text) + " — ожидается ИМЯ=ОТ:ДО:ЧИСЛО";
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        throw TUsageError(form);
+    std::vector<std::string> fields;
+    std::size_t begin = equals + 1;
+    for (std::size_t colon; (colon = text.find(':', begin)) != std::string::npos; begin = colon + 1)
+        fields.push_back(text.substr(begin, colon - begin));
+    fields.push_back(text.substr(begin));
+    if (fields.size() != 3)
+        throw TUsageError(form);
+
+    TSweepAxis axis;
+    const std::string name = text.substr(0, equals);
+    if (!ParseSweepInputName(name, axis.Input))
+        throw TUsageError(Quoted("--sweep") + ": неизвестный вход " + Quoted(name) +
+                          " (eccentricity, step, angle или dv)");
+    axis.From = Number("--sweep", fields[0]);
+    axis.To = Number("--sweep", fields[1]);
+    if (!ReadCount(fields[2], axis.Count) || axis.Count == 0)
+        throw TUsageError(Quoted("--sweep") + ": число значений " + Quoted(fields[2]) +
+                          " — ожидается целое не меньше 1");
+    return axis;
+}
+
+void ReadPart(const std::string& text, TCliOptions& options)
+{
+    const std::size_t slash = text.find('/');
+    const bool read = slash != std::string::npos && ReadCount(text.substr(0, slash), options.Part) &&
+                      ReadCount(text.substr(slash + 1), options.Parts);
+    if (!read || options.Part < 1 || options.Part > options.Parts)
+        throw TUsageError(Quoted("--part") + ": " + Quoted(text) + " — ожидается K/N, 1 ≤ K ≤ N");
+}
+
+void ReadJobs(const std::string& text, TCliOptions& options)
+{
+    std::size_t jobs = 0;
+    if (!ReadCount(text, jobs) || jobs < 1 || jobs > kMostJobs)
+        throw TUsageError(Quoted("--jobs") + ": " + Quoted(text) + " — ожидается целое от 1 до " +
+                          std::to_string(kMostJobs));
+    options.Jobs = static_cast<unsigned>(jobs);
+}
+
+// The first argument CLI11 left over, an unknown option or a stray
+// argument, is refused; a "--" that ends the options is not.
+void RefuseLeftOver(const std::vector<std::string>& leftOver)
+{
+    bool optionsEnded = false;
+    for (const std::string& argument : leftOver) {
+        if (argument == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
+            throw TUsageError("неизвестный параметр " + argument.substr(0, argument.find('=')));
+        throw TUsageError("лишний аргумент " + Quoted(argument));
+    }
+}
+
+// CLI11 throws on its own only for a flag given a value, as in --smooth=1.
+[[noreturn]] void RefuseFlagValue(int argc, const char* const* argv, const std::vector<const char*>& flags)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        for (const char* flag : flags) {
+            if (argument.rfind(std::string(flag) + "=", 0) == 0)
+                throw TUsageError(Quoted(flag) + " не принимает значения");
+        }
+    }
+    throw TUsageError("неверная командная строка");
+}
+
+// Every option as given, before its value is read.
+struct TGivenOptions {
+    TValueOption Eccentricity{"--eccentricity", {}};
+    TValueOption Step{"--step", {}};
+    TValueOption Angle{"--angle", {}};
+    TValueOption Dv{"--dv", {}};
+    TValueOption Drift{"--drift", {}};
+    TValueOption Mode{"--mode", {}};
+    TValueOption Sweep{"--sweep", {}};
+    TValueOption Output{"--output", {}};
+    TValueOption Jobs{"--jobs", {}};
+    TValueOption Part{"--part", {}};
+    bool Smooth = false;
+    bool Summary = false;
+    bool Version = false;
+};
+
+void Declare(CLI::App& app, TGivenOptions& given)
+{
+    app.allow_extras(true);
+    app.set_help_flag("--help,-h", "Показать эту справку");
+    app.footer("Коды выхода: 0 — все прогоны дошли до конца; 1 — сбой или отказ хотя бы одного прогона; "
+               "2 — ошибка в командной строке; 3 — не удалось записать вывод; 130 — прервано (Ctrl+C, SIGTERM).");
+    AddValueOption(app, given.Eccentricity, "--eccentricity,-e", "NUMBER", "Эксцентриситет (по умолчанию 0.005)");
+    AddValueOption(app, given.Step, "--step,-s", "NUMBER", "Шаг интегрирования, с (по умолчанию 2)");
+    AddValueOption(app, given.Angle, "--angle,-a", "NUMBER", "Стартовый угол, рад (по умолчанию 1.57)");
+    AddValueOption(app, given.Dv, "--dv", "NUMBER", "Стартовая добавка скорости, м/с (по умолчанию 0.0)");
+    AddValueOption(app, given.Drift, "--drift", "on|off", "Снос: on или off (по умолчанию on)");
+    AddValueOption(app, given.Mode, "--mode", "MODE",
+                   "Что строить: half-sum, axis-minus-radius или axis-minus-half-sum (по умолчанию half-sum)");
+    AddValueOption(app, given.Sweep, "--sweep", "NAME=FROM:TO:COUNT",
+                   "Серия по входу eccentricity, step, angle или dv; "
+                   "несколько --sweep дают сетку, последний меняется быстрее всех");
+    app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
+    app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
+    AddValueOption(app, given.Output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
+    AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию все ядра)");
+    AddValueOption(app, given.Part, "--part", "K/N",
+                   "Только K-я из N почти равных последовательных частей серии; "
+                   "прогоны нумеруются как во всей серии");
+    app.add_flag("--version", given.Version, "Показать версию")->disable_flag_override();
+}
+
+// The option's one value, or `fallback` when it was not given.
+std::string ValueOr(const TValueOption& option, const char* fallback)
+{
+    const std::string* value = SingleValue(option);
+    return value ? *value : fallback;
+}
+
+void ReadInputs(const TGivenOptions& given, TOrbitInputs& inputs)
+{
+    // In the order the window reads its fields.
+    inputs.Eccentricity = Number("--eccentricity", ValueOr(given.Eccentricity, kDefaultEccentricity));
+    inputs.Step = Number("--step", ValueOr(given.Step, kDefaultStep));
+    inputs.StartAngle = Number("--angle", ValueOr(given.Angle, kDefaultAngle));
+    inputs.VelocityIncrement = Number("--dv", ValueOr(given.Dv, kDefaultVelocityIncrement));
+
+    const std::string drift = ValueOr(given.Drift, "on");
+    if (drift != "on" && drift != "off")
+        throw TUsageError(Quoted("--drift") + ": " + Quoted(drift) + " — ожидается on или off");
+    inputs.DriftOn = drift == "on";
+
+    const std::string mode = ValueOr(given.Mode, "half-sum");
+    if (!ParseModeName(mode, inputs.Mode))
+        throw TUsageError(Quoted("--mode") + ": " + Quoted(mode) +
+                          " — ожидается half-sum, axis-minus-radius или axis-minus-half-sum");
+}
+
+void ReadSweeps(const TGivenOptions& given, TSweep& sweep)
+{
+    // The option each sweep input stands for.
+    const std::pair<TSweepInput, const TValueOption*> fixedInputs[] = {
+        {TSweepInput::Eccentricity, &given.Eccentricity},
+        {TSweepInput::Step, &given.Step},
+        {TSweepInput::Angle, &given.Angle},
+        {TSweepInput::VelocityIncrement, &given.Dv},
+    };
+    for (const std::string& text : given.Sweep.Values) {
+        if (text.empty())
+            throw TUsageError(Quoted("--sweep") + ": нет значения");
+        const TSweepAxis axis = SweepAxis(text);
+        const std::string input = SweepInputName(axis.Input);
+        for (const TSweepAxis& earlier : sweep.Axes) {
+            if (earlier.Input == axis.Input)
+                throw TUsageError(Quoted("--sweep") + ": вход " + input + " задан дважды");
+        }
+        for (const auto& fixed : fixedInputs) {
+            if (fixed.first == axis.Input && !fixed.second->Values.empty())
+                throw TUsageError(Quoted("--sweep") + ": вход " + input + " задан и через " + fixed.second->Name);
+        }
+        sweep.Axes.push_back(axis);
+    }
+    if (!SweepRunCount(sweep))
+        throw TUsageError(Quoted("--sweep") + ": слишком много прогонов");
+}
+
+TCliOptions Read(const TGivenOptions& given)
+{
+    TCliOptions options;
+    ReadInputs(given, options.Sweep.Base);
+    ReadSweeps(given, options.Sweep);
+    options.Swept = !options.Sweep.Axes.empty();
+    options.Smooth = given.Smooth;
+    options.Summary = given.Summary;
+    if (options.Smooth && options.Sweep.Base.Mode != pmHalfSumOfApsides)
+        throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
+    if (const std::string* part = SingleValue(given.Part))
+        ReadPart(*part, options);
+    options.Jobs = CoreCount();
+    if (const std::string* jobs = SingleValue(given.Jobs))
+        ReadJobs(*jobs, options);
+    const std::string output = ValueOr(given.Output, "-");
+    options.Output = output == "-" ? "" : output;
+    return options;
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(int argc, const char* const* argv)
+{
+    CLI::App app("Расчёт эволюции орбиты без окна: один прогон или серия (--sweep), CSV на выходе.",
+                 "kestrova-run");
+    TGivenOptions given;
+    Declare(app, given);
+    TCommandLine line;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        line.Action = TCliAction::ShowHelp;
+        line.HelpText = app.help();
+        return line;
+    } catch (const CLI::ParseError&) {
+        RefuseFlagValue(argc, argv, {"--smooth", "--summary", "--version", "--help"});
+    }
+    RefuseLeftOver(app.remaining());
+    if (given.Version) {
+        line.Action = TCliAction::ShowVersion;
+        return line;
+    }
+    line.Options = Read(given);
+    return line;
+}

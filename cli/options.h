@@ -1,0 +1,40 @@
+#pragma once
+
+// The command line of kestrova-run: what to run, how to write it, where.
+
+#include "jobs/sweep.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+struct TCliOptions {
+    TSweep Sweep;        // the inputs, and the axes of --sweep
+    bool Swept = false;  // --sweep given: curves are numbered run1, run2, ...
+    bool Smooth = false; // the smoothed curve too
+    bool Summary = false;
+    std::string Output;  // empty: standard output
+    unsigned Jobs = 1;
+    std::size_t Part = 1; // --part Part/Parts
+    std::size_t Parts = 1;
+};
+
+enum class TCliAction {
+    Run,
+    ShowHelp,
+    ShowVersion,
+};
+
+struct TCommandLine {
+    TCliAction Action = TCliAction::Run;
+    TCliOptions Options;
+    std::string HelpText; // for ShowHelp
+};
+
+// A bad command line; the message names the option or value, in Russian.
+struct TUsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program's name; throws TUsageError.
+TCommandLine ParseCommandLine(int argc, const char* const* argv);

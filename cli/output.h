@@ -1,0 +1,43 @@
+#pragma once
+
+// Where the text goes: standard output, or a file that appears under its
+// name only once it is complete. A regular file (or a new one) is written
+// to a temporary file beside it and renamed over it at the end, so an
+// interrupted or failed run leaves no file, and an earlier file of that
+// name as it was. Anything else (a device, a pipe) is written in place.
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+// The output cannot be written; the message names it and gives the system's reason.
+struct TOutputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class TOutput {
+public:
+    // `path` empty: standard output. Throws TOutputError.
+    explicit TOutput(const std::string& path);
+    // Without Commit, removes the temporary file.
+    ~TOutput();
+    TOutput(const TOutput&) = delete;
+    TOutput& operator=(const TOutput&) = delete;
+
+    // Throws TOutputError.
+    void Write(const std::string& text);
+
+    // Flushes everything and gives the file its name. Throws TOutputError.
+    void Commit();
+
+private:
+    // A temporary file beside path_; -1 with errno set on failure.
+    int OpenTemporary();
+    // Removes the temporary file, if any.
+    void Discard();
+    [[noreturn]] void Fail(int error) const;
+
+    std::string path_;      // as given; empty for standard output
+    std::string temporary_; // the file written, when renamed at the end
+    std::FILE* file_ = nullptr;
+};

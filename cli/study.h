@@ -1,0 +1,20 @@
+#pragma once
+
+// A study from the command line: the runs of the options on the pool, their
+// text in sweep order to the output, failures and progress on standard error.
+
+#include "cli/options.h"
+
+#include <atomic>
+
+// The exit statuses of kestrova-run.
+enum TExitStatus {
+    esSuccess = 0,       // every run reached its end; also --help and --version
+    esRunFailed = 1,     // some run faulted or was refused; the others are written
+    esUsage = 2,         // a bad command line; nothing written
+    esOutputFailed = 3,  // the output could not be written; no file left
+    esInterrupted = 130, // SIGINT or SIGTERM; no file left
+};
+
+// Runs the study `options` describe until done or until `stop` is set.
+TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop);

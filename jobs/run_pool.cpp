@@ -1,0 +1,188 @@
+#include "jobs/run_pool.h"
+
+#include "orbit/float_faults.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+unsigned CoreCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+namespace {
+
+using TIndexedRecord = std::pair<std::size_t, TRunRecord>;
+
+// What the workers and the delivering thread share, under one mutex. No
+// lock is held while a run, `inputsAt` or the sink executes.
+class TPool {
+public:
+    TPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
+          const std::atomic<bool>& stop)
+        : first_(first), last_(last), inputsAt_(inputsAt), order_(settings.Order), stop_(stop), next_(first),
+          nextInOrder_(first)
+    {
+        const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(settings.Workers, last - first));
+        window_ = settings.Window != 0 ? settings.Window : 4 * workers;
+        threads_.reserve(workers);
+        for (std::size_t k = 0; k < workers; ++k) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++workersLeft_;
+            }
+            try {
+                threads_.emplace_back(&TPool::Work, this);
+            } catch (...) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    --workersLeft_;
+                }
+                // Deliver ends what has started and throws this again.
+                Abort(std::current_exception());
+                break;
+            }
+        }
+    }
+
+    // Hands every record to `sink` in the chosen order until the workers
+    // are done, then waits for them.
+    bool Deliver(const TRecordSink& sink)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            readyCv_.wait(lock, [this] { return Deliverable() || workersLeft_ == 0; });
+            if (!Deliverable())
+                break;
+            TIndexedRecord item = TakeDeliverable();
+            ++delivered_;
+            // A place in the window is free.
+            workCv_.notify_all();
+            lock.unlock();
+            try {
+                sink(item.first, std::move(item.second));
+            } catch (...) {
+                Abort(std::current_exception());
+            }
+            lock.lock();
+            if (aborted_)
+                break;
+        }
+        lock.unlock();
+        for (std::thread& thread : threads_)
+            thread.join();
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return next_ == last_ && !anyStopped_;
+    }
+
+private:
+    void Work()
+    {
+        try {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (;;) {
+                workCv_.wait(lock, [this] { return Stopping() || next_ == last_ || Undelivered() < window_; });
+                if (Stopping() || next_ == last_)
+                    break;
+                const std::size_t index = next_++;
+                lock.unlock();
+                TRunRecord record = RunOne(inputsAt_(index));
+                lock.lock();
+                if (record.Outcome == TRunOutcome::Stopped)
+                    anyStopped_ = true;
+                if (order_ == TDeliveryOrder::Index)
+                    byIndex_.emplace(index, std::move(record));
+                else
+                    byCompletion_.emplace_back(index, std::move(record));
+                readyCv_.notify_one();
+            }
+        } catch (...) {
+            Abort(std::current_exception());
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        --workersLeft_;
+        readyCv_.notify_one();
+    }
+
+    TRunRecord RunOne(const TOrbitInputs& inputs) const
+    {
+        // The run constants too are formed under the run's own settings: a
+        // thread starts with its creator's, which may be anything.
+        fpfault::TFpuSession fpu;
+        return RecordRun(inputs, [this](double) { return !Stopping(); });
+    }
+
+    // Read without the lock by the runs' progress reports.
+    bool Stopping() const { return aborted_.load() || stop_.load(std::memory_order_relaxed); }
+
+    std::size_t Undelivered() const { return next_ - first_ - delivered_; }
+
+    bool Deliverable() const
+    {
+        if (order_ == TDeliveryOrder::Completion)
+            return !byCompletion_.empty();
+        return !byIndex_.empty() && byIndex_.begin()->first == nextInOrder_;
+    }
+
+    TIndexedRecord TakeDeliverable()
+    {
+        if (order_ == TDeliveryOrder::Completion) {
+            TIndexedRecord item = std::move(byCompletion_.front());
+            byCompletion_.pop_front();
+            return item;
+        }
+        const auto it = byIndex_.begin();
+        TIndexedRecord item(it->first, std::move(it->second));
+        byIndex_.erase(it);
+        ++nextInOrder_;
+        return item;
+    }
+
+    // Keeps the first failure and stops every worker at its next look.
+    void Abort(std::exception_ptr failure)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_)
+            failure_ = failure;
+        aborted_.store(true);
+        workCv_.notify_all();
+        readyCv_.notify_all();
+    }
+
+    const std::size_t first_;
+    const std::size_t last_;
+    const TRunInputsAt& inputsAt_;
+    const TDeliveryOrder order_;
+    const std::atomic<bool>& stop_;
+    std::size_t window_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable workCv_;  // a place in the window, or stopping
+    std::condition_variable readyCv_; // a record ready, or a worker gone
+    std::size_t next_;                // the next index to hand out
+    std::size_t nextInOrder_;         // in index order, the next index to deliver
+    std::size_t delivered_ = 0;
+    std::size_t workersLeft_ = 0;
+    std::map<std::size_t, TRunRecord> byIndex_;
+    std::deque<TIndexedRecord> byCompletion_;
+    bool anyStopped_ = false;
+    std::atomic<bool> aborted_{false};
+    std::exception_ptr failure_;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace
+
+bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
+             const TRecordSink& sink, const std::atomic<bool>& stop)
+{
+    if (first >= last)
+        return true;
+    TPool pool(first, last, inputsAt, settings, stop);
+    return pool.Deliver(sink);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Many runs on a pool of worker threads. Runs are handed out in index
+// order; each sets its own floating-point session, so its record is the
+// same bit for bit on any thread. Records come back to the thread that
+// called RunPool, in index order or as they complete, and no worker runs
+// more than a window of runs ahead of delivery, so memory stays bounded.
+
+#include "jobs/run_record.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+
+enum class TDeliveryOrder {
+    Index,      // in index order, whatever the order runs end in
+    Completion, // as each run ends
+};
+
+struct TPoolSettings {
+    unsigned Workers = 1; // threads, at least 1
+    TDeliveryOrder Order = TDeliveryOrder::Index;
+    // Most runs handed out and not yet delivered; 0: four per worker.
+    std::size_t Window = 0;
+};
+
+// Every core the system reports, at least 1.
+unsigned CoreCount();
+
+// The inputs of run `index`. Called on the worker threads, one call at a time per thread.
+using TRunInputsAt = std::function<TOrbitInputs(std::size_t index)>;
+
+// Receives the record of run `index` on the thread that called RunPool.
+using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
+
+// Runs `first` to `last` - 1 with RecordRun on settings.Workers threads
+// (never more than there are runs) and gives each record to `sink`. `stop`
+// is read at every progress report of a run (every 65536 steps) and before
+// each new run: once it is set, the runs under way end as Stopped, no run
+// starts, and their records are still delivered. Returns when every run
+// handed out has been delivered and every thread has ended: true if every
+// run from `first` to `last` - 1 was run to its own end (none stopped).
+// An exception from `inputsAt` or `sink` stops the pool the same way and is
+// thrown again here once the threads have ended.
+bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
+             const TRecordSink& sink, const std::atomic<bool>& stop);

@@ -1,0 +1,512 @@
+#include "tests/cli/program_run.h"
+
+#include "jobs/smoothed_curve.h"
+#include "jobs/sweep.h"
+#include "orbit/run.h"
+#include "orbit/smoothing.h"
+#include "text/mode_name.h"
+#include "text/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+const char* const kPointsHeader = "curve,mode,e,dt,phi0,dv,drift,smoothed,days,metres";
+
+using TFields = std::vector<std::string>;
+
+// The fields of one CSV line; a quoted field may hold commas and doubled quotes.
+TFields SplitCsvLine(const std::string& line)
+{
+    TFields fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+            fields.back() += line[++i];
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+// The lines of `text`, each of which must end in "\n".
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    EXPECT_EQ(begin, text.size()) << "a line without its line break";
+    return lines;
+}
+
+// The rows under the header, split into fields.
+std::vector<TFields> CsvRows(const std::string& text, const std::string& header)
+{
+    const std::vector<std::string> lines = Lines(text);
+    std::vector<TFields> rows;
+    if (lines.empty()) {
+        ADD_FAILURE() << "no header";
+        return rows;
+    }
+    EXPECT_EQ(lines.front(), header);
+    for (std::size_t k = 1; k < lines.size(); ++k)
+        rows.push_back(SplitCsvLine(lines[k]));
+    return rows;
+}
+
+// A number as the CSV writes it, read back in the C locale.
+double Number(const std::string& field)
+{
+    double value = 0.0;
+    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    EXPECT_TRUE(result.ec == std::errc() && result.ptr == field.data() + field.size()) << field;
+    return value;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The inputs in the e, dt, phi0, dv, drift and mode fields of a curve row.
+TOrbitInputs RowInputs(const TFields& row)
+{
+    TOrbitInputs inputs;
+    EXPECT_TRUE(ParseModeName(row[1], inputs.Mode)) << row[1];
+    inputs.Eccentricity = Number(row[2]);
+    inputs.Step = Number(row[3]);
+    inputs.StartAngle = Number(row[4]);
+    inputs.VelocityIncrement = Number(row[5]);
+    inputs.DriftOn = row[6] == "on";
+    return inputs;
+}
+
+bool SameInputs(const TOrbitInputs& a, const TOrbitInputs& b)
+{
+    return SameBits(a.Eccentricity, b.Eccentricity) && SameBits(a.Step, b.Step) &&
+           SameBits(a.StartAngle, b.StartAngle) && SameBits(a.VelocityIncrement, b.VelocityIncrement) &&
+           a.DriftOn == b.DriftOn && a.Mode == b.Mode;
+}
+
+// One curve of a points CSV: its rows' inputs and points.
+struct TCsvCurve {
+    std::string Name;
+    bool Smoothed = false;
+    TOrbitInputs Inputs;
+    std::vector<TChartPoint> Points;
+};
+
+// The curves in the order they come, each row's inputs checked against its curve's.
+std::vector<TCsvCurve> CsvCurves(const std::string& text)
+{
+    std::vector<TCsvCurve> curves;
+    for (const TFields& row : CsvRows(text, kPointsHeader)) {
+        EXPECT_EQ(row.size(), 10u);
+        if (row.size() != 10)
+            break;
+        if (curves.empty() || curves.back().Name != row[0]) {
+            curves.push_back(TCsvCurve{row[0], row[7] == "yes", RowInputs(row), {}});
+        } else {
+            EXPECT_TRUE(SameInputs(curves.back().Inputs, RowInputs(row))) << row[0];
+        }
+        curves.back().Points.push_back(TChartPoint{Number(row[8]), Number(row[9])});
+    }
+    return curves;
+}
+
+void ExpectSamePoints(const std::vector<TChartPoint>& actual, const std::vector<TChartPoint>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t k = 0; k < actual.size(); ++k) {
+        EXPECT_TRUE(SameBits(actual[k].X, expected[k].X) && SameBits(actual[k].Y, expected[k].Y))
+            << "point " << k << ": " << actual[k].X << ", " << actual[k].Y;
+    }
+}
+
+// A run of the window's core: the texts converted as the window converts
+// them, the points as its series receives them, and the smoothing of its
+// second command.
+struct TCoreRun {
+    TOrbitInputs Inputs;
+    std::vector<TChartPoint> Points;
+    std::vector<TChartPoint> Smoothed;
+};
+
+TCoreRun WindowRun(const char* e, const char* dt, const char* phi0, const char* dv, bool driftOn, TPlotMode mode)
+{
+    TCoreRun run;
+    run.Inputs = TOrbitInputs{TextToDouble(e, "."), TextToDouble(dt, "."), TextToDouble(phi0, "."),
+                              TextToDouble(dv, "."), driftOn, mode};
+    TMemorySeries series1;
+    const bool smoothingAllowed = RunCalculation(run.Inputs, series1);
+    run.Points = series1.Points();
+    if (smoothingAllowed) {
+        TMemorySeries series2;
+        std::vector<double> smoothX;
+        std::vector<double> smoothY;
+        SmoothApsisSeries(series1, series2, smoothX, smoothY);
+        run.Smoothed = series2.Points();
+    }
+    return run;
+}
+
+// One run writes the points of the window's run from the same texts, bit
+// for bit, and with --smooth the curve of its smoothing.
+TEST(KestrovaRun, OneRunIsTheWindowRunBitForBit)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* e;
+        const char* dt;
+        const char* phi0;
+        const char* dv;
+        bool driftOn;
+        TPlotMode mode;
+    };
+    const Case cases[] = {
+        {{"--smooth"}, "0.005", "2", "1.57", "0.0", true, pmHalfSumOfApsides},
+        {{"-e", "0.01", "--step", " 5 ", "-a", "0", "--dv", "1.5e0", "--drift", "off", "--mode", "axis-minus-radius"},
+         "0.01", " 5 ", "0", "1.5e0", false, pmAxisMinusRadius},
+        {{"--eccentricity=-0.005", "-s", "2.5", "--dv", "+.5", "--mode", "axis-minus-half-sum"},
+         "-0.005", "2.5", "1.57", "+.5", true, pmAxisMinusHalfSum},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.arguments.front());
+        const TCoreRun core = WindowRun(k.e, k.dt, k.phi0, k.dv, k.driftOn, k.mode);
+        const TProgramResult result = RunProgram(k.arguments);
+        EXPECT_EQ(result.Status, 0);
+        EXPECT_EQ(result.Err, "");
+        const std::vector<TCsvCurve> curves = CsvCurves(result.Out);
+        const bool smoothed = !core.Smoothed.empty();
+        ASSERT_EQ(curves.size(), smoothed ? 2u : 1u);
+        EXPECT_EQ(curves[0].Name, "run");
+        EXPECT_FALSE(curves[0].Smoothed);
+        EXPECT_TRUE(SameInputs(curves[0].Inputs, core.Inputs));
+        ExpectSamePoints(curves[0].Points, core.Points);
+        if (smoothed) {
+            EXPECT_EQ(curves[1].Name, "smoothed");
+            EXPECT_TRUE(curves[1].Smoothed);
+            EXPECT_TRUE(SameInputs(curves[1].Inputs, core.Inputs));
+            ExpectSamePoints(curves[1].Points, core.Smoothed);
+        }
+    }
+}
+
+// 12 angles by 3 eccentricities; a 300-s step keeps the runs short.
+const std::vector<std::string> kGrid = {"--sweep", "angle=0:6.2832:12", "--sweep", "eccentricity=0.001:0.01:3",
+                                        "--step", "300", "--smooth"};
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+// The output does not depend on the number of threads, and each run in it
+// is the plain run of the inputs its rows give, at its place in the grid.
+TEST(KestrovaRun, SweepIsTheSameOnAnyNumberOfThreads)
+{
+    const TProgramResult serial = RunProgram(With(kGrid, {"--jobs", "1"}));
+    const TProgramResult parallel = RunProgram(With(kGrid, {"--jobs", "8"}));
+    EXPECT_EQ(serial.Status, 0);
+    EXPECT_EQ(parallel.Status, 0);
+    EXPECT_EQ(parallel.Err, "");
+    EXPECT_TRUE(serial.Out == parallel.Out);
+
+    const TSweepAxis angles{TSweepInput::Angle, 0.0, 6.2832, 12};
+    const TSweepAxis eccentricities{TSweepInput::Eccentricity, 0.001, 0.01, 3};
+    const std::vector<TCsvCurve> curves = CsvCurves(parallel.Out);
+    std::size_t next = 0;
+    for (std::size_t index = 0; index < 36; ++index) {
+        SCOPED_TRACE(index);
+        const std::string number = std::to_string(index + 1);
+        ASSERT_LT(next, curves.size());
+        const TCsvCurve& run = curves[next++];
+        EXPECT_EQ(run.Name, "run" + number);
+        EXPECT_TRUE(SameBits(run.Inputs.StartAngle, SweepValue(angles, index / 3)));
+        EXPECT_TRUE(SameBits(run.Inputs.Eccentricity, SweepValue(eccentricities, index % 3)));
+        const TRunRecord record = RecordRun(run.Inputs);
+        ExpectSamePoints(run.Points, record.Points);
+        const std::optional<std::vector<TChartPoint>> smoothed = SmoothedCurve(record);
+        ASSERT_TRUE(smoothed.has_value());
+        ASSERT_LT(next, curves.size());
+        EXPECT_EQ(curves[next].Name, "smoothed" + number);
+        ExpectSamePoints(curves[next++].Points, *smoothed);
+    }
+    EXPECT_EQ(next, curves.size());
+
+    const TProgramResult serialSummary = RunProgram(With(kGrid, {"--jobs", "1", "--summary"}));
+    const TProgramResult parallelSummary = RunProgram(With(kGrid, {"--jobs", "8", "--summary"}));
+    EXPECT_EQ(serialSummary.Out, parallelSummary.Out);
+    EXPECT_EQ(Lines(parallelSummary.Out).size(), 37u);
+}
+
+// Each share written by --part, joined in order under one header, is the
+// whole sweep's output byte for byte: the runs keep their numbers.
+TEST(KestrovaRun, PartsJoinedAreTheWhole)
+{
+    const std::vector<std::string> grid = {"--sweep", "angle=0:1:7", "--sweep", "dv=0:1:2", "--step", "300"};
+    for (const std::vector<std::string>& form : {std::vector<std::string>{"--summary", "--smooth"},
+                                                 std::vector<std::string>{}}) {
+        const std::string whole = RunProgram(With(grid, form)).Out;
+        for (const int parts : {2, 3, 14, 20}) {
+            SCOPED_TRACE(testing::Message() << parts << " parts" << (form.empty() ? "" : ", summary"));
+            std::string joined;
+            for (int part = 1; part <= parts; ++part) {
+                const TProgramResult result =
+                    RunProgram(With(With(grid, form), {"--part", std::to_string(part) + "/" + std::to_string(parts)}));
+                EXPECT_EQ(result.Status, 0);
+                joined += part == 1 ? result.Out : result.Out.substr(result.Out.find('\n') + 1);
+            }
+            EXPECT_TRUE(joined == whole);
+        }
+    }
+}
+
+// Runs that fault or are refused are marked in their rows and told on
+// standard error; the others are written in full; the status is 1.
+TEST(KestrovaRun, FailedRunsAreReportedAndTheOthersComplete)
+{
+    const TProgramResult result =
+        RunProgram({"--sweep", "eccentricity=0:1:3", "--sweep", "step=0:300:2", "--summary"});
+    EXPECT_EQ(result.Status, 1);
+    struct Expected {
+        const char* e;
+        const char* dt;
+        const char* status;
+        const char* message;
+        const char* kind;
+    };
+    const char* const refusal = "Шаг интегрирования должен быть положительным";
+    const Expected expected[] = {
+        {"0", "0", "refused", refusal, "отказ"},
+        {"0", "300", "ok", "", nullptr},
+        {"0.5", "0", "refused", refusal, "отказ"},
+        {"0.5", "300", "fault", "Invalid floating point operation", "сбой"},
+        {"1", "0", "fault", "Floating point division by zero", "сбой"}, // the start values fail first
+        {"1", "300", "fault", "Floating point division by zero", "сбой"},
+    };
+    const std::vector<TFields> rows = CsvRows(result.Out, Lines(result.Out).front());
+    ASSERT_EQ(rows.size(), 6u);
+    std::string errors;
+    for (std::size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const Expected& x = expected[k];
+        EXPECT_EQ(rows[k][0], std::to_string(k + 1));
+        EXPECT_EQ(rows[k][1], x.e);
+        EXPECT_EQ(rows[k][2], x.dt);
+        EXPECT_EQ(rows[k][7], x.status);
+        EXPECT_EQ(rows[k][8], x.message);
+        if (x.kind) {
+            errors += "kestrova-run: прогон " + std::to_string(k + 1) + " (e=" + x.e + " dt=" + x.dt +
+                      " phi0=1.57 dv=0 drift=on): " + x.kind + ": " + x.message + "\n";
+        }
+    }
+    EXPECT_EQ(result.Err, errors);
+    EXPECT_EQ(rows[1][9], "109");
+    EXPECT_EQ(rows[3][9], "25");
+
+    // The points found before the fault are written.
+    const TProgramResult points = RunProgram({"--eccentricity", "0.5", "--step", "300"});
+    EXPECT_EQ(points.Status, 1);
+    const TRunRecord record = RecordRun(TOrbitInputs{0.5, 300.0, 1.57, 0.0, true, pmHalfSumOfApsides});
+    const std::vector<TCsvCurve> curves = CsvCurves(points.Out);
+    ASSERT_EQ(curves.size(), 1u);
+    ExpectSamePoints(curves[0].Points, record.Points);
+    EXPECT_EQ(points.Err, "kestrova-run: прогон 1 (e=0.5 dt=300 phi0=1.57 dv=0 drift=on): сбой: "
+                          "Invalid floating point operation\n");
+}
+
+// A run that reached its end with fewer than three points has no smoothed
+// curve: its smoothed fields are empty, and it is no failure.
+TEST(KestrovaRun, TooFewPointsGiveNoSmoothedCurve)
+{
+    const std::vector<std::string> twoPoints = {"--dv", "1500", "--step", "300", "--smooth"};
+    const TProgramResult summary = RunProgram(With(twoPoints, {"--summary"}));
+    EXPECT_EQ(summary.Status, 0);
+    const std::vector<TFields> rows = CsvRows(summary.Out, Lines(summary.Out).front());
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 19u);
+    EXPECT_EQ(rows[0][7], "ok");
+    EXPECT_EQ(rows[0][9], "2");
+    EXPECT_EQ(rows[0][16] + rows[0][17] + rows[0][18], "");
+
+    const TProgramResult points = RunProgram(twoPoints);
+    EXPECT_EQ(points.Status, 0);
+    const std::vector<TCsvCurve> curves = CsvCurves(points.Out);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].Name, "run");
+    EXPECT_EQ(curves[0].Points.size(), 2u);
+}
+
+// A bad command line: status 2, one line naming the option and the value,
+// nothing written and no output file made.
+TEST(KestrovaRun, UsageErrors)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string notPart = " — ожидается K/N, 1 ≤ K ≤ N";
+    const std::string notJobs = " — ожидается целое от 1 до 1024";
+    const std::string notCount = " — ожидается целое не меньше 1";
+    const Case cases[] = {
+        {{"--foo"}, "неизвестный параметр --foo"},
+        {{"--steps=2"}, "неизвестный параметр --steps"},
+        {{"-x"}, "неизвестный параметр -x"},
+        {{"extra"}, "лишний аргумент 'extra'"},
+        {{"--step"}, "'--step': нет значения"},
+        {{"--step", "--smooth"}, "'--step': нет значения"},
+        {{"--step", "abc"}, "'--step': 'abc' не число"},
+        {{"-e", "0,5"}, "'--eccentricity': '0,5' не число"},
+        {{"--angle", ""}, "'--angle': нет значения"},
+        {{"--dv", "1e400"}, "'--dv': '1e400' — слишком большое число"},
+        {{"--step", "1", "-s", "2"}, "'--step' задан дважды"},
+        {{"--drift", "yes"}, "'--drift': 'yes' — ожидается on или off"},
+        {{"--mode", "radius"}, "'--mode': 'radius' — ожидается half-sum, axis-minus-radius или axis-minus-half-sum"},
+        {{"--smooth", "--mode", "axis-minus-radius"}, "'--smooth' — только с --mode half-sum"},
+        {{"--summary=yes"}, "'--summary' не принимает значения"},
+        {{"--sweep"}, "'--sweep': нет значения"},
+        {{"--sweep", "angle=0:1"}, "'--sweep': 'angle=0:1' — ожидается ИМЯ=ОТ:ДО:ЧИСЛО"},
+        {{"--sweep", "angle"}, "'--sweep': 'angle' — ожидается ИМЯ=ОТ:ДО:ЧИСЛО"},
+        {{"--sweep", "speed=0:1:3"}, "'--sweep': неизвестный вход 'speed' (eccentricity, step, angle или dv)"},
+        {{"--sweep", "angle=abc:1:3"}, "'--sweep': 'abc' не число"},
+        {{"--sweep", "angle=0:1:0"}, "'--sweep': число значений '0'" + notCount},
+        {{"--sweep", "angle=0:1:2.5"}, "'--sweep': число значений '2.5'" + notCount},
+        {{"--sweep", "angle=0:1:-3"}, "'--sweep': число значений '-3'" + notCount},
+        {{"--sweep", "angle=0:1:3", "--sweep", "angle=1:2:3"}, "'--sweep': вход angle задан дважды"},
+        {{"--angle", "1", "--sweep", "angle=0:1:3"}, "'--sweep': вход angle задан и через --angle"},
+        {{"--sweep", "angle=0:1:4294967296", "--sweep", "dv=0:1:4294967296"}, "'--sweep': слишком много прогонов"},
+        {{"--part", "0/3"}, "'--part': '0/3'" + notPart},
+        {{"--part", "4/3"}, "'--part': '4/3'" + notPart},
+        {{"--part", "2"}, "'--part': '2'" + notPart},
+        {{"--jobs", "0"}, "'--jobs': '0'" + notJobs},
+        {{"-j", "many"}, "'--jobs': 'many'" + notJobs},
+        {{"--jobs", "1025"}, "'--jobs': '1025'" + notJobs},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.arguments.front() + (k.arguments.size() > 1 ? " " + k.arguments[1] : ""));
+        const TScratchFolder folder;
+        const TProgramResult result = RunProgram(With({"--output", folder / "out.csv"}, k.arguments));
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, "kestrova-run: " + k.message + "\n");
+        EXPECT_EQ(result.Out, "");
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
+
+TEST(KestrovaRun, HelpAndVersion)
+{
+    const TProgramResult help = RunProgram({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    for (const char* option : {"--eccentricity", "--step", "--angle", "--dv", "--drift", "--mode", "--smooth",
+                               "--output", "--summary", "--jobs", "--sweep", "--part", "--version"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    const TProgramResult version = RunProgram({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, std::string("kestrova-run ") + KESTROVA_VERSION + "\n");
+}
+
+// --output writes what standard output would get, replacing an earlier
+// file; a file that cannot be written is named with the system's reason,
+// status 3, and nothing is left.
+TEST(KestrovaRun, OutputFile)
+{
+    const std::vector<std::string> arguments = {"--step", "300", "--summary"};
+    const std::string expected = RunProgram(arguments).Out;
+    const TScratchFolder folder;
+    {
+        std::ofstream earlier(folder / "x.csv");
+        earlier << "earlier\n";
+    }
+    const TProgramResult result = RunProgram(With(arguments, {"-o", folder / "x.csv"}));
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(FileText(folder / "x.csv"), expected);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
+
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat status;
+    ASSERT_EQ(stat((folder / "new.csv").c_str(), &status), -1);
+    RunProgram(With(arguments, {"-o", folder / "new.csv"}));
+    ASSERT_EQ(stat((folder / "new.csv").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    for (const Case& k : {Case{folder / "missing/x.csv", "No such file or directory"},
+                          Case{"/dev/full", "No space left on device"}}) {
+        SCOPED_TRACE(k.path);
+        const TProgramResult failed = RunProgram(With(arguments, {"--output", k.path}));
+        EXPECT_EQ(failed.Status, 3);
+        EXPECT_EQ(failed.Err, "kestrova-run: не удалось записать '" + k.path + "': " + k.reason + "\n");
+        EXPECT_EQ(failed.Out, "");
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.csv", "x.csv"}));
+}
+
+// Waits, a few milliseconds at a time, until `ready` holds.
+template <class TReady>
+bool WaitUntil(TReady ready)
+{
+    for (int k = 0; k < 2000; ++k) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// SIGINT or SIGTERM during a long sweep: status 130, the output file not
+// made and an earlier one of that name untouched; on standard output the
+// runs written so far, whole.
+TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
+{
+    // Some 75 s of runs on two threads, if nothing stopped them.
+    const std::vector<std::string> longSweep = {"--sweep", "angle=0:1:500", "--jobs", "2"};
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const TScratchFolder folder;
+        {
+            std::ofstream earlier(folder / "x.csv");
+            earlier << "earlier\n";
+        }
+        TProgram program(With(longSweep, {"--output", folder / "x.csv"}));
+        ASSERT_TRUE(WaitUntil([&] { return folder.Names().size() == 2; })) << "no temporary file";
+        kill(program.Pid(), signal);
+        const TProgramResult result = program.Wait();
+        EXPECT_EQ(result.Status, 130);
+        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
+        EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
+    }
+
+    // 2358 points a run: the first run written fills the output's buffer.
+    TProgram program(With(longSweep, {"--mode", "axis-minus-radius"}));
+    ASSERT_TRUE(WaitUntil([&] { return !FileText(program.OutPath()).empty(); })) << "nothing written";
+    kill(program.Pid(), SIGINT);
+    const TProgramResult result = program.Wait();
+    EXPECT_EQ(result.Status, 130);
+    const std::vector<TCsvCurve> curves = CsvCurves(result.Out);
+    ASSERT_FALSE(curves.empty());
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        EXPECT_EQ(curves[k].Name, "run" + std::to_string(k + 1));
+        EXPECT_EQ(curves[k].Points.size(), 2358u) << curves[k].Name;
+    }
+}
+
+} // namespace
