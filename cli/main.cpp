@@ -4,6 +4,7 @@
 #include "cli/options.h"
 #include "cli/stop_signals.h"
 #include "cli/study.h"
+#include "kestrova/version.h"
 
 #include <cstdio>
 #include <exception>

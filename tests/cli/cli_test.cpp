@@ -2,6 +2,7 @@
 
 #include "jobs/smoothed_curve.h"
 #include "jobs/sweep.h"
+#include "kestrova/version.h"
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
 #include "text/mode_name.h"
