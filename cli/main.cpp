@@ -4,8 +4,10 @@
 #include "cli/options.h"
 #include "cli/stop_signals.h"
 #include "cli/study.h"
+#include "kestrova/version.h"
 
 #include <cstdio>
+#include <exception>
 
 int main(int argc, char** argv)
 {
@@ -27,5 +29,11 @@ int main(int argc, char** argv)
         break;
     }
     CatchStopSignals();
-    return RunStudy(line.Options, StopRequested());
+    try {
+        return RunStudy(line.Options, StopRequested());
+    } catch (const std::exception& error) {
+        // Out of memory or threads: the output is already removed on the way here.
+        std::fprintf(stderr, "kestrova-run: %s\n", error.what());
+        return esRunFailed;
+    }
 }

@@ -10,6 +10,7 @@
 
 class TProgressLine {
 public:
+    // Shows 0 of `total` at once when enabled.
     TProgressLine(std::size_t total, bool enabled);
     // Clears the line.
     ~TProgressLine();

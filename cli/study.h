@@ -9,10 +9,10 @@
 
 // The exit statuses of kestrova-run.
 enum TExitStatus {
-    esSuccess = 0,      // every run reached its end; also --help and --version
-    esRunFailed = 1,  // some run faulted or was refused; the others are written
-    esUsage = 2,       // a bad command line; nothing written
-    esOutputFailed = 3, // the output could not be written; no file left
+    esSuccess = 0,       // every run reached its end; also --help and --version
+    esRunFailed = 1,     // some run faulted or was refused; the others are written
+    esUsage = 2,         // a bad command line; nothing written
+    esOutputFailed = 3,  // the output could not be written; no file left
     esInterrupted = 130, // SIGINT or SIGTERM; no file left
 };
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-unsigned EveryCore() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned CoreCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 namespace {
 

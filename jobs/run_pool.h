@@ -25,7 +25,7 @@ struct TPoolSettings {
 };
 
 // Every core the system reports, at least 1.
-unsigned EveryCore();
+unsigned CoreCount();
 
 // The inputs of run `index`. Called on the worker threads, one call at a time per thread.
 using TRunInputsAt = std::function<TOrbitInputs(std::size_t index)>;

@@ -22,6 +22,9 @@ long double PowerOfTen(int exponent)
 
 TRunConstants MakeRunConstants(bool driftOn)
 {
+    // Formed at run time where the compiler does not fold them: in the
+    // run's environment, whatever precision the calling thread has set.
+    fpfault::TFpuSession fpu;
     TRunConstants c;
     c.SemiMajorAxis = static_cast<double>(PowerOfTen(7) * 2.6656L);
     c.GravParam = static_cast<double>(((PowerOfTen(-11) * 6.67L) * 6.0L) * PowerOfTen(24));

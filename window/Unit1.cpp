@@ -1,38 +1,48 @@
 #include "window/Unit1.h"
 
+#include "jobs/background_run.h"
 #include "orbit/integrator.h"
-#include "orbit/run.h"
 #include "orbit/smoothing.h"
 #include "text/number_text.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
+#include "window/input_gate.h"
 #include "window/kept_curves.h"
 #include "window/message_box.h"
 #include "window/run_progress.h"
+#include "window/run_status.h"
 #include "window/series_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QColor>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVector>
 
 #include <cstddef>
 #include <exception>
-#include <iterator>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
 
 bool SmoothingAllowed = false;
 std::vector<double> SmoothX;
@@ -84,7 +94,7 @@ TNumberSeparators ShownSeparators(const QString& decimalSeparator, const QString
     return separators;
 }
 
-// The busy cursor for the length of a run, restored also when it fails.
+// The busy cursor for the length of a smoothing, restored also when it fails.
 class TBusyCursor {
 public:
     TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -125,11 +135,17 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
     ChartExplorer = new TChartExplorer(Chart1, graphs, separators);
     KeptCurves = new TKeptCurves(Chart1, decimalSeparator);
-    // Centred on the chart, hidden until a run has lasted RunProgressDelay.
-    RunProgress = Place(new QProgressBar(Chart1), "RunProgress", 268, 202, 240, 20);
+    // Centred on the chart with the stop button, hidden until a run has
+    // lasted RunProgressDelay.
+    RunProgress = Place(new QProgressBar(Chart1), "RunProgress", 186, 200, 316, 24);
     RunProgress->setRange(0, 100);
+    RunProgress->setAlignment(Qt::AlignCenter);
     RunProgress->setFocusPolicy(Qt::NoFocus);
     RunProgress->hide();
+    // Esc stops a run from the keyboard: the button needs no focus.
+    StopButton = Place(new QPushButton(QStringLiteral("Прервать"), Chart1), "StopButton", 510, 200, 80, 24);
+    StopButton->setFocusPolicy(Qt::NoFocus);
+    StopButton->hide();
 
     Edit1 = Place(new QLineEdit(QStringLiteral("0.005"), this), "Edit1", 16, 24, 89, 21);
     Edit2 = Place(new QLineEdit(QStringLiteral("2"), this), "Edit2", 168, 24, 73, 21);
@@ -165,6 +181,9 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Label5 = MakeLabel(this, "Label5", 440, 32, 22, 13, QStringLiteral("рад"));
     Label6 = MakeLabel(this, "Label6", 328, 56, 175, 13, QStringLiteral("Стартовая добавка скорости"));
     Label7 = MakeLabel(this, "Label7", 440, 80, 23, 13, QStringLiteral("м/с"));
+    // In the strip below the chart; empty until the first run ends.
+    RunStatus = Place(new QLabel(this), "RunStatus", 16, 531, 777, 15);
+    RunStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     SeriesAction = new QAction(QStringLiteral("Серия расчётов…"), this);
     SeriesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -176,6 +195,10 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(StopButton, &QPushButton::clicked, this, &TForm1::StopRun);
+    // Enter presses a focused push button, as Space does.
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        button->installEventFilter(this);
     connect(RadioButton1, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
     connect(RadioButton2, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
     connect(RadioButton3, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
@@ -187,44 +210,51 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
+    // Installed after the Enter filter, so that it sees the keys first.
+    inputGate_ = new TInputGate(this,
+                                {Edit1, Edit2, Edit3, Edit4, RadioButton1, RadioButton2, RadioButton3, CheckBox1,
+                                 Button1, Button3, Button4},
+                                {Chart1, Button2}, Chart1);
+    stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopShortcut_->setEnabled(false);
+    connect(stopShortcut_, &QShortcut::activated, this, &TForm1::StopRun);
+    runRefresh_ = new QTimer(this);
+    // Never early: the first showing is due when the run counts as long.
+    runRefresh_->setTimerType(Qt::PreciseTimer);
+    connect(runRefresh_, &QTimer::timeout, this, &TForm1::ShowRunProgress);
+
     // Without a window manager the frame is the client area itself, which
     // then gets the whole outer size; FitFrame shrinks it once a frame shows.
     resize(kOuterWidth, kOuterHeight);
     move(kOuterLeft, kOuterTop);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The run's end callback posts to this form: no run may outlive it.
+    run_.reset();
+}
 
 void TForm1::Button1Click()
 {
+    if (IsRunning())
+        return;
     if (SeriesWindow && SeriesWindow->IsRunning()) {
         ShowNotice(kSeriesRunning, this);
         return;
     }
     RunCommand([this] {
-        TBusyCursor busy;
         SmoothingAllowed = false;
         Series1->Clear();
         Series2->Clear();
-        const bool driftOn = CheckBox1->isChecked();
-        const TRunConstants constants = MakeRunConstants(driftOn);
-        TOrbitInputs inputs;
-        inputs.Eccentricity = FieldValue(Edit1);
-        inputs.Step = FieldValue(Edit2);
-        inputs.StartAngle = FieldValue(Edit3);
-        // The start values are formed between the conversions, so that a
-        // fault of p or r0 comes before Edit4 is read and one of V0 after it;
-        // the run forms them again, bit for bit.
-        const TStartGeometry geometry = StartGeometry(inputs.Eccentricity, constants);
-        inputs.VelocityIncrement = FieldValue(Edit4);
-        StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);
-        inputs.DriftOn = driftOn;
-        inputs.Mode = CheckedMode();
-        TRunProgressDisplay progress(RunProgress, RunProgressDelay);
-        SmoothingAllowed = RunCalculation(inputs, *Series1, [&progress](double share) {
-            progress.Report(share);
-            return true;
-        });
+        LastRun.reset();
+        RunStatus->clear();
+        try {
+            StartRun();
+        } catch (const std::exception& error) {
+            RunStatus->setText(FailedCalculateStatusText(QString::fromUtf8(error.what())));
+            throw;
+        }
     });
 }
 
@@ -235,9 +265,119 @@ void TForm1::OpenSeriesWindow()
     SeriesWindow->Open();
 }
 
+// The start values are formed between the conversions, so that a fault of
+// p or r0 comes before Edit4 is read and one of V0 after it; the run starts
+// from them as they are.
+void TForm1::StartRun()
+{
+    const bool driftOn = CheckBox1->isChecked();
+    const TRunConstants constants = MakeRunConstants(driftOn);
+    TOrbitInputs inputs;
+    inputs.Eccentricity = FieldValue(Edit1);
+    inputs.Step = FieldValue(Edit2);
+    inputs.StartAngle = FieldValue(Edit3);
+    const TStartGeometry geometry = StartGeometry(inputs.Eccentricity, constants);
+    inputs.VelocityIncrement = FieldValue(Edit4);
+    const double startSpeed =
+        StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);
+    inputs.DriftOn = driftOn;
+    inputs.Mode = CheckedMode();
+
+    const int serial = ++runSerial_;
+    // The callback runs on the worker: it only posts, and Qt drops the post
+    // should the form be gone by then. The run's end is handled from the
+    // event loop, so the rest of this is in place by then.
+    run_ = std::make_unique<TBackgroundRun>(inputs, constants, InitialStateOf(geometry, startSpeed), [this, serial] {
+        QMetaObject::invokeMethod(this, [this, serial] { RunEnded(serial); }, Qt::QueuedConnection);
+    });
+    runClock_.start();
+    inputGate_->Close(InputLooksDelay);
+    stopShortcut_->setEnabled(true);
+    runPoints_.clear();
+    runProgress_ = std::make_unique<TRunProgressDisplay>(RunProgress, StopButton, RunProgressDelay,
+                                                         QString::fromStdString(decimalSeparator_));
+    runRefresh_->start(RunProgressDelay);
+    emit RunStarted();
+}
+
+bool TForm1::IsRunning() const { return run_ != nullptr; }
+
+void TForm1::StopRun()
+{
+    if (!run_)
+        return;
+    // The run stops at its next progress report, some milliseconds away.
+    run_->Stop();
+    FinishRun();
+}
+
+void TForm1::RunEnded(int serial)
+{
+    if (run_ && serial == runSerial_)
+        FinishRun();
+}
+
+// A few times a second once a run has lasted RunProgressDelay: the points
+// found so far, the axes following them, and the progress.
+void TForm1::ShowRunProgress()
+{
+    if (!run_)
+        return;
+    if (runRefresh_->interval() != RunRefreshInterval)
+        runRefresh_->setInterval(RunRefreshInterval);
+    const std::vector<TChartPoint> fresh = run_->TakeNewPoints();
+    if (!fresh.empty()) {
+        runPoints_.insert(runPoints_.end(), fresh.begin(), fresh.end());
+        FillSeries1(runPoints_);
+        Chart1->rescaleAxes();
+        Chart1->replot(QCustomPlot::rpQueuedReplot);
+    }
+    runProgress_->Report(run_->Share(), runClock_.elapsed());
+}
+
+// The run's end, whichever way: its points and its status shown, the form
+// given back, and a fault reported as a failed command is.
+void TForm1::FinishRun()
+{
+    TRunRecord record = run_->TakeRecord();
+    DropRun();
+    FillSeries1(record.Points);
+    ShowAllPoints(Chart1);
+    SmoothingAllowed = record.SmoothingAllowed;
+    RunStatus->setText(RunStatusText(record, QString::fromStdString(decimalSeparator_)));
+    const bool failed = record.Outcome == TRunOutcome::Faulted || record.Outcome == TRunOutcome::Refused;
+    LastRun = std::move(record);
+    if (failed)
+        ReportError(std::runtime_error(LastRun->Message), this);
+    emit RunFinished();
+}
+
+// Ends the run, if one goes on, without a word, and gives the form back.
+void TForm1::DropRun()
+{
+    run_.reset();
+    runRefresh_->stop();
+    runProgress_.reset();
+    runPoints_.clear();
+    stopShortcut_->setEnabled(false);
+    inputGate_->Open();
+}
+
+// The run's points become Series1's in one hand-over; the series was
+// emptied when the run started, and a run finds its points in X order.
+void TForm1::FillSeries1(const std::vector<TChartPoint>& points)
+{
+    QVector<QCPGraphData> data;
+    data.reserve(static_cast<qsizetype>(points.size()));
+    for (const TChartPoint& point : points)
+        data.append(QCPGraphData(point.X, point.Y));
+    Series1->Graph()->data()->set(data, true);
+}
+
 void TForm1::Button2Click()
 {
     RunCommand([this] {
+        DropRun();
         Series1->Clear();
         Series2->Clear();
         QApplication::quit();
@@ -246,6 +386,8 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
+    if (IsRunning())
+        return;
     RunCommand([this] {
         if (!SmoothingAllowed) {
             ShowNotice(kFirstPlotHalfSum, this);
@@ -260,6 +402,8 @@ void TForm1::Button3Click()
 
 void TForm1::Button4Click()
 {
+    if (IsRunning())
+        return;
     RunCommand([this] {
         QGuiApplication::clipboard()->setImage(ChartPicture(Chart1));
         ShowNotice(kChartCopied, this);
@@ -278,6 +422,27 @@ void TForm1::RunCommand(const std::function<void()>& command)
         return;
     }
     ShowAllPoints(Chart1);
+}
+
+// The window's close button, Alt+F4 or a window manager's request: a run
+// going on stops, and the window closes as it would without one.
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    DropRun();
+    QWidget::closeEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain && !key->isAutoRepeat()) {
+            static_cast<QPushButton*>(watched)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TForm1::event(QEvent* event)

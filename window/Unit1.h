@@ -1,20 +1,26 @@
 #pragma once
 
 // The program's one window: the input fields, the drift switch, the three
-// plotting modes, the four commands and the chart.
+// plotting modes, the four commands and the chart. A run goes on a worker
+// thread: the window stays live, shows the points as they come and can stop
+// the run.
 
+#include "jobs/run_record.h"
 #include "orbit/types.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QCheckBox;
+class QCloseEvent;
 class QCustomPlot;
 class QEvent;
 class QLabel;
@@ -22,9 +28,14 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
+class QTimer;
+class TBackgroundRun;
 class TChartExplorer;
 class TChartSeries;
+class TInputGate;
 class TKeptCurves;
+class TRunProgressDisplay;
 class TSeriesWindow;
 class QAction;
 
@@ -75,7 +86,17 @@ public:
     TChartExplorer* ChartExplorer; // zoom, pan, tooltip and context menu of Chart1
     TKeptCurves* KeptCurves;       // earlier results on Chart1, with their legend
     QProgressBar* RunProgress;     // over Chart1 while a long run goes on
-    int RunProgressDelay = 1000;   // ms a run lasts before RunProgress shows
+    QPushButton* StopButton;       // "Прервать", beside RunProgress
+    QLabel* RunStatus;             // below Chart1: how the last run ended
+    // A run shorter than these changes nothing in the window until its end:
+    // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
+    // for a repaint of the chart.
+    int RunProgressDelay = 500;    // ms a run lasts before its points and RunProgress show
+    int InputLooksDelay = 500;     // ms a run lasts before the form looks busy
+    int RunRefreshInterval = 250;  // ms between two showings of a run's points
+
+    // The record of the last run, from its end until the next Calculate.
+    std::optional<TRunRecord> LastRun;
 
     QAction* SeriesAction;        // «Серия расчётов…», Ctrl+R
     TSeriesWindow* SeriesWindow = nullptr; // made at its first opening
@@ -91,15 +112,48 @@ public:
     // The mode of the checked radio button.
     TPlotMode CheckedMode() const;
 
+    // Whether a run goes on.
+    bool IsRunning() const;
+
+    // Stops the run (Esc, "Прервать"): the points found so far stay, the
+    // smoothing stays forbidden; the form is ready when this returns.
+    void StopRun();
+
+signals:
+    // A Calculate has handed its run to the worker.
+    void RunStarted();
+
+    // A run has ended and the form shows its result; an error box it
+    // brought has been closed.
+    void RunFinished();
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void RunCommand(const std::function<void()>& command);
+    void StartRun();
+    void RunEnded(int serial);
+    void ShowRunProgress();
+    void FinishRun();
+    void DropRun();
+    void FillSeries1(const std::vector<TChartPoint>& points);
     double FieldValue(const QLineEdit* edit) const;
     void KeepCheckedModeTabStop();
     void FitFrame();
 
     std::string decimalSeparator_; // UTF-8
     bool frameFitted_ = false;
+
+    TInputGate* inputGate_;
+    QShortcut* stopShortcut_;
+    QTimer* runRefresh_;
+    QElapsedTimer runClock_;
+    std::unique_ptr<TRunProgressDisplay> runProgress_;
+    std::vector<TChartPoint> runPoints_; // shown so far
+    int runSerial_ = 0;                  // tells a stale end of run from the current one
+    // Its end callback posts to this form: ~TForm1 stops and joins it first.
+    std::unique_ptr<TBackgroundRun> run_;
 };

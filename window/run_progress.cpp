@@ -1,28 +1,45 @@
 #include "window/run_progress.h"
 
-#include <QProgressBar>
-#include <QtGlobal>
+#include "window/run_status.h"
 
-TRunProgressDisplay::TRunProgressDisplay(QProgressBar* bar, int delayMs) : bar_(bar), delayMs_(delayMs)
+#include <QProgressBar>
+#include <QWidget>
+
+#include <cmath>
+
+QString RunProgressText(double share, qint64 elapsedMs, const QString& decimalSeparator)
 {
-    bar_->hide();
-    bar_->reset();
-    clock_.start();
+    const double elapsed = elapsedMs / 1000.0;
+    QString text = QStringLiteral("%1 % — прошло %2")
+                       .arg(std::floor(share * 100.0))
+                       .arg(DurationText(elapsed, decimalSeparator));
+    // The run's steps all cost the same: the time left is in proportion.
+    if (share > 0.0 && share < 1.0)
+        text += QStringLiteral(", осталось ≈ ") + DurationText(elapsed * (1.0 - share) / share, decimalSeparator);
+    return text;
 }
 
-TRunProgressDisplay::~TRunProgressDisplay() { bar_->hide(); }
-
-void TRunProgressDisplay::Report(double share)
+TRunProgressDisplay::TRunProgressDisplay(QProgressBar* bar, QWidget* stop, int delayMs,
+                                         const QString& decimalSeparator)
+    : bar_(bar), stop_(stop), delayMs_(delayMs), decimalSeparator_(decimalSeparator)
 {
-    const bool appearing = bar_->isHidden();
-    if (appearing) {
-        if (clock_.elapsed() < delayMs_)
-            return;
-        bar_->show();
-    }
-    const int value = qBound(bar_->minimum(), qRound(share * bar_->maximum()), bar_->maximum());
-    if (!appearing && value == bar_->value())
+    bar_->hide();
+    stop_->hide();
+    bar_->reset();
+}
+
+TRunProgressDisplay::~TRunProgressDisplay()
+{
+    bar_->hide();
+    stop_->hide();
+}
+
+void TRunProgressDisplay::Report(double share, qint64 elapsedMs)
+{
+    if (elapsedMs < delayMs_)
         return;
-    bar_->setValue(value);
-    bar_->repaint();
+    bar_->setFormat(RunProgressText(share, elapsedMs, decimalSeparator_));
+    bar_->show();
+    stop_->show();
+    bar_->setValue(qBound(bar_->minimum(), qRound(share * bar_->maximum()), bar_->maximum()));
 }

@@ -1,28 +1,33 @@
 #pragma once
 
-// The progress of a long run in a bar over the chart.
+// The progress of a long run over the chart: a bar with the share done, the
+// time gone and an estimate of the time left, and the stop button beside it.
 
-#include <QElapsedTimer>
+#include <QString>
+#include <QtGlobal>
 
 class QProgressBar;
+class QWidget;
 
-// Shows `bar` once the run has lasted `delayMs` and keeps it at the share of
-// the end time reached; hides it when it goes out of scope, also when the run
-// fails. The bar is painted at once, without processing events, so that the
-// window takes no input until the run ends.
+// The bar's text for a run `share` of the way through after `elapsedMs`,
+// e.g. "37 % — прошло 21 с, осталось ≈ 36 с".
+QString RunProgressText(double share, qint64 elapsedMs, const QString& decimalSeparator);
+
+// Shows `bar` and `stop` once the run has lasted `delayMs`, and keeps them
+// up to date; hides both when it goes out of scope, however the run ended.
 class TRunProgressDisplay {
 public:
-    TRunProgressDisplay(QProgressBar* bar, int delayMs);
+    TRunProgressDisplay(QProgressBar* bar, QWidget* stop, int delayMs, const QString& decimalSeparator);
     ~TRunProgressDisplay();
     TRunProgressDisplay(const TRunProgressDisplay&) = delete;
     TRunProgressDisplay& operator=(const TRunProgressDisplay&) = delete;
 
-    // The run's progress report. Until the bar shows it only reads the clock:
-    // the run calls it every 65536 steps.
-    void Report(double share);
+    // The run has reached `share` of its end time after `elapsedMs`.
+    void Report(double share, qint64 elapsedMs);
 
 private:
     QProgressBar* bar_;
+    QWidget* stop_;
     int delayMs_;
-    QElapsedTimer clock_;
+    QString decimalSeparator_;
 };

@@ -2,6 +2,7 @@
 
 #include "jobs/smoothed_curve.h"
 #include "jobs/sweep.h"
+#include "kestrova/version.h"
 #include "orbit/run.h"
 #include "orbit/smoothing.h"
 #include "text/mode_name.h"
@@ -326,6 +327,28 @@ TEST(KestrovaRun, FailedRunsAreReportedAndTheOthersComplete)
     ExpectSamePoints(curves[0].Points, record.Points);
     EXPECT_EQ(points.Err, "kestrova-run: прогон 1 (e=0.5 dt=300 phi0=1.57 dv=0 drift=on): сбой: "
                           "Invalid floating point operation\n");
+}
+
+// A run that reached its end with fewer than three points has no smoothed
+// curve: its smoothed fields are empty, and it is no failure.
+TEST(KestrovaRun, TooFewPointsGiveNoSmoothedCurve)
+{
+    const std::vector<std::string> twoPoints = {"--dv", "1500", "--step", "300", "--smooth"};
+    const TProgramResult summary = RunProgram(With(twoPoints, {"--summary"}));
+    EXPECT_EQ(summary.Status, 0);
+    const std::vector<TFields> rows = CsvRows(summary.Out, Lines(summary.Out).front());
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 19u);
+    EXPECT_EQ(rows[0][7], "ok");
+    EXPECT_EQ(rows[0][9], "2");
+    EXPECT_EQ(rows[0][16] + rows[0][17] + rows[0][18], "");
+
+    const TProgramResult points = RunProgram(twoPoints);
+    EXPECT_EQ(points.Status, 0);
+    const std::vector<TCsvCurve> curves = CsvCurves(points.Out);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].Name, "run");
+    EXPECT_EQ(curves[0].Points.size(), 2u);
 }
 
 // A bad command line: status 2, one line naming the option and the value,

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -65,6 +66,14 @@ TShownBox Press(QAbstractButton* button)
     });
     closer.start();
     button->click();
+    // A Calculate returns while its run goes on: its end (and the error box
+    // it may bring) is part of the command.
+    auto* form = qobject_cast<TForm1*>(button->window());
+    if (form && form->IsRunning()) {
+        QEventLoop loop;
+        QObject::connect(form, &TForm1::RunFinished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     return seen;
 }
 

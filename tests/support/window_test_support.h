@@ -47,7 +47,8 @@ struct TShownBox {
     bool BusyCursor = false; // an override cursor was set while the box showed
 };
 
-// Clicks `button` and closes every message box its command shows. Inside
+// Clicks `button` and closes every message box its command shows, also
+// those at the end of a run it started, which it waits for. Inside
 // a box's loop it only records: a failing check there would leave the box
 // open, so the checks come after it has closed.
 TShownBox Press(QAbstractButton* button);

@@ -11,6 +11,7 @@
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
 #include "window/run_progress.h"
+#include "window/run_status.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,8 +27,11 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,6 +54,10 @@ TOrbitInputs QuickInputs(TPlotMode mode)
     return inputs;
 }
 
+// A step of 0.05 s: a run of some fifteen seconds, its first apsides
+// found within a fraction of one.
+const QStringList kSlowFields{"0.005", "0.05", "1.57", "0.0"};
+
 struct TCoreRun {
     TPoints Points;
     bool SmoothingAllowed;
@@ -60,6 +68,55 @@ TCoreRun CoreRun(const TOrbitInputs& inputs)
     TMemorySeries series;
     const bool allowed = RunCalculation(inputs, series);
     return {PointsOf(series), allowed};
+}
+
+// The first `count` points of the whole run of `inputs`, found by the run
+// on this thread (stopped once it has more, to save the rest of it).
+TPoints FirstCorePoints(const TOrbitInputs& inputs, int count)
+{
+    TMemorySeries series;
+    RunCalculation(inputs, series, [&series, count](double) { return series.Count() <= count; });
+    TPoints points = PointsOf(series);
+    points.resize(std::min(points.size(), std::size_t(count)));
+    return points;
+}
+
+// Closes and counts the message boxes that show while it lives.
+class TBoxCounter {
+public:
+    TBoxCounter()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Texts << box->text();
+                box->done(0);
+            }
+        });
+        timer_.start();
+    }
+
+    QStringList Texts;
+
+private:
+    QTimer timer_;
+};
+
+// A user's click in the middle of `control`, through the window as the
+// platform delivers it.
+void ClickOn(QWidget* control)
+{
+    QWidget* window = control->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      control->mapTo(window, control->rect().center()));
+}
+
+// Shows `form` as the active window, where its keyboard shortcuts work.
+bool ShowActive(TForm1& form)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    return QTest::qWaitForWindowActive(&form);
 }
 
 // The situations of the program between two commands.
@@ -163,14 +220,24 @@ private slots:
     void errorBox();
     void failedCalculateLeavesWindowUsable();
 
-    void busyCursorAndProgress_data();
-    void busyCursorAndProgress();
+    void busyLooksAndProgress_data();
+    void busyLooksAndProgress();
     void progressShowsAfterItsDelay();
     void newResultShownWholeAfterZoom_data();
     void newResultShownWholeAfterZoom();
     void chartWritesWithTheFormSeparator_data();
     void chartWritesWithTheFormSeparator();
 
+    void stopKeepsTheFirstPoints_data();
+    void stopKeepsTheFirstPoints();
+    void inputDuringARunIsDropped_data();
+    void inputDuringARunIsDropped();
+    void statusAfterACalculate_data();
+    void statusAfterACalculate();
+    void enterPressesAFocusedButton_data();
+    void enterPressesAFocusedButton();
+
+    void exitEndsTheMessageLoop_data();
     void exitEndsTheMessageLoop();
 
 private:
@@ -418,6 +485,15 @@ void TestWindow::calculateMatchesCore()
     QVERIFY(PointsOf(*form.Series1) == expected.Points);
     QCOMPARE(form.Series2->Count(), 0);
     QCOMPARE(SmoothingAllowed, expected.SmoothingAllowed);
+    // The form keeps the run's record: what it was given and what it found.
+    QVERIFY(form.LastRun.has_value());
+    QCOMPARE(form.LastRun->Inputs.Eccentricity, inputs.Eccentricity);
+    QCOMPARE(form.LastRun->Inputs.Step, inputs.Step);
+    QCOMPARE(form.LastRun->Inputs.StartAngle, inputs.StartAngle);
+    QCOMPARE(form.LastRun->Inputs.VelocityIncrement, inputs.VelocityIncrement);
+    QCOMPARE(form.LastRun->Inputs.DriftOn, inputs.DriftOn);
+    QCOMPARE(form.LastRun->Inputs.Mode, inputs.Mode);
+    QCOMPARE(int(form.LastRun->Points.size()), int(expected.Points.size()));
     // The chart shows what came out.
     if (!expected.Points.empty()) {
         QCOMPARE(form.Chart1->xAxis->range().lower, expected.Points.front().first);
@@ -519,11 +595,14 @@ void TestWindow::commands()
     QCoreApplication::processEvents();
     int replots = 0;
     connect(form.Chart1, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    int runs = 0;
+    connect(&form, &TForm1::RunStarted, [&runs] { ++runs; });
     const TShownBox box = Press(CommandButton(form, button));
     QCoreApplication::processEvents();
 
-    // Every command ends with the chart replotted, once.
-    QCOMPARE(replots, 1);
+    // Every command ends with the chart replotted, once; a started run also
+    // shows the emptied chart at once, before its points come.
+    QCOMPARE(replots, 1 + runs);
     QCOMPARE(box.Shown, notice.isEmpty() ? 0 : 1);
     if (!notice.isEmpty()) {
         QCOMPARE(box.Text, notice);
@@ -751,16 +830,45 @@ void TestWindow::failedCalculateLeavesWindowUsable()
     QCOMPARE(SmoothingAllowed, true);
 }
 
+void TestWindow::exitEndsTheMessageLoop_data()
+{
+    QTest::addColumn<bool>("duringARun");
+    QTest::addColumn<bool>("byClosing"); // the window closed rather than Exit pressed
+
+    QTest::newRow("Exit") << false << false;
+    QTest::newRow("Exit during a run") << true << false;
+    QTest::newRow("closing the window during a run") << true << true;
+}
+
 void TestWindow::exitEndsTheMessageLoop()
 {
+    QFETCH(bool, duringARun);
+    QFETCH(bool, byClosing);
+
     TForm1& form = *form_;
     Fill(*form.Series1, {{1.0, 1.0}});
     Fill(*form.Series2, {{1.0, 1.0}, {2.0, 2.0}});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    SetFields(form, kSlowFields);
 
-    QTimer::singleShot(0, form.Button2, &QPushButton::click);
-    // Should Exit not end the loop, this ends it with a failing status.
+    bool wasRunning = false;
+    const auto leave = [&] {
+        wasRunning = form.IsRunning();
+        if (byClosing)
+            form.close();
+        else
+            form.Button2->click();
+    };
+    if (duringARun) {
+        QTimer::singleShot(0, &form, [&] {
+            form.Button1->click();
+            QTimer::singleShot(100, &form, leave);
+        });
+    } else {
+        QTimer::singleShot(0, &form, leave);
+    }
+    // Should the loop go on, this ends it with a failing status.
     QTimer fallback;
     fallback.setSingleShot(true);
     connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
@@ -768,28 +876,33 @@ void TestWindow::exitEndsTheMessageLoop()
     const int status = QCoreApplication::exec();
 
     QCOMPARE(status, 0);
-    QCOMPARE(form.Series1->Count(), 0);
-    QCOMPARE(form.Series2->Count(), 0);
+    QCOMPARE(wasRunning, duringARun);
+    QVERIFY(!form.IsRunning());
+    if (!byClosing) {
+        QCOMPARE(form.Series1->Count(), 0);
+        QCOMPARE(form.Series2->Count(), 0);
+    }
 }
 
-void TestWindow::busyCursorAndProgress_data()
+void TestWindow::busyLooksAndProgress_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<int>("rawPoints"); // put in Series1 before the smoothing
-    QTest::addColumn<bool>("reports");  // the run reports its progress
+    QTest::addColumn<bool>("reports");  // the run shows its progress
     QTest::addColumn<QString>("error"); // empty: the command succeeds
 
     QTest::newRow("run at the defaults") << 1 << QStringList{"0.005", "2", "1.57", "0.0"} << 0 << true << "";
-    // At e = 0.99 the orbit falls into the centre some 70000 steps in.
+    // At e = 0.99 and a step of 0.5 s the orbit falls into the centre some
+    // 800000 steps in.
     QTest::newRow("run faulting after a report")
-        << 1 << QStringList{"0.99", "2", "1.57", "0.0"} << 0 << true << "Invalid floating point operation.";
+        << 1 << QStringList{"0.99", "0.5", "1.57", "0.0"} << 0 << true << "Invalid floating point operation.";
     QTest::newRow("failed conversion") << 1 << QStringList{"0.005", "2", "x", "0.0"} << 0 << false
                                        << "'x' is not a valid floating point value.";
     QTest::newRow("failed smoothing") << 3 << QStringList() << 2 << false << "List index out of bounds (2)";
 }
 
-void TestWindow::busyCursorAndProgress()
+void TestWindow::busyLooksAndProgress()
 {
     QFETCH(int, button);
     QFETCH(QStringList, fields);
@@ -801,16 +914,24 @@ void TestWindow::busyCursorAndProgress()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     Prepare(form, fields, rawPoints);
-    // The bar shows at the first report; each one finds the busy cursor set.
+    // The bar shows at the first showing of the run's progress, and the form
+    // looks busy from the start: each showing finds both.
     form.RunProgressDelay = 0;
+    form.InputLooksDelay = 0;
+    form.RunRefreshInterval = 20;
     int reported = 0;
     int busyAtReports = 0;
     int barShownAtReports = 0;
     connect(form.RunProgress, &QProgressBar::valueChanged, [&] {
         ++reported;
-        const QCursor* cursor = QApplication::overrideCursor();
-        busyAtReports += cursor && cursor->shape() == Qt::WaitCursor;
-        barShownAtReports += form.RunProgress->isVisible();
+        const bool busyForm = form.cursor().shape() == Qt::WaitCursor && form.Chart1->cursor().shape() == Qt::ArrowCursor
+                              && form.Button2->cursor().shape() == Qt::ArrowCursor;
+        const bool fieldsOff = !form.Edit1->isEnabled() && !form.RadioButton1->isEnabled()
+                               && !form.CheckBox1->isEnabled() && !form.Button1->isEnabled()
+                               && !form.Button3->isEnabled() && !form.Button4->isEnabled();
+        const bool liveOn = form.Button2->isEnabled() && form.Chart1->isEnabled();
+        busyAtReports += busyForm && fieldsOff && liveOn;
+        barShownAtReports += form.RunProgress->isVisible() && form.StopButton->isVisible();
     });
 
     const TShownBox box = Press(CommandButton(form, button));
@@ -820,32 +941,40 @@ void TestWindow::busyCursorAndProgress()
     QCOMPARE(reported > 0, reports);
     QCOMPARE(busyAtReports, reported);
     QCOMPARE(barShownAtReports, reported);
-    // Restored before the error box shows, and the bar gone with the command.
+    // Given back before the error box shows, and the bar gone with the run.
     QVERIFY(!box.BusyCursor);
     QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(form.Edit1->isEnabled());
+    QVERIFY(form.Button1->isEnabled());
+    QCOMPARE(form.Edit1->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(form.RunProgress->isHidden());
+    QVERIFY(form.StopButton->isHidden());
 }
 
 void TestWindow::progressShowsAfterItsDelay()
 {
     QProgressBar bar;
     bar.setRange(0, 100);
+    QWidget stop;
     {
         // A run shorter than the delay never shows the bar.
-        TRunProgressDisplay progress(&bar, 3600 * 1000);
-        progress.Report(0.5);
+        TRunProgressDisplay progress(&bar, &stop, 500, ",");
+        progress.Report(0.5, 499);
         QVERIFY(bar.isHidden());
+        QVERIFY(stop.isHidden());
         QVERIFY(bar.value() != 50);
-    }
-    {
-        TRunProgressDisplay progress(&bar, 0);
-        progress.Report(0.25);
+
+        progress.Report(0.25, 500);
         QVERIFY(!bar.isHidden());
+        QVERIFY(!stop.isHidden());
         QCOMPARE(bar.value(), 25);
-        progress.Report(0.999);
+        QCOMPARE(bar.text(), QStringLiteral("25 % — прошло 0,50 с, осталось ≈ 1,5 с"));
+        progress.Report(0.999, 60000);
         QCOMPARE(bar.value(), 100);
     }
     QVERIFY(bar.isHidden());
+    QVERIFY(stop.isHidden());
 }
 
 void TestWindow::newResultShownWholeAfterZoom_data()
@@ -930,6 +1059,198 @@ void TestWindow::chartWritesWithTheFormSeparator()
     QVERIFY(data);
     QCOMPARE(data->text(), QString::fromStdString(PointsText(*form.Series1, separator.toStdString())));
     QVERIFY(data->text().section('\n', 1, 1).contains(separator));
+}
+
+void TestWindow::stopKeepsTheFirstPoints_data()
+{
+    QTest::addColumn<bool>("byButton"); // "Прервать" rather than Esc
+
+    QTest::newRow("Esc") << false;
+    QTest::newRow("stop button") << true;
+}
+
+void TestWindow::stopKeepsTheFirstPoints()
+{
+    QFETCH(bool, byButton);
+
+    TForm1& form = *form_;
+    QVERIFY(ShowActive(form));
+    SetFields(form, kSlowFields);
+    form.RunProgressDelay = 100;
+    form.RunRefreshInterval = 20;
+    ClickOn(form.Button1);
+    QVERIFY(form.IsRunning());
+
+    // The chart shows the points as they come, with the axes on them.
+    QTRY_VERIFY(form.Series1->Count() >= 2);
+    const int early = form.Series1->Count();
+    QTRY_VERIFY(form.Series1->Count() > early);
+    QCOMPARE(form.Chart1->xAxis->range().upper, form.Series1->X(form.Series1->Count() - 1));
+    QTRY_VERIFY(form.StopButton->isVisible());
+    QVERIFY(form.RunProgress->isVisible());
+    QVERIFY(form.RunProgress->text().contains(QStringLiteral("осталось")));
+
+    QStringList shownBoxes;
+    {
+        const TBoxCounter boxes;
+        if (byButton)
+            ClickOn(form.StopButton);
+        else
+            QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+        shownBoxes = boxes.Texts;
+    }
+
+    // Ready at once, with the points of the run up to the stop.
+    QVERIFY(!form.IsRunning());
+    QVERIFY(form.Edit1->isEnabled());
+    QVERIFY(form.RunProgress->isHidden());
+    QVERIFY(form.StopButton->isHidden());
+    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Stopped);
+    QCOMPARE(SmoothingAllowed, false);
+    const TPoints stopped = PointsOf(*form.Series1);
+    QVERIFY(int(stopped.size()) > early);
+    TOrbitInputs slow = DefaultInputs();
+    slow.Step = 0.05;
+    QVERIFY(stopped == FirstCorePoints(slow, int(stopped.size())));
+    QCOMPARE(form.RunStatus->text(), RunStatusText(*form.LastRun, "."));
+    QVERIFY(form.RunStatus->text().startsWith(QStringLiteral("Остановлено пользователем: ")));
+    QCOMPARE(shownBoxes, QStringList());
+
+    QCOMPARE(Press(form.Button3).Text, kFirstPlotHalfSum);
+    SetFields(form, {"0.005", "2", "1.57", "0.0"});
+    QCOMPARE(Press(form.Button1).Shown, 0);
+    QVERIFY(PointsOf(*form.Series1) == CoreRun(DefaultInputs()).Points);
+    QCOMPARE(SmoothingAllowed, true);
+}
+
+void TestWindow::inputDuringARunIsDropped_data()
+{
+    QTest::addColumn<bool>("looksBusy"); // the form already looks busy
+
+    QTest::newRow("at once, before the form looks busy") << false;
+    QTest::newRow("while the form looks busy") << true;
+}
+
+void TestWindow::inputDuringARunIsDropped()
+{
+    QFETCH(bool, looksBusy);
+
+    TForm1& form = *form_;
+    QVERIFY(ShowActive(form));
+    SetFields(form, kSlowFields);
+    form.InputLooksDelay = looksBusy ? 0 : 3600 * 1000;
+    form.RunRefreshInterval = 20;
+    int started = 0;
+    int finished = 0;
+    connect(&form, &TForm1::RunStarted, [&started] { ++started; });
+    connect(&form, &TForm1::RunFinished, [&finished] { ++finished; });
+    const TBoxCounter boxes;
+    ClickOn(form.Button1);
+    QVERIFY(form.IsRunning());
+    if (looksBusy)
+        QTRY_VERIFY(!form.Edit1->isEnabled());
+    else
+        QVERIFY(form.Edit1->isEnabled());
+
+    // Everything a user could do to the form, by mouse and keyboard.
+    QWindow* window = form.windowHandle();
+    ClickOn(form.Edit1);
+    QTest::keyClick(window, '7');
+    ClickOn(form.Edit2);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    ClickOn(form.RadioButton2);
+    ClickOn(form.CheckBox1);
+    ClickOn(form.Button3);
+    ClickOn(form.Button4);
+    ClickOn(form.Button1);
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Return);
+    form.Button1->click();
+    QVERIFY(form.IsRunning());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!form.IsRunning());
+    // Whatever is still queued has its chance now.
+    QTest::qWait(2 * form.RunRefreshInterval);
+
+    QCOMPARE(started, 1);
+    QCOMPARE(finished, 1);
+    QVERIFY(!form.IsRunning());
+    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Stopped);
+    QCOMPARE(boxes.Texts, QStringList());
+    QCOMPARE(QStringList({form.Edit1->text(), form.Edit2->text(), form.Edit3->text(), form.Edit4->text()}),
+             kSlowFields);
+    QVERIFY(form.RadioButton3->isChecked());
+    QVERIFY(form.CheckBox1->isChecked());
+    QCOMPARE(form.Series2->Count(), 0);
+    QVERIFY(QGuiApplication::clipboard()->image().isNull());
+}
+
+void TestWindow::statusAfterACalculate_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("status"); // what it starts with
+
+    QTest::newRow("points found") << kQuickFields << "Готово: 109 точек за ";
+    QTest::newRow("no point: the orbit escapes")
+        << QStringList{"0.005", "100", "1.57", "5000"} << "Готово: ни одной точки за ";
+    QTest::newRow("fault part-way")
+        << QStringList{"0.9", "100", "1.57", "0.0"} << "Ошибка после ";
+    QTest::newRow("refused step")
+        << QStringList{"0.005", "0", "1.57", "0.0"}
+        << QStringLiteral("Ошибка: %1.").arg(QString::fromUtf8(StepNotPositiveMessage));
+    QTest::newRow("refused text")
+        << QStringList{"0.005", "abc", "1.57", "0.0"} << "Ошибка: 'abc' is not a valid floating point value.";
+}
+
+void TestWindow::statusAfterACalculate()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, status);
+
+    TForm1& form = *form_;
+    QCOMPARE(form.RunStatus->text(), QString());
+    SetFields(form, fields);
+    const TShownBox box = Press(form.Button1);
+
+    QVERIFY2(form.RunStatus->text().startsWith(status), qPrintable(form.RunStatus->text()));
+    if (form.LastRun)
+        QCOMPARE(form.RunStatus->text(), RunStatusText(*form.LastRun, "."));
+    // The error box says the same.
+    if (box.Shown > 0)
+        QVERIFY(form.RunStatus->text().endsWith(box.Text));
+    QVERIFY(form.RunStatus->sizeHint().width() <= form.RunStatus->width());
+}
+
+void TestWindow::enterPressesAFocusedButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("Return on copy") << 4 << int(Qt::Key_Return) << int(Qt::NoModifier) << QStringList{kChartCopied};
+    QTest::newRow("keypad Enter on copy") << 4 << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                          << QStringList{kChartCopied};
+    QTest::newRow("Space on copy") << 4 << int(Qt::Key_Space) << int(Qt::NoModifier) << QStringList{kChartCopied};
+    QTest::newRow("Return on evolution") << 3 << int(Qt::Key_Return) << int(Qt::NoModifier)
+                                         << QStringList{kFirstPlotHalfSum};
+    QTest::newRow("Ctrl+Return presses nothing") << 4 << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                                 << QStringList();
+}
+
+void TestWindow::enterPressesAFocusedButton()
+{
+    QFETCH(int, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, notices);
+
+    TForm1& form = *form_;
+    QVERIFY(ShowActive(form));
+    CommandButton(form, button)->setFocus(Qt::TabFocusReason);
+    const TBoxCounter boxes;
+    QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(boxes.Texts, notices);
 }
 
 QTEST_MAIN(TestWindow)

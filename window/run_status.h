@@ -1,0 +1,22 @@
+#pragma once
+
+// The words the window uses for a run: its duration, and the one-line
+// status after it that says how it ended and what it found.
+
+#include "jobs/run_record.h"
+
+#include <QString>
+
+// A duration for the user: "0,35 с" and "2,1 с" under ten seconds, "14 с"
+// under a minute, then "1 мин 05 с" and "1 ч 02 мин"; decimals with
+// `decimalSeparator`.
+QString DurationText(double seconds, const QString& decimalSeparator);
+
+// "1 точка", "2 точки", "5 точек": a number of points in the nominative.
+QString PointCountText(int count);
+
+// The status after `record`'s run, e.g. "Готово: 109 точек за 0,35 с".
+QString RunStatusText(const TRunRecord& record, const QString& decimalSeparator);
+
+// The status after a Calculate that failed before its run could start.
+QString FailedCalculateStatusText(const QString& message);
