@@ -387,7 +387,9 @@ void TSeriesTest::calculateWaitsForTheSeries()
     QCOMPARE(refused.Text, QStringLiteral("Идёт серия расчётов: дождитесь её конца или прервите её"));
     QCOMPARE(refused.Icon, QMessageBox::NoIcon);
     QCOMPARE(form.Series1->Count(), 0);
+    QSignalSpy finished(&form, &TForm1::RunFinished);
     QCOMPARE(Press(form.Button1).Shown, 0);
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
     QVERIFY(form.Series1->Count() > 0);
 }
 
