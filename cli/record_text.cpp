@@ -1,5 +1,6 @@
 #include "cli/record_text.h"
 
+#include "jobs/record_summary.h"
 #include "jobs/smoothed_curve.h"
 #include "text/csv_fields.h"
 #include "text/curve_csv.h"
@@ -7,25 +8,6 @@
 
 #include <optional>
 #include <vector>
-
-namespace {
-
-TRunStatus StatusOf(TRunOutcome outcome)
-{
-    switch (outcome) {
-    case TRunOutcome::Finished:
-        return rsOk;
-    case TRunOutcome::Faulted:
-        return rsFault;
-    case TRunOutcome::Refused:
-        return rsRefused;
-    case TRunOutcome::Stopped:
-        break;
-    }
-    return rsStopped;
-}
-
-} // namespace
 
 std::string OutputHeader(const TCliOptions& options)
 {
@@ -38,9 +20,7 @@ std::string RecordRows(std::size_t index, const TRunRecord& record, const TCliOp
         options.Smooth ? SmoothedCurve(record) : std::nullopt;
     const std::size_t number = index + 1;
     if (options.Summary) {
-        const TRunSummary summary = SummarizeRun(record.Inputs, StatusOf(record.Outcome), record.Message,
-                                                 record.Points, smoothed ? &*smoothed : nullptr);
-        return SummaryCsvRow(number, summary, options.Smooth);
+        return SummaryCsvRow(number, RecordSummary(record, smoothed ? &*smoothed : nullptr), options.Smooth);
     }
     const std::string suffix = options.Swept ? std::to_string(number) : "";
     std::string rows = CurveCsvRows(TCurve{"run" + suffix, record.Inputs, false, record.Points});

@@ -8,10 +8,13 @@
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
 #include "window/input_gate.h"
+#include "window/kept_curves.h"
 #include "window/message_box.h"
 #include "window/run_progress.h"
 #include "window/run_status.h"
+#include "window/series_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -103,6 +106,7 @@ public:
 const QString kFirstPlotHalfSum = QStringLiteral("Сначала постройте полусумму апсид!");
 const QString kPlotNewHalfSum = QStringLiteral("Постройте новую полусумму апсид!");
 const QString kChartCopied = QStringLiteral("Диаграмма скопирована в буфер");
+const QString kSeriesRunning = QStringLiteral("Идёт серия расчётов: дождитесь её конца или прервите её");
 
 } // namespace
 
@@ -130,6 +134,7 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Series1 = std::make_unique<TChartSeries>(graphs.Series1);
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
     ChartExplorer = new TChartExplorer(Chart1, graphs, separators);
+    KeptCurves = new TKeptCurves(Chart1, decimalSeparator);
     // Centred on the chart with the stop button, hidden until a run has
     // lasted RunProgressDelay.
     RunProgress = Place(new QProgressBar(Chart1), "RunProgress", 186, 200, 316, 24);
@@ -180,6 +185,12 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     RunStatus = Place(new QLabel(this), "RunStatus", 16, 531, 777, 15);
     RunStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    SeriesAction = new QAction(QStringLiteral("Серия расчётов…"), this);
+    SeriesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    addAction(SeriesAction);
+    connect(SeriesAction, &QAction::triggered, this, &TForm1::OpenSeriesWindow);
+    ChartExplorer->AddMenuActions({SeriesAction});
+
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -228,6 +239,10 @@ void TForm1::Button1Click()
 {
     if (IsRunning())
         return;
+    if (SeriesWindow && SeriesWindow->IsRunning()) {
+        ShowNotice(kSeriesRunning, this);
+        return;
+    }
     RunCommand([this] {
         SmoothingAllowed = false;
         Series1->Clear();
@@ -241,6 +256,13 @@ void TForm1::Button1Click()
             throw;
         }
     });
+}
+
+void TForm1::OpenSeriesWindow()
+{
+    if (!SeriesWindow)
+        SeriesWindow = new TSeriesWindow(*this, QString::fromStdString(decimalSeparator_));
+    SeriesWindow->Open();
 }
 
 // The start values are formed between the conversions, so that a fault of

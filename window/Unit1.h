@@ -34,7 +34,10 @@ class TBackgroundRun;
 class TChartExplorer;
 class TChartSeries;
 class TInputGate;
+class TKeptCurves;
 class TRunProgressDisplay;
+class TSeriesWindow;
+class QAction;
 
 // Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
 // cleared at every Calculate, left alone by the smoothing.
@@ -81,6 +84,7 @@ public:
     std::unique_ptr<TChartSeries> Series2; // smoothed semi-axis, green
 
     TChartExplorer* ChartExplorer; // zoom, pan, tooltip and context menu of Chart1
+    TKeptCurves* KeptCurves;       // earlier results on Chart1, with their legend
     QProgressBar* RunProgress;     // over Chart1 while a long run goes on
     QPushButton* StopButton;       // "Прервать", beside RunProgress
     QLabel* RunStatus;             // below Chart1: how the last run ended
@@ -94,10 +98,19 @@ public:
     // The record of the last run, from its end until the next Calculate.
     std::optional<TRunRecord> LastRun;
 
+    QAction* SeriesAction;        // «Серия расчётов…», Ctrl+R
+    TSeriesWindow* SeriesWindow = nullptr; // made at its first opening
+
     void Button1Click(); // Calculate
     void Button2Click(); // Exit
     void Button3Click(); // Semi-axis evolution
     void Button4Click(); // Copy
+
+    // Opens the series window, or brings it to the front.
+    void OpenSeriesWindow();
+
+    // The mode of the checked radio button.
+    TPlotMode CheckedMode() const;
 
     // Whether a run goes on.
     bool IsRunning() const;
@@ -128,7 +141,6 @@ private:
     void DropRun();
     void FillSeries1(const std::vector<TChartPoint>& points);
     double FieldValue(const QLineEdit* edit) const;
-    TPlotMode CheckedMode() const;
     void KeepCheckedModeTabStop();
     void FitFrame();
 

@@ -1,0 +1,468 @@
+// The series window: its rows against the command-line program's summary
+// and against single runs, fault rows, stopping, bad entries and the keyboard.
+
+#include "jobs/run_record.h"
+#include "orbit/point_series.h"
+#include "orbit/run.h"
+#include "text/curve_csv.h"
+#include "tests/support/window_test_support.h"
+#include "window/Unit1.h"
+#include "window/chart.h"
+#include "window/kept_curves.h"
+#include "window/series_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+#include <qcustomplot.h>
+
+namespace {
+
+// The form's fields for quick runs: a step of 200 s, about 12,000 steps a run.
+const QStringList kQuickFields{"0.005", "200", "1.57", "0.0"};
+
+bool SamePoints(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+// What kestrova-run writes with `arguments`; empty unless it ends with `exitCode`.
+QString CommandLineOutput(const QStringList& arguments, int exitCode)
+{
+    QProcess program;
+    program.start(QStringLiteral(KESTROVA_RUN_PROGRAM), arguments + QStringList{"--jobs", "3"});
+    if (!program.waitForFinished(60000) || program.exitCode() != exitCode)
+        return QString();
+    return QString::fromUtf8(program.readAllStandardOutput());
+}
+
+// A series window over a form with quick fields; closes the boxes Start shows.
+struct TSeriesFixture {
+    TForm1 Form{QStringLiteral(".")};
+    TSeriesWindow Window{Form, QStringLiteral(".")};
+
+    TSeriesFixture() { SetFields(Form, kQuickFields); }
+
+    void Enter(int parameter, const QString& from, const QString& to, const QString& count)
+    {
+        Window.ParameterBox->setCurrentIndex(parameter);
+        Window.FromEdit->setText(from);
+        Window.ToEdit->setText(to);
+        Window.CountEdit->setText(count);
+    }
+
+    // Starts and waits for the end of the series; what Start showed in boxes.
+    TShownBox RunToEnd()
+    {
+        QSignalSpy ended(&Window, &TSeriesWindow::SeriesEnded);
+        const TShownBox shown = Press(Window.StartButton);
+        if (Window.IsRunning())
+            ended.wait(60000);
+        return shown;
+    }
+
+    // Shows the window with the keyboard's focus.
+    bool ShowActive()
+    {
+        Window.show();
+        Window.activateWindow();
+        return QTest::qWaitForWindowActive(&Window);
+    }
+
+    // Starts `count` runs over the starting angle at the step `step`.
+    void StartAngles(const QString& step, const QString& count)
+    {
+        Form.Edit2->setText(step);
+        Enter(2, "0", "6", count);
+        Window.Start();
+    }
+
+    QString Text(int row, int column) const
+    {
+        const QTableWidgetItem* item = Window.Table->item(row, column);
+        return item ? item->text() : QString();
+    }
+};
+
+} // namespace
+
+class TSeriesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsAreTheCommandLineSummary_data();
+    void rowsAreTheCommandLineSummary();
+    void faultIsARedRow();
+    void escapeStopsAndKeepsFinishedRows();
+    void closingStops();
+    void badEntriesStartNothing_data();
+    void badEntriesStartNothing();
+    void sameFromAndTo();
+    void keyboard();
+    void calculateWaitsForTheSeries();
+    void selectedRowsAreKeptCurves();
+    void saves();
+};
+
+void TSeriesTest::rowsAreTheCommandLineSummary_data()
+{
+    QTest::addColumn<int>("parameter");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("modeButton");
+    QTest::addColumn<bool>("driftOn");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("angle, half-sum") << 2 << QStringList{"0", "6.2832", "7"} << "RadioButton3" << true << "200"
+                                     << QStringList{"--sweep", "angle=0:6.2832:7", "--smooth"} << 0;
+    QTest::newRow("velocity increment, radius, no drift")
+        << 3 << QStringList{"-2", "3", "4"} << "RadioButton2" << false << "200"
+        << QStringList{"--sweep", "dv=-2:3:4", "--mode", "axis-minus-radius", "--drift", "off"} << 0;
+    QTest::newRow("eccentricity, axis minus half-sum")
+        << 0 << QStringList{"0.001", "0.02", "3"} << "RadioButton1" << true << "200"
+        << QStringList{"--sweep", "eccentricity=0.001:0.02:3", "--mode", "axis-minus-half-sum"} << 0;
+    // e = 1 faults as its start values are formed.
+    QTest::newRow("eccentricity up to 1, half-sum") << 0 << QStringList{"0.5", "1", "3"} << "RadioButton3" << true
+                                                    << "20"
+                                                    << QStringList{"--sweep", "eccentricity=0.5:1:3", "--smooth"} << 1;
+    // Steps that end before the first step.
+    QTest::newRow("step, refused") << 1 << QStringList{"-100", "100", "3"} << "RadioButton3" << true << "200"
+                                   << QStringList{"--sweep", "step=-100:100:3", "--smooth"} << 1;
+}
+
+// The table's file is kestrova-run's summary of the same sweep, byte for
+// byte, and each run's points are those of one run of the same inputs.
+void TSeriesTest::rowsAreTheCommandLineSummary()
+{
+    QFETCH(int, parameter);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, modeButton);
+    QFETCH(bool, driftOn);
+    QFETCH(QString, step);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+
+    TSeriesFixture f;
+    f.Form.Edit2->setText(step);
+    f.Form.findChild<QRadioButton*>(modeButton)->setChecked(true);
+    f.Form.CheckBox1->setChecked(driftOn);
+    f.Enter(parameter, entries[0], entries[1], entries[2]);
+    QCOMPARE(f.RunToEnd().Shown, 0);
+
+    const QStringList stepArguments = parameter == 1 ? QStringList{} : QStringList{"--step", step};
+    const bool halfSum = modeButton == "RadioButton3";
+    QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), halfSum)),
+             CommandLineOutput(arguments + stepArguments + QStringList{"--summary"}, exitCode));
+    QCOMPARE(QString::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))),
+             CommandLineOutput(arguments + stepArguments, exitCode));
+
+    const int runs = entries[2].toInt();
+    QCOMPARE(f.Window.Table->rowCount(), runs);
+    int slopes = 0;
+    for (int row = 0; row < runs; ++row) {
+        const TSeriesResult& result = *f.Window.Results()[row];
+        QCOMPARE(f.Text(row, 2).toULongLong(), result.Summary.Points);
+        const std::optional<double> slope =
+            halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
+        const QString slopeText = f.Text(row, halfSum ? 4 : 3);
+        QCOMPARE(slopeText.isEmpty(), !slope);
+        if (slope)
+            QCOMPARE(slopeText.toDouble(), *slope);
+        const bool finished = result.Record.Outcome == TRunOutcome::Finished;
+        QCOMPARE(f.Text(row, 1) == QStringLiteral("готово"), finished);
+        if (finished && slope)
+            ++slopes;
+        TMemorySeries single;
+        bool failed = false;
+        try {
+            RunCalculation(result.Record.Inputs, single);
+        } catch (const std::exception& error) {
+            failed = true;
+            QCOMPARE(error.what(), result.Record.Message);
+        }
+        QCOMPARE(failed, !finished);
+        QVERIFY(SamePoints(result.Record.Points, single.Points()));
+    }
+    QCOMPARE(f.Window.SlopeGraph->dataCount(), slopes);
+    QCOMPARE(f.Window.Progress->value(), runs);
+}
+
+void TSeriesTest::faultIsARedRow()
+{
+    TSeriesFixture f;
+    f.Form.Edit2->setText("20");
+    f.Enter(0, "0.5", "1", "3");
+    QCOMPARE(f.RunToEnd().Shown, 0);
+
+    QVERIFY(f.Text(2, 1).startsWith(QStringLiteral("сбой: ")));
+    QVERIFY(f.Text(2, 1).size() > 6);
+    QCOMPARE(f.Window.Results()[2]->Record.Outcome, TRunOutcome::Faulted);
+    const QColor faultRow = f.Window.Table->item(2, 0)->background().color();
+    QVERIFY(faultRow.red() == 255 && faultRow.green() < 200 && faultRow.blue() < 200);
+    for (int row : {0, 1}) {
+        QCOMPARE(f.Text(row, 1), QStringLiteral("готово"));
+        QCOMPARE(f.Window.Table->item(row, 0)->background().style(), Qt::NoBrush);
+    }
+    QCOMPARE(f.Window.SlopeGraph->dataCount(), 2);
+}
+
+// Esc mid-series: the runs finished keep their rows, the others are marked
+// and dropped, and the window is ready for the next series.
+void TSeriesTest::escapeStopsAndKeepsFinishedRows()
+{
+    TSeriesFixture f;
+    QVERIFY(f.ShowActive());
+    QSignalSpy ended(&f.Window, &TSeriesWindow::SeriesEnded);
+    f.StartAngles("20", "200");
+    QVERIFY(f.Window.IsRunning());
+    const auto finished = [&f] {
+        return std::count_if(f.Window.Results().begin(), f.Window.Results().end(),
+                             [](const auto& result) { return result.has_value(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(finished() >= 3, 60000);
+    QTest::keyClick(f.Window.StopButton, Qt::Key_Escape);
+
+    QVERIFY(!f.Window.IsRunning());
+    QCOMPARE(ended.count(), 1);
+    const auto kept = finished();
+    QVERIFY(kept >= 3 && kept < 200);
+    for (int row = 0; row < 200; ++row) {
+        if (const auto& result = f.Window.Results()[row]) {
+            QCOMPARE(result->Record.Outcome, TRunOutcome::Finished);
+            QCOMPARE(f.Text(row, 1), QStringLiteral("готово"));
+        } else {
+            QVERIFY2(f.Text(row, 1) == QStringLiteral("прерван") || f.Text(row, 1) == QStringLiteral("не начат"),
+                     qPrintable(f.Text(row, 1)));
+        }
+    }
+    QCOMPARE(f.Window.Progress->value(), static_cast<int>(kept));
+    QVERIFY(f.Window.StartButton->isEnabled());
+    QVERIFY(!f.Window.StopButton->isEnabled());
+    QVERIFY(f.Window.FromEdit->isEnabled());
+}
+
+void TSeriesTest::closingStops()
+{
+    TSeriesFixture f;
+    f.Window.show();
+    f.StartAngles("2", "100");
+    QVERIFY(f.Window.IsRunning());
+    f.Window.close();
+    QVERIFY(!f.Window.IsRunning());
+
+    // Destroyed with a series under way, it joins its threads first.
+    auto window = std::make_unique<TSeriesWindow>(f.Form, QStringLiteral("."));
+    window->Start();
+    QVERIFY(window->IsRunning());
+    window.reset();
+}
+
+void TSeriesTest::badEntriesStartNothing_data()
+{
+    QTest::addColumn<int>("parameter");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("fieldText"); // Edit3, the starting angle
+    QTest::addColumn<QString>("message");
+
+    const QString count = QStringLiteral("Число расчётов должно быть целым, от 1 до 10 000.");
+    QTest::newRow("from") << 0 << QStringList{"abc", "1", "3"} << "1.57"
+                          << "'abc' is not a valid floating point value.";
+    QTest::newRow("to, a comma") << 0 << QStringList{"0.1", "0,2", "3"} << "1.57"
+                                 << "'0,2' is not a valid floating point value.";
+    QTest::newRow("count text") << 0 << QStringList{"0.1", "0.2", ""} << "1.57"
+                                << "'' is not a valid floating point value.";
+    QTest::newRow("count 0") << 0 << QStringList{"0.1", "0.2", "0"} << "1.57" << count;
+    QTest::newRow("count 10001") << 0 << QStringList{"0.1", "0.2", "10001"} << "1.57" << count;
+    QTest::newRow("count 2.5") << 0 << QStringList{"0.1", "0.2", "2.5"} << "1.57" << count;
+    QTest::newRow("count -1") << 0 << QStringList{"0.1", "0.2", "-1"} << "1.57" << count;
+    QTest::newRow("a form field") << 0 << QStringList{"0.1", "0.2", "3"} << "xyz"
+                                  << "'xyz' is not a valid floating point value.";
+}
+
+void TSeriesTest::badEntriesStartNothing()
+{
+    QFETCH(int, parameter);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, fieldText);
+    QFETCH(QString, message);
+
+    TSeriesFixture f;
+    f.Form.Edit3->setText(fieldText);
+    f.Enter(parameter, entries[0], entries[1], entries[2]);
+    const TShownBox shown = Press(f.Window.StartButton);
+
+    QCOMPARE(shown.Shown, 1);
+    QCOMPARE(shown.Text, message);
+    QCOMPARE(shown.Icon, QMessageBox::Critical);
+    QVERIFY(!f.Window.IsRunning());
+    QVERIFY(f.Window.Results().empty());
+    QCOMPARE(f.Window.Table->rowCount(), 0);
+}
+
+// from = to runs the same run `count` times; the form's field of the input
+// varied is not read.
+void TSeriesTest::sameFromAndTo()
+{
+    TSeriesFixture f;
+    f.Form.Edit3->setText("not read");
+    f.Enter(2, "1.57", "1.57", "2");
+    QCOMPARE(f.RunToEnd().Shown, 0);
+
+    const TSeriesResults& results = f.Window.Results();
+    QCOMPARE(results.size(), std::size_t(2));
+    QCOMPARE(results[0]->Record.Inputs.StartAngle, 1.57);
+    QVERIFY(SamePoints(results[0]->Record.Points, results[1]->Record.Points));
+    QVERIFY(SamePoints(results[0]->Record.Points, RecordRun(results[0]->Record.Inputs).Points));
+}
+
+void TSeriesTest::keyboard()
+{
+    TSeriesFixture f;
+    QVERIFY(f.ShowActive());
+
+    QComboBox* parameters = f.Window.ParameterBox;
+    QCOMPARE(QApplication::focusWidget(), parameters);
+    QCOMPARE(parameters->count(), 4);
+    const QStringList names{"эксцентриситет", "шаг", "стартовый угол", "добавка скорости"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(parameters->itemText(i), names[i]);
+    QCOMPARE(parameters->currentIndex(), 0);
+
+    // Enter in a field starts; Esc when nothing runs leaves the window open.
+    f.Enter(2, "0", "1", "2");
+    QSignalSpy ended(&f.Window, &TSeriesWindow::SeriesEnded);
+    QTest::keyClick(f.Window.CountEdit, Qt::Key_Return);
+    QVERIFY(f.Window.IsRunning() || ended.count() == 1);
+    QVERIFY(ended.count() == 1 || ended.wait(60000));
+    QCOMPARE(f.Window.Results().size(), std::size_t(2));
+    QTest::keyClick(f.Window.Table, Qt::Key_Escape);
+    QVERIFY(f.Window.isVisible());
+
+    // «Прервать» is off while nothing runs; Tab leaves a table with rows.
+    parameters->setFocus();
+    const QList<QWidget*> chain{f.Window.FromEdit,    f.Window.ToEdit, f.Window.CountEdit,
+                                f.Window.StartButton, f.Window.Table,  f.Window.SaveTableButton};
+    for (QWidget* next : chain) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+// The form opens its series window and refuses Calculate while it runs.
+void TSeriesTest::calculateWaitsForTheSeries()
+{
+    TForm1 form(QStringLiteral("."));
+    SetFields(form, kQuickFields);
+    form.SeriesAction->trigger();
+    QVERIFY(form.SeriesWindow && form.SeriesWindow->isVisible());
+    TSeriesWindow* series = form.SeriesWindow;
+    form.SeriesAction->trigger();
+    QCOMPARE(form.SeriesWindow, series);
+
+    form.Edit2->setText("2");
+    series->ParameterBox->setCurrentIndex(2);
+    series->CountEdit->setText("100");
+    series->Start();
+    QVERIFY(series->IsRunning());
+    form.Edit2->setText("200");
+    const TShownBox refused = Press(form.Button1);
+    const bool stillRunning = series->IsRunning();
+    series->Stop();
+
+    QVERIFY(stillRunning);
+    QCOMPARE(refused.Shown, 1);
+    QCOMPARE(refused.Text, QStringLiteral("Идёт серия расчётов: дождитесь её конца или прервите её"));
+    QCOMPARE(refused.Icon, QMessageBox::NoIcon);
+    QCOMPARE(form.Series1->Count(), 0);
+    QSignalSpy finished(&form, &TForm1::RunFinished);
+    QCOMPARE(Press(form.Button1).Shown, 0);
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
+    QVERIFY(form.Series1->Count() > 0);
+}
+
+// Selected rows put their runs on the main chart with their legend, the
+// smoothed curve of a half-sum run; never more than eight.
+void TSeriesTest::selectedRowsAreKeptCurves()
+{
+    TSeriesFixture f;
+    f.Enter(2, "0", "6", "12");
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QItemSelectionModel* selection = f.Window.Table->selectionModel();
+    const auto select = [&f, selection](int row) {
+        selection->select(f.Window.Table->model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    for (int row : {4, 0, 9})
+        select(row);
+
+    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves->Curves();
+    QCOMPARE(kept.size(), std::size_t(3));
+    QCOMPARE(f.Form.Chart1->legend->visible(), true);
+    QCOMPARE(f.Form.Chart1->legend->itemCount(), 3);
+    const int rows[] = {0, 4, 9};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TSeriesResult& result = *f.Window.Results()[rows[i]];
+        QVERIFY(SameBits(kept[i].Inputs, result.Record.Inputs));
+        QVERIFY(kept[i].Smoothed);
+        std::vector<TChartPoint> shown;
+        for (auto point = kept[i].Graph->data()->constBegin(); point != kept[i].Graph->data()->constEnd(); ++point)
+            shown.push_back({point->key, point->value});
+        QVERIFY(SamePoints(shown, *result.Smoothed));
+    }
+    QVERIFY(f.Window.Note->text().isEmpty());
+
+    for (int row = 0; row < 12; ++row)
+        select(row);
+    QCOMPARE(selection->selectedRows().size(), TSeriesWindow::MostKeptRows);
+    QCOMPARE(static_cast<int>(kept.size()), TSeriesWindow::MostKeptRows);
+    QVERIFY(selection->isRowSelected(9));
+    QVERIFY(!f.Window.Note->text().isEmpty());
+
+    selection->clearSelection();
+    QVERIFY(f.Form.KeptCurves->Curves().empty());
+}
+
+// Ctrl+Shift+S saves the table, Ctrl+S the chart, the third button every curve.
+void TSeriesTest::saves()
+{
+    TSeriesFixture f;
+    QVERIFY(f.ShowActive());
+    f.Enter(2, "0", "6", "3");
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QTemporaryDir folder;
+    QString name; // of the next file saved
+    f.Window.SaveDialog.Ask = [&folder, &name](QWidget*, const QString&, const QString&, const QStringList&,
+                                               QString*) { return folder.filePath(name); };
+    const auto saved = [&folder, &name] {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    name = "table.csv";
+    QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), true)));
+    name = "curves.csv";
+    f.Window.SaveCurvesButton->click();
+    QCOMPARE(saved(), QByteArray::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))));
+    name = "chart.png";
+    QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+S")));
+    QImage picture;
+    QVERIFY(picture.loadFromData(saved(), "PNG"));
+    QCOMPARE(picture.size(), f.Window.SlopeChart->size() * 2);
+}
+
+QTEST_MAIN(TSeriesTest)
+#include "series_test.moc"

@@ -1,0 +1,134 @@
+#pragma once
+
+// The series window: one input of the main form varied over evenly spaced
+// values, every other input as the form holds it, the runs on every core in
+// the background, and their results as they come: a table, one row a run,
+// and a chart of each run's slope against the varied value.
+
+#include "jobs/sweep.h"
+#include "window/save_dialog.h"
+#include "window/series_results.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCloseEvent;
+class QComboBox;
+class QCPGraph;
+class QCustomPlot;
+class QItemSelection;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QShowEvent;
+class QTableWidget;
+class TBackgroundSeries;
+class TForm1;
+
+// The series' own limit of runs.
+constexpr std::size_t kMostSeriesRuns = 10000;
+
+class TSeriesWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Most rows whose runs go on the main chart at once.
+    static constexpr int MostKeptRows = 8;
+
+    // A window of its own over `form`, whose fields give the inputs not
+    // varied; every number is read with `decimalSeparator`, as the form's are.
+    TSeriesWindow(TForm1& form, const QString& decimalSeparator);
+    // Stops a series that still goes on and waits for its threads.
+    ~TSeriesWindow() override;
+
+    QComboBox* ParameterBox; // the input varied: e, dt, φ0 or ΔV
+    QLineEdit* FromEdit;
+    QLineEdit* ToEdit;
+    QLineEdit* CountEdit;
+    QPushButton* StartButton; // «Начать»
+    QPushButton* StopButton;  // «Прервать»
+    QProgressBar* Progress;   // runs done of all, time left
+    QTableWidget* Table;      // one row a run, in sweep order
+    QCustomPlot* SlopeChart;  // the slope of each run against the varied value
+    QCPGraph* SlopeGraph;
+    QLabel* Note; // why a selection was cut short
+    QPushButton* SaveTableButton;  // «Сохранить таблицу…», Ctrl+Shift+S
+    QPushButton* SaveChartButton;  // «Сохранить диаграмму…», Ctrl+S
+    QPushButton* SaveCurvesButton; // «Сохранить все кривые…»
+
+    // Asks for the names of the files saved; tests put a function in its place.
+    TSaveDialog SaveDialog;
+
+    // Shows the window in front with the focus on the parameter list.
+    void Open();
+
+    // Reads the entries and the form's fields and starts the series; a bad
+    // entry goes to the error box and nothing starts. Nothing while one runs.
+    void Start();
+
+    // Stops the series under way: the runs finished stay, those cut short
+    // are marked so and dropped; every result has arrived when it returns.
+    void Stop();
+
+    // The table as the command line's summary CSV, with the smoothed
+    // columns in a half-sum series.
+    void SaveTable();
+
+    // The slope chart as a PNG, SVG or PDF picture.
+    void SaveChart();
+
+    // Every run's points, and their smoothed curves in a half-sum series, as
+    // the command line's curve CSV: "run1", "smoothed1"... by sweep index.
+    void SaveCurves();
+
+    // Whether a series goes on.
+    bool IsRunning() const { return series_ != nullptr; }
+
+    // The results so far, by sweep index.
+    const TSeriesResults& Results() const { return results_; }
+
+    // The axis of the last series started.
+    const TSweepAxis& Axis() const { return axis_; }
+
+signals:
+    // A series has ended, by itself or stopped; its results have all arrived.
+    void SeriesEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TSweep ReadSweep() const;
+    double Number(const QLineEdit* edit) const;
+    void ParameterChosen(int index);
+    void BeginTable(const TSweep& sweep);
+    void ShowResult(std::size_t index, TSeriesResult&& result);
+    void ShowStopped(std::size_t index);
+    void EndSeries(const std::string& failure);
+    void ShowProgress();
+    void SelectionChanged(const QItemSelection& added);
+    void LimitSelection(const QItemSelection& added);
+    void KeepSelectedRuns();
+    void SaveCsv(const QString& caption, const std::function<std::string()>& csv);
+    bool EntriesHaveFocus() const;
+    void SetEntriesEnabled(bool enabled);
+
+    TForm1& form_;
+    QString decimalSeparator_;
+    std::string decimalSeparatorUtf8_;
+    TSweepAxis axis_;
+    bool withSmoothed_ = false; // a half-sum series: smoothed figures and curves
+    TSeriesResults results_;
+    std::size_t done_ = 0;
+    QElapsedTimer clock_;
+    // Posts to this window: stopped and joined before the window goes.
+    std::unique_ptr<TBackgroundSeries> series_;
+};
