@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -78,18 +79,27 @@ double CsvValue(const QString& field)
     return read.ec == std::errc() && read.ptr == text.data() + text.size() ? value : std::nan("");
 }
 
-// The points of a CSV file by curve name; `header` receives its first line.
-std::map<QString, TPoints> CsvCurves(const QString& path, QString* header)
+// A curve of a CSV file: the columns before the point, the same in each of
+// its rows, and its points.
+struct TCsvCurve {
+    QSet<QString> Run;
+    TPoints Points;
+};
+
+// The curves of a CSV file by name; `header` receives its first line.
+std::map<QString, TCsvCurve> CsvCurves(const QString& path, QString* header)
 {
     QFile file(path);
-    std::map<QString, TPoints> curves;
+    std::map<QString, TCsvCurve> curves;
     if (!file.open(QIODevice::ReadOnly))
         return curves;
     QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     *header = rows.isEmpty() ? QString() : rows.takeFirst();
     for (const QString& row : rows) {
         const QStringList fields = row.split(QLatin1Char(','));
-        curves[fields.value(0)].emplace_back(CsvValue(fields.value(8)), CsvValue(fields.value(9)));
+        TCsvCurve& curve = curves[fields.value(0)];
+        curve.Run << fields.mid(0, 8).join(QLatin1Char(','));
+        curve.Points.emplace_back(CsvValue(fields.value(8)), CsvValue(fields.value(9)));
     }
     return curves;
 }
@@ -233,11 +243,13 @@ void TestWindowKeepSave::keptRunBesideANewOneAndItsCsv()
     ask_.Answer = folder.filePath(QStringLiteral("curves.csv"));
     QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QString header;
-    std::map<QString, TPoints> curves = CsvCurves(ask_.Answer, &header);
+    std::map<QString, TCsvCurve> curves = CsvCurves(ask_.Answer, &header);
     QCOMPARE(header, QStringLiteral("curve,mode,e,dt,phi0,dv,drift,smoothed,days,metres"));
     QCOMPARE(int(curves.size()), 2);
-    QVERIFY(SamePoints(curves["kept1"], defaultPoints));
-    QVERIFY(SamePoints(curves["run"], driftOffPoints));
+    QCOMPARE(curves["kept1"].Run, QSet<QString>{"kept1,half-sum,0.005,2,1.57,0,on,no"});
+    QVERIFY(SamePoints(curves["kept1"].Points, defaultPoints));
+    QCOMPARE(curves["run"].Run, QSet<QString>{"run,half-sum,0.005,2,1.57,0,off,no"});
+    QVERIFY(SamePoints(curves["run"].Points, driftOffPoints));
 
     // The smoothing reads the red curve alone and leaves the kept one be.
     Press(form.Button3);
