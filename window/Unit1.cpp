@@ -6,6 +6,8 @@
 #include "text/number_text.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
+#include "window/chart_export.h"
+#include "window/data_export.h"
 #include "window/error_report.h"
 #include "window/input_gate.h"
 #include "window/kept_curves.h"
@@ -33,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QShortcut>
 #include <QTimer>
 #include <QVector>
@@ -185,12 +188,6 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     RunStatus = Place(new QLabel(this), "RunStatus", 16, 531, 777, 15);
     RunStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    SeriesAction = new QAction(QStringLiteral("Серия расчётов…"), this);
-    SeriesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    addAction(SeriesAction);
-    connect(SeriesAction, &QAction::triggered, this, &TForm1::OpenSeriesWindow);
-    ChartExplorer->AddMenuActions({SeriesAction});
-
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -222,6 +219,7 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     // Never early: the first showing is due when the run counts as long.
     runRefresh_->setTimerType(Qt::PreciseTimer);
     connect(runRefresh_, &QTimer::timeout, this, &TForm1::ShowRunProgress);
+    CreateActions();
 
     // Without a window manager the frame is the client area itself, which
     // then gets the whole outer size; FitFrame shrinks it once a frame shows.
@@ -235,6 +233,48 @@ TForm1::~TForm1()
     run_.reset();
 }
 
+// The commands of the chart's menu, below its own two, in this order.
+void TForm1::CreateActions()
+{
+    KeepAction = AddAction(QStringLiteral("Оставить для сравнения"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                           &TForm1::KeepShownCurves);
+    RemoveKeptAction = AddAction(QStringLiteral("Убрать сравнения"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+                                 &TForm1::RemoveKeptCurves);
+    SavePictureAction = AddAction(QStringLiteral("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                  &TForm1::SaveChartPicture);
+    SaveDataAction = AddAction(QStringLiteral("Сохранить данные…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                               &TForm1::SaveShownData);
+    CopyAction = AddAction(QStringLiteral("Сохр. в буфер"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                           &TForm1::Button4Click);
+    SeriesAction = AddAction(QStringLiteral("Серия расчётов…"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                             &TForm1::OpenSeriesWindow);
+    ChartExplorer->AddMenuActions(
+        {KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction, SeriesAction});
+}
+
+// An action of the form: its shortcut works wherever the focus is in the
+// window, and the chart's menu shows it.
+QAction* TForm1::AddAction(const QString& text, const QKeySequence& shortcut, void (TForm1::*command)())
+{
+    auto* action = new QAction(text, this);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, command);
+    addAction(action);
+    return action;
+}
+
+// While a run goes on, nothing is kept, saved or copied of a curve that is
+// still growing, whose inputs the fields may no longer show.
+void TForm1::EnableRunBlockedActions(bool enabled)
+{
+    for (QAction* action : {KeepAction, SavePictureAction, SaveDataAction, CopyAction})
+        action->setEnabled(enabled);
+}
+
+TChartGraphs TForm1::LiveGraphs() const { return {Series1->Graph(), Series2->Graph()}; }
+
 void TForm1::Button1Click()
 {
     if (IsRunning())
@@ -243,19 +283,21 @@ void TForm1::Button1Click()
         ShowNotice(kSeriesRunning, this);
         return;
     }
-    RunCommand([this] {
-        SmoothingAllowed = false;
-        Series1->Clear();
-        Series2->Clear();
-        LastRun.reset();
-        RunStatus->clear();
-        try {
-            StartRun();
-        } catch (const std::exception& error) {
-            RunStatus->setText(FailedCalculateStatusText(QString::fromUtf8(error.what())));
-            throw;
-        }
-    });
+    RunCommand(
+        [this] {
+            SmoothingAllowed = false;
+            Series1->Clear();
+            Series2->Clear();
+            LastRun.reset();
+            RunStatus->clear();
+            try {
+                StartRun();
+            } catch (const std::exception& error) {
+                RunStatus->setText(FailedCalculateStatusText(QString::fromUtf8(error.what())));
+                throw;
+            }
+        },
+        TViewAfter::AllPoints);
 }
 
 void TForm1::OpenSeriesWindow()
@@ -293,6 +335,7 @@ void TForm1::StartRun()
     runClock_.start();
     inputGate_->Close(InputLooksDelay);
     stopShortcut_->setEnabled(true);
+    EnableRunBlockedActions(false);
     runPoints_.clear();
     runProgress_ = std::make_unique<TRunProgressDisplay>(RunProgress, StopButton, RunProgressDelay,
                                                          QString::fromStdString(decimalSeparator_));
@@ -329,7 +372,7 @@ void TForm1::ShowRunProgress()
     if (!fresh.empty()) {
         runPoints_.insert(runPoints_.end(), fresh.begin(), fresh.end());
         FillSeries1(runPoints_);
-        Chart1->rescaleAxes();
+        Chart1->rescaleAxes(true);
         Chart1->replot(QCustomPlot::rpQueuedReplot);
     }
     runProgress_->Report(run_->Share(), runClock_.elapsed());
@@ -360,6 +403,7 @@ void TForm1::DropRun()
     runProgress_.reset();
     runPoints_.clear();
     stopShortcut_->setEnabled(false);
+    EnableRunBlockedActions(true);
     inputGate_->Open();
 }
 
@@ -376,52 +420,104 @@ void TForm1::FillSeries1(const std::vector<TChartPoint>& points)
 
 void TForm1::Button2Click()
 {
-    RunCommand([this] {
-        DropRun();
-        Series1->Clear();
-        Series2->Clear();
-        QApplication::quit();
-    });
+    RunCommand(
+        [this] {
+            DropRun();
+            Series1->Clear();
+            Series2->Clear();
+            QApplication::quit();
+        },
+        TViewAfter::AllPoints);
 }
 
+// The two messages leave the view as it is; only a smoothing rescales it.
 void TForm1::Button3Click()
 {
     if (IsRunning())
         return;
-    RunCommand([this] {
-        if (!SmoothingAllowed) {
-            ShowNotice(kFirstPlotHalfSum, this);
-        } else if (Series1->Count() == 0) {
-            ShowNotice(kPlotNewHalfSum, this);
-        } else {
-            TBusyCursor busy;
-            SmoothApsisSeries(*Series1, *Series2, SmoothX, SmoothY);
-        }
-    });
+    if (!SmoothingAllowed) {
+        RunCommand([this] { ShowNotice(kFirstPlotHalfSum, this); }, TViewAfter::AsLeft);
+    } else if (Series1->Count() == 0) {
+        RunCommand([this] { ShowNotice(kPlotNewHalfSum, this); }, TViewAfter::AsLeft);
+    } else {
+        RunCommand(
+            [this] {
+                TBusyCursor busy;
+                SmoothApsisSeries(*Series1, *Series2, SmoothX, SmoothY);
+            },
+            TViewAfter::AllPoints);
+    }
 }
 
 void TForm1::Button4Click()
 {
     if (IsRunning())
         return;
-    RunCommand([this] {
-        QGuiApplication::clipboard()->setImage(ChartPicture(Chart1));
-        ShowNotice(kChartCopied, this);
-    });
+    RunCommand(
+        [this] {
+            QGuiApplication::clipboard()->setImage(ChartPicture(Chart1));
+            ShowNotice(kChartCopied, this);
+        },
+        TViewAfter::AsLeft);
+}
+
+void TForm1::KeepShownCurves()
+{
+    if (IsRunning() || !LastRun || (Series1->Count() == 0 && Series2->Count() == 0))
+        return;
+    RunCommand(
+        [this] {
+            const QStringList notices = KeptCurves->KeepShown(LiveGraphs(), LastRun->Inputs);
+            if (!notices.isEmpty())
+                RunStatus->setText(notices.join(QLatin1Char(' ')));
+        },
+        TViewAfter::AsLeft);
+}
+
+void TForm1::RemoveKeptCurves()
+{
+    RunCommand([this] { KeptCurves->RemoveAll(); }, TViewAfter::AsLeft);
+}
+
+void TForm1::SaveChartPicture()
+{
+    if (IsRunning())
+        return;
+    RunCommand([this] { SaveChartPictureAs(Chart1, SaveDialog, this); }, TViewAfter::AsLeft);
+}
+
+// Without a last run the live series are empty, and only kept curves are written.
+void TForm1::SaveShownData()
+{
+    if (IsRunning())
+        return;
+    RunCommand(
+        [this] {
+            SaveShownCurvesAs(LiveGraphs(), LastRun ? LastRun->Inputs : TOrbitInputs{}, *KeptCurves, SaveDialog,
+                              this);
+        },
+        TViewAfter::AsLeft);
 }
 
 // Every command ends with the chart showing what the series hold, also when
-// it failed part-way; a failure then goes to the one error report.
-void TForm1::RunCommand(const std::function<void()>& command)
+// it failed part-way, replotted once; a failure then goes to the one error
+// report.
+void TForm1::RunCommand(const std::function<void()>& command, TViewAfter view)
 {
+    const auto show = [this, view] {
+        if (view == TViewAfter::AllPoints)
+            ShowAllPoints(Chart1);
+        else
+            Chart1->replot();
+    };
     try {
         command();
     } catch (const std::exception& error) {
-        ShowAllPoints(Chart1);
+        show();
         ReportError(error, this);
         return;
     }
-    ShowAllPoints(Chart1);
+    show();
 }
 
 // The window's close button, Alt+F4 or a window manager's request: a run

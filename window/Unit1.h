@@ -3,10 +3,12 @@
 // The program's one window: the input fields, the drift switch, the three
 // plotting modes, the four commands and the chart. A run goes on a worker
 // thread: the window stays live, shows the points as they come and can stop
-// the run.
+// the run. Curves can be kept on the chart for comparison, and the chart
+// saved as a picture or as data, from its menu or by shortcut.
 
 #include "jobs/run_record.h"
 #include "orbit/types.h"
+#include "window/save_dialog.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -19,10 +21,12 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QCustomPlot;
 class QEvent;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -32,6 +36,7 @@ class QShortcut;
 class QTimer;
 class TBackgroundRun;
 class TChartExplorer;
+struct TChartGraphs;
 class TChartSeries;
 class TInputGate;
 class TKeptCurves;
@@ -84,10 +89,20 @@ public:
     std::unique_ptr<TChartSeries> Series2; // smoothed semi-axis, green
 
     TChartExplorer* ChartExplorer; // zoom, pan, tooltip and context menu of Chart1
-    TKeptCurves* KeptCurves;       // earlier results on Chart1, with their legend
     QProgressBar* RunProgress;     // over Chart1 while a long run goes on
     QPushButton* StopButton;       // "Прервать", beside RunProgress
     QLabel* RunStatus;             // below Chart1: how the last run ended
+    TKeptCurves* KeptCurves;       // curves kept on Chart1 for comparison, with their legend
+    TSaveDialog SaveDialog;        // where the saving commands ask for a file; tests script its Ask
+
+    // The commands beyond the four buttons, in the chart's menu with their
+    // shortcuts, which work wherever the focus is in the window.
+    QAction* KeepAction;        // "Оставить для сравнения", Ctrl+D
+    QAction* RemoveKeptAction;  // "Убрать сравнения", Ctrl+Shift+D
+    QAction* SavePictureAction; // "Сохранить рисунок…", Ctrl+S
+    QAction* SaveDataAction;    // "Сохранить данные…", Ctrl+Shift+S
+    QAction* CopyAction;        // "Сохр. в буфер", Ctrl+Shift+C: Button4Click
+    QAction* SeriesAction;      // "Серия расчётов…", Ctrl+R
     // A run shorter than these changes nothing in the window until its end:
     // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
     // for a repaint of the chart.
@@ -98,7 +113,6 @@ public:
     // The record of the last run, from its end until the next Calculate.
     std::optional<TRunRecord> LastRun;
 
-    QAction* SeriesAction;        // «Серия расчётов…», Ctrl+R
     TSeriesWindow* SeriesWindow = nullptr; // made at its first opening
 
     void Button1Click(); // Calculate
@@ -111,6 +125,20 @@ public:
 
     // The mode of the checked radio button.
     TPlotMode CheckedMode() const;
+
+    // Keeps the curves the chart shows as curves of the last run; a line in
+    // RunStatus says when the oldest kept curve made room. Nothing during a
+    // run or before one has ended.
+    void KeepShownCurves();
+
+    // Removes every kept curve.
+    void RemoveKeptCurves();
+
+    // Saves the chart as a picture file the user names.
+    void SaveChartPicture();
+
+    // Saves the curves the chart shows as a CSV file the user names.
+    void SaveShownData();
 
     // Whether a run goes on.
     bool IsRunning() const;
@@ -133,7 +161,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void RunCommand(const std::function<void()>& command);
+    // How a command leaves the view: as the user zoomed and panned it, or
+    // scaled to all points, for a command that changed them.
+    enum class TViewAfter { AsLeft, AllPoints };
+
+    void CreateActions();
+    QAction* AddAction(const QString& text, const QKeySequence& shortcut, void (TForm1::*command)());
+    void EnableRunBlockedActions(bool enabled);
+    TChartGraphs LiveGraphs() const;
+    void RunCommand(const std::function<void()>& command, TViewAfter view);
     void StartRun();
     void RunEnded(int serial);
     void ShowRunProgress();

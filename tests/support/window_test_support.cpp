@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QtTest>
 
 TPoints PointsOf(const TPointSeries& series)
 {
@@ -40,6 +41,11 @@ int PixelsOf(const QImage& image, const QColor& colour)
 
 TShownBox Press(QAbstractButton* button)
 {
+    return Perform(qobject_cast<TForm1*>(button->window()), [button] { button->click(); });
+}
+
+TShownBox Perform(TForm1* form, const std::function<void()>& act)
+{
     TShownBox seen;
     QTimer closer;
     closer.setInterval(0);
@@ -65,16 +71,22 @@ TShownBox Press(QAbstractButton* button)
             box->done(0);
     });
     closer.start();
-    button->click();
+    act();
     // A Calculate returns while its run goes on: its end (and the error box
     // it may bring) is part of the command.
-    auto* form = qobject_cast<TForm1*>(button->window());
     if (form && form->IsRunning()) {
         QEventLoop loop;
         QObject::connect(form, &TForm1::RunFinished, &loop, &QEventLoop::quit);
         loop.exec();
     }
     return seen;
+}
+
+bool ShowActive(TForm1& form)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    return QTest::qWaitForWindowActive(&form);
 }
 
 void SetFields(TForm1& form, const QStringList& texts)

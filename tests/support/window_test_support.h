@@ -53,6 +53,13 @@ struct TShownBox {
 // open, so the checks come after it has closed.
 TShownBox Press(QAbstractButton* button);
 
+// The same for any act of the user on `form` (a shortcut, a menu command);
+// with no form, no run is waited for.
+TShownBox Perform(TForm1* form, const std::function<void()>& act);
+
+// Shows `form` as the active window, where its keyboard shortcuts work.
+bool ShowActive(TForm1& form);
+
 // Writes texts[0..3] into Edit1..Edit4.
 void SetFields(TForm1& form, const QStringList& texts);
 

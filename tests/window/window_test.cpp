@@ -111,14 +111,6 @@ void ClickOn(QWidget* control)
                       control->mapTo(window, control->rect().center()));
 }
 
-// Shows `form` as the active window, where its keyboard shortcuts work.
-bool ShowActive(TForm1& form)
-{
-    form.show();
-    QApplication::setActiveWindow(&form);
-    return QTest::qWaitForWindowActive(&form);
-}
-
 // The situations of the program between two commands.
 enum TSituation {
     StartUp,
