@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QWheelEvent>
@@ -140,7 +141,12 @@ void BM_CalculateToChart(benchmark::State& state)
     TShownChart shown(TLoad::HalfSum);
     const long before = shown.Replots;
     for (auto _ : state) {
+        // The run goes on beside the window: wait for its end in the event loop.
+        QEventLoop ended;
+        QObject::connect(&shown.Form, &TForm1::RunFinished, &ended, &QEventLoop::quit);
         shown.Form.Button1Click();
+        if (shown.Form.IsRunning())
+            ended.exec();
         TShownChart::Settle();
     }
     ReportReplots(state, shown, before);
