@@ -1,7 +1,5 @@
 #include "jobs/run_pool.h"
 
-#include "orbit/float_faults.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -109,11 +107,10 @@ private:
         readyCv_.notify_one();
     }
 
+    // A worker starts with its creator's floating-point settings, which may
+    // be anything: every part of RecordRun sets its own.
     TRunRecord RunOne(const TOrbitInputs& inputs) const
     {
-        // The run constants too are formed under the run's own settings: a
-        // thread starts with its creator's, which may be anything.
-        fpfault::TFpuSession fpu;
         return RecordRun(inputs, [this](double) { return !Stopping(); });
     }
 

@@ -2,14 +2,15 @@
 
 #include "jobs/background_series.h"
 #include "jobs/run_pool.h"
-#include "text/csv_fields.h"
 #include "text/number_text.h"
+#include "text/point_text.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
 #include "window/chart_export.h"
 #include "window/error_report.h"
 #include "window/file_write.h"
 #include "window/kept_curves.h"
+#include "window/run_status.h"
 
 #include <QBrush>
 #include <QByteArray>
@@ -103,23 +104,6 @@ QString StatusText(const TRunRecord& record)
         break;
     }
     return QStringLiteral("прерван");
-}
-
-// Whole seconds, rounded up: "7 с", "2 мин 5 с", "1 ч 3 мин".
-QString DurationText(double seconds)
-{
-    const long long whole = static_cast<long long>(std::ceil(std::max(0.0, seconds)));
-    if (whole < 60)
-        return QStringLiteral("%1 с").arg(whole);
-    if (whole < 3600)
-        return QStringLiteral("%1 мин %2 с").arg(whole / 60).arg(whole % 60);
-    return QStringLiteral("%1 ч %2 мин").arg(whole / 3600).arg(whole % 3600 / 60);
-}
-
-// `value` in its shortest exact form, with `decimalSeparator`.
-QString ShownNumber(double value, const QString& decimalSeparator)
-{
-    return QString::fromStdString(CsvNumber(value)).replace(QLatin1Char('.'), decimalSeparator);
 }
 
 // Both axes scaled to the points with a margin, so that the first and the
@@ -404,7 +388,7 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
         const double value = SweepValue(sweep.Axes.front(), i);
         QTableWidgetItem* cell = Cell(Table, static_cast<int>(i), cValue);
         cell->setText(QString::number(value, 'g', 15).replace(QLatin1Char('.'), decimalSeparator_));
-        cell->setToolTip(ShownNumber(value, decimalSeparator_));
+        cell->setToolTip(QString::fromStdString(ShortestNumberText(value, decimalSeparator_.toStdString())));
         Cell(Table, static_cast<int>(i), cStatus)->setText(kWaiting);
     }
     // Fixed widths: resizing to the contents would read every row at each result.
@@ -430,7 +414,7 @@ void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
     const int row = static_cast<int>(index);
     const TRunSummary& summary = result.Summary;
     const auto number = [this](const std::optional<double>& value) {
-        return value ? ShownNumber(*value, decimalSeparator_) : QString();
+        return value ? QString::fromStdString(ShortestNumberText(*value, decimalSeparator_.toStdString())) : QString();
     };
     QTableWidgetItem* status = Cell(Table, row, cStatus);
     status->setText(StatusText(result.Record));
@@ -498,7 +482,7 @@ void TSeriesWindow::ShowProgress()
     setWindowTitle(kTitle + QStringLiteral(" — ") + text);
     if (done_ > 0 && done_ < total) {
         const double perRun = clock_.elapsed() / 1000.0 / static_cast<double>(done_);
-        text += QStringLiteral(" · осталось ≈ ") + DurationText(perRun * static_cast<double>(total - done_));
+        text += QStringLiteral(" · осталось ≈ ") + DurationText(perRun * static_cast<double>(total - done_), decimalSeparator_);
     }
     Progress->setFormat(text);
 }

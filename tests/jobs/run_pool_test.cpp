@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,10 +128,12 @@ TEST(RunPool, RunsNoFurtherAheadThanTheWindow)
             [&](std::size_t index) {
                 if (!firstDelivered.load())
                     furthestBefore.store(std::max(furthestBefore.load(), index));
-                TOrbitInputs inputs = Quick(0.0);
-                if (index == 0)
-                    inputs.Step = 10.0; // some 236,000 steps, while the others take 11,815
-                return inputs;
+                // Run 0 waits until the others have gone as far as the window
+                // lets them (2 s at most, whatever the machine's load), so
+                // that its delivery cannot come first by chance.
+                for (int waited = 0; index == 0 && furthestBefore.load() < 4 && waited < 2000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return Quick(0.0);
             },
             TPoolSettings{3, TDeliveryOrder::Index, 5},
             [&](std::size_t index, TRunRecord&&) {
