@@ -57,9 +57,6 @@ public:
             if (!Deliverable())
                 break;
             TIndexedRecord item = TakeDeliverable();
-            ++delivered_;
-            // A place in the window is free.
-            workCv_.notify_all();
             lock.unlock();
             try {
                 sink(item.first, std::move(item.second));
@@ -67,6 +64,9 @@ public:
                 Abort(std::current_exception());
             }
             lock.lock();
+            // Only now has the record left the pool: a place in the window is free.
+            ++delivered_;
+            workCv_.notify_all();
             if (aborted_)
                 break;
         }

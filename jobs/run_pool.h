@@ -20,7 +20,8 @@ enum class TDeliveryOrder {
 struct TPoolSettings {
     unsigned Workers = 1; // threads, at least 1
     TDeliveryOrder Order = TDeliveryOrder::Index;
-    // Most runs handed out and not yet delivered; 0: four per worker.
+    // Most runs handed out and not yet delivered (a delivery ends when the
+    // sink returns); 0: four per worker.
     std::size_t Window = 0;
 };
 

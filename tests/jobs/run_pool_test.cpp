@@ -126,8 +126,9 @@ TEST(RunPool, RunsNoFurtherAheadThanTheWindow)
     const std::atomic<bool> stop{false};
     RunPool(0, 30,
             [&](std::size_t index) {
-                if (!firstDelivered.load())
-                    furthestBefore.store(std::max(furthestBefore.load(), index));
+                std::size_t seen = furthestBefore.load();
+                while (!firstDelivered.load() && seen < index && !furthestBefore.compare_exchange_weak(seen, index)) {
+                }
                 // Run 0 waits until the others have gone as far as the window
                 // lets them (2 s at most, whatever the machine's load), so
                 // that its delivery cannot come first by chance.
