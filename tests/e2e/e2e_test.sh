@@ -15,50 +15,10 @@ set -u
 
 program=${1:?usage: e2e_test.sh path/to/kestrova}
 
-missing=""
-for tool in Xvfb xdotool xclip convert identify; do
-    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-    echo "SKIP: missing$missing (Debian packages xvfb, xdotool, xclip, imagemagick)"
-    exit 77
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-wm_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Xvfb picks a free display itself and writes its number to fd 3. No reset
-# when the last client leaves: the next one could not connect meanwhile.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 300 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# shellcheck source-path=SCRIPTDIR source=x_session.sh
+. "$(dirname "$0")/x_session.sh"
+require_tools "xvfb, xdotool, xclip, imagemagick" Xvfb xdotool xclip convert identify
+start_x_server 1024x768x24
 echo "X server on $DISPLAY"
 
 # The default fields are written with a point: run under a locale that reads one.

@@ -18,49 +18,10 @@ program=${1:?$usage}
 command_line=${2:?$usage}
 screenshot=${3:-}
 
-missing=""
-for tool in Xvfb openbox wmctrl xdotool import convert; do
-    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-done
-if [ -n "$missing" ]; then
-    echo "SKIP: missing$missing (Debian packages xvfb, openbox, wmctrl, xdotool, imagemagick)"
-    exit 77
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -n "$screenshot" ] && import -window root "$screenshot" 2>/dev/null
-    exit 1
-}
-
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 300 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# shellcheck source-path=SCRIPTDIR source=x_session.sh
+. "$(dirname "$0")/x_session.sh"
+require_tools "xvfb, openbox, wmctrl, xdotool, imagemagick" Xvfb openbox wmctrl xdotool import convert
+start_x_server 1280x1024x24
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 # A window mapped while openbox is still starting stays unmapped.
