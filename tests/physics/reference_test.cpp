@@ -253,7 +253,7 @@ TEST(Reference, RunsUnderACallersTrapsAndGivesItsEnvironmentBack)
     // rounding toward zero: the reference must neither fault nor round otherwise.
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     std::fesetround(FE_TOWARDZERO);
-    SetX87Control(static_cast<unsigned short>((X87Control() & ~0x0300) | 0x0000));
+    SetX87Control(static_cast<unsigned short>(X87Control() & ~0x0300)); // precision control 00: 24 bits
     const unsigned short control = X87Control();
     const int traps = fegetexcept();
     const int rounding = std::fegetround();
