@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -278,6 +279,24 @@ TEST(Reference, RunsUnderACallersTrapsAndGivesItsEnvironmentBack)
         EXPECT_EQ(trapped.Points[i].Days, clean.Points[i].Days) << "point " << i;
     }
     EXPECT_EQ(trapped.MeanOsculatingAxis, clean.MeanOsculatingAxis);
+}
+
+// Runs on worker threads side by side give the points of a run alone.
+TEST(Reference, ConcurrentRunsAgreeWithARunAlone)
+{
+    const TReferenceInputs in = InputsOf(0.005, 1.57, true);
+    const TReferenceResult alone = RunReference(in);
+    std::vector<TReferenceResult> results(4);
+    std::vector<std::thread> workers;
+    for (TReferenceResult& result : results)
+        workers.emplace_back([&in, &result] { result = RunReference(in); });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const TReferenceResult& result : results) {
+        ASSERT_EQ(result.Points.size(), alone.Points.size());
+        for (std::size_t i = 0; i < alone.Points.size(); ++i)
+            EXPECT_EQ(result.Points[i].Metres, alone.Points[i].Metres) << "point " << i;
+    }
 }
 
 } // namespace
