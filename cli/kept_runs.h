@@ -4,9 +4,9 @@
 // the same command given again computes only the runs still missing; the
 // output is written from them once the last run is kept. The
 // file begins with a line that names it and a frame with the study's
-// identity; then one frame per run in sweep order, written whole and synced
-// to disk at least once a second. A kill leaves at most one frame cut
-// short, which is dropped when the file is taken up again.
+// identity; then one frame per run in sweep order, each written whole, and
+// synced to disk with the runs at most once a second. A kill leaves at most
+// one frame cut short, which is dropped when the file is taken up again.
 
 #include <chrono>
 #include <cstddef>
