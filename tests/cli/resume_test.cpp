@@ -95,7 +95,11 @@ void Interrupt(const std::vector<std::string>& study, const TScratchFolder& fold
     ASSERT_TRUE(WaitUntil([&] { return KeptRunCount(kept) >= runs; })) << "runs not kept";
     kill(program.Pid(), signal);
     const TProgramResult result = program.Wait();
-    EXPECT_EQ(result.Status, 128 + (signal == SIGKILL ? SIGKILL : 2));
+    // Stopped by SIGINT or SIGTERM, the program ends with 130 or dies by the signal after its clean-up.
+    if (signal == SIGKILL)
+        EXPECT_EQ(result.Status, 128 + SIGKILL);
+    else
+        EXPECT_TRUE(result.Status == 130 || result.Status == 128 + signal) << result.Status;
     EXPECT_FALSE(Exists(folder / "x.csv"));
     EXPECT_GE(KeptRunCount(kept), runs);
     EXPECT_LT(KeptRunCount(kept), total) << "the study ended before the signal";
