@@ -130,7 +130,11 @@ TEST(KestrovaRunResume, StoppedAndResumedIsTheUninterruptedStudy)
     Interrupt(kStudy, folder, SIGTERM, 16);
     Interrupt(kStudy, folder, SIGKILL, 30);
 
-    const TProgramResult resumed = RunProgram(With(kStudy, {"--resume", "--output", folder / "x.csv"}));
+    // The same study, given with another number of threads and the step in another form.
+    std::vector<std::string> sameStudy = kStudy;
+    *std::find(sameStudy.begin(), sameStudy.end(), "20") = "2e1";
+    *std::find(sameStudy.begin(), sameStudy.end(), "2") = "5";
+    const TProgramResult resumed = RunProgram(With(sameStudy, {"--resume", "--output", folder / "x.csv"}));
     EXPECT_EQ(resumed.Status, whole.Status);
     EXPECT_EQ(resumed.Err, whole.Err);
     EXPECT_TRUE(FileText(folder / "x.csv") == whole.Out);
