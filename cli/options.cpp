@@ -159,6 +159,7 @@ struct TGivenOptions {
     TValueOption Part{"--part", {}};
     bool Smooth = false;
     bool Summary = false;
+    bool Resume = false;
     bool Version = false;
 };
 
@@ -181,6 +182,10 @@ void Declare(CLI::App& app, TGivenOptions& given)
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
     app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
     AddValueOption(app, given.Output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
+    app.add_flag("--resume", given.Resume,
+                 "Хранить готовые прогоны рядом с файлом --output (FILE.resume) и продолжить с них; "
+                 "без сохранённых начать заново")
+        ->disable_flag_override();
     AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию все ядра)");
     AddValueOption(app, given.Part, "--part", "K/N",
                    "Только K-я из N почти равных последовательных частей серии; "
@@ -259,6 +264,9 @@ TCliOptions Read(const TGivenOptions& given)
         ReadJobs(*jobs, options);
     const std::string output = ValueOr(given.Output, "-");
     options.Output = output == "-" ? "" : output;
+    options.Resume = given.Resume;
+    if (options.Resume && options.Output.empty())
+        throw TUsageError(Quoted("--resume") + " — только с --output FILE");
     return options;
 }
 
@@ -278,7 +286,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         line.HelpText = app.help();
         return line;
     } catch (const CLI::ParseError&) {
-        RefuseFlagValue(argc, argv, {"--smooth", "--summary", "--version", "--help"});
+        RefuseFlagValue(argc, argv, {"--smooth", "--summary", "--resume", "--version", "--help"});
     }
     RefuseLeftOver(app.remaining());
     if (given.Version) {

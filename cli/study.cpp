@@ -1,11 +1,14 @@
 #include "cli/study.h"
 
+#include "cli/kept_runs.h"
 #include "cli/output.h"
 #include "cli/progress_line.h"
 #include "cli/record_text.h"
+#include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +23,21 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
     try {
         TOutput output(options.Output);
         output.Write(OutputHeader(options));
-        TProgressLine progress(range.Last - range.First, isatty(STDERR_FILENO) == 1);
+        // With --resume, every run is kept as it ends, beside the output,
+        // and the output is written from the kept runs once they are all
+        // there; the runs an earlier invocation kept are not made again.
+        std::optional<TKeptRuns> kept;
+        if (options.Resume)
+            kept.emplace(KeptRunsPath(options.Output), SweepIdentity(options), range.First, range.Last);
+        const std::size_t first = kept ? kept->Next() : range.First;
+        TProgressLine progress(range.Last - first, isatty(STDERR_FILENO) == 1);
         bool anyFailed = false;
+        if (kept) {
+            for (const std::string& failure : kept->KeptFailures()) {
+                anyFailed = true;
+                progress.Print(kProgram + failure);
+            }
+        }
         std::size_t done = 0;
         const TRunInputsAt inputsAt = [&options](std::size_t index) { return SweepRunInputs(options.Sweep, index); };
         const TRecordSink write = [&](std::size_t index, TRunRecord&& record) {
@@ -33,15 +49,24 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
                 anyFailed = true;
                 progress.Print(kProgram + failure);
             }
-            output.Write(RecordRows(index, record, options));
+            if (kept)
+                kept->Keep(TKeptRun{index, failure, RecordRows(index, record, options)});
+            else
+                output.Write(RecordRows(index, record, options));
             progress.Show(++done);
         };
-        RunPool(range.First, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
-                stop);
+        RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write, stop);
         if (stop.load())
             return esInterrupted;
+        if (kept)
+            kept->CopyRows([&output](const std::string& rows) { output.Write(rows); });
         output.Commit();
+        if (kept)
+            kept->Remove();
         return anyFailed ? esRunFailed : esSuccess;
+    } catch (const TKeptRunsRefused& error) {
+        std::fprintf(stderr, "%s%s\n", kProgram, error.what());
+        return esUsage;
     } catch (const TOutputError& error) {
         std::fprintf(stderr, "%s%s\n", kProgram, error.what());
         return esOutputFailed;
