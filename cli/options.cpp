@@ -254,7 +254,7 @@ TCliOptions Read(const TGivenOptions& given)
         throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
     if (const std::string* part = SingleValue(given.Part))
         ReadPart(*part, options);
-    options.Jobs = CoreCount();
+    options.Jobs = DefaultWorkerCount();
     if (const std::string* jobs = SingleValue(given.Jobs))
         ReadJobs(*jobs, options);
     const std::string output = ValueOr(given.Output, "-");
