@@ -319,25 +319,29 @@ TEST(KestrovaRunThreads, DefaultWorkersFollowTheAffinityMask)
     EXPECT_EQ(ThreadCount(program.Pid()), 3u);
 }
 
-// A batch system's virtual-memory limit: 64 workers run under 1,000,000 kB
-// with nothing to say, and give what one worker gives.
+// A batch system's virtual-memory limit of 1,000,000 kB: 64 workers, and
+// the 100 that once failed there, run with nothing to say and give what
+// one worker gives.
 TEST(KestrovaRunThreads, ManyWorkersRunUnderAnAddressSpaceLimit)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve terabytes of address space";
 #endif
-    const std::vector<std::string> sweep = {"--sweep", "angle=0:6.2832:64", "--step", "300", "--summary"};
+    const std::vector<std::string> sweep = {"--sweep", "angle=0:6.2832:100", "--step", "300", "--summary"};
     const std::string oneWorker = RunProgram(With(sweep, {"--jobs", "1"})).Out;
-    rlimit saved;
-    getrlimit(RLIMIT_AS, &saved);
-    const rlimit limited{1000000ul * 1024, saved.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-    TProgram program(With(sweep, {"--jobs", "64"}));
-    setrlimit(RLIMIT_AS, &saved);
-    const TProgramResult result = program.Wait();
-    EXPECT_EQ(result.Status, 0);
-    EXPECT_EQ(result.Err, "");
-    EXPECT_EQ(result.Out, oneWorker);
+    for (const char* workers : {"64", "100"}) {
+        SCOPED_TRACE(workers);
+        rlimit saved;
+        getrlimit(RLIMIT_AS, &saved);
+        const rlimit limited{1000000ul * 1024, saved.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+        TProgram program(With(sweep, {"--jobs", workers}));
+        setrlimit(RLIMIT_AS, &saved);
+        const TProgramResult result = program.Wait();
+        EXPECT_EQ(result.Status, 0);
+        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(result.Out, oneWorker);
+    }
 }
 
 } // namespace
