@@ -183,7 +183,7 @@ void Declare(CLI::App& app, TGivenOptions& given)
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
     app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
     AddValueOption(app, given.Output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
-    AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию все ядра)");
+    AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию — доступные процессу ЦП)");
     AddValueOption(app, given.Part, "--part", "K/N",
                    "Только K-я из N почти равных последовательных частей серии; "
                    "прогоны нумеруются как во всей серии");
