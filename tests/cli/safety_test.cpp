@@ -298,7 +298,15 @@ std::size_t ThreadCount(pid_t pid)
     return threads;
 }
 
-// Under `taskset -c 0,1` the default is two workers: with the main thread, three threads.
+// The threads of kestrova-run besides its workers: the main one, and
+// ThreadSanitizer's own.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kOtherThreads = 2;
+#else
+constexpr std::size_t kOtherThreads = 1;
+#endif
+
+// Under `taskset -c 0,1` the default is two workers.
 TEST(KestrovaRunThreads, DefaultWorkersFollowTheAffinityMask)
 {
     cpu_set_t saved;
@@ -313,10 +321,10 @@ TEST(KestrovaRunThreads, DefaultWorkersFollowTheAffinityMask)
     const TScratchFolder folder;
     TProgram program(With(kLongSweep, {"--output", folder / "x.csv"}));
     sched_setaffinity(0, sizeof saved, &saved);
-    ASSERT_TRUE(WaitUntil([&] { return ThreadCount(program.Pid()) >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return ThreadCount(program.Pid()) >= kOtherThreads + 2; }));
     // Every worker is made before the first run ends.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(ThreadCount(program.Pid()), 3u);
+    EXPECT_EQ(ThreadCount(program.Pid()), kOtherThreads + 2);
 }
 
 // A batch system's virtual-memory limit of 1,000,000 kB: 64 workers, and

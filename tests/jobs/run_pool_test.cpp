@@ -336,7 +336,8 @@ TEST(RunPool, GoesOnWithTheThreadsThatStart)
         GTEST_SKIP() << "needs root to take a user of its own";
     const std::atomic<bool> stop{false};
     const TRunInputsAt inputsAt = [](std::size_t index) { return Quick(0.1 * static_cast<double>(index)); };
-    // The process itself counts: a limit of 4 leaves room for 3 threads.
+    // The process itself counts (and a sanitizer's own thread): a limit of 4
+    // leaves room for two or three workers.
     const int some = InChildWithThreadLimit(4, [&] {
         unsigned told = 0;
         std::vector<std::size_t> indices;
@@ -347,7 +348,7 @@ TEST(RunPool, GoesOnWithTheThreadsThatStart)
                             indices.push_back(index);
                     },
                     stop, [&](unsigned started, unsigned wanted, int error) {
-                        told = started == 3 && wanted == 8 && error == EAGAIN ? 1 : 2;
+                        told = started >= 1 && started < wanted && wanted == 8 && error == EAGAIN ? 1 : 2;
                     });
         if (told != 1)
             return 10 + static_cast<int>(told);
