@@ -234,8 +234,20 @@ TEST(KestrovaRunFiles, ReplacingKeepsTheFileAndRefusesWhatItMayNotWrite)
     }
 }
 
+// The temporary file's mode while it is written; 0 if there is none.
+mode_t TemporaryMode(const TScratchFolder& folder)
+{
+    for (const std::string& name : folder.Names()) {
+        struct stat status;
+        if (name.front() == '.' && stat((folder / name).c_str(), &status) == 0)
+            return status.st_mode & 07777;
+    }
+    return 0;
+}
+
 // Every stop signal, to a sweep writing a file over an earlier one: the
 // process dies by that signal, and only the earlier file is left, as it was.
+// Until then nobody else may read the data.
 TEST(KestrovaRunSignals, EachSignalLeavesNothingAndEndsTheProcess)
 {
     // Those whose default action dumps core: no core file here.
@@ -247,6 +259,7 @@ TEST(KestrovaRunSignals, EachSignalLeavesNothingAndEndsTheProcess)
         WriteFile(folder / "x.csv", kEarlier, 0644);
         TProgram program(With(kLongSweep, {"--jobs", "2", "--output", folder / "x.csv"}));
         ASSERT_TRUE(WaitUntil([&] { return HasTemporary(folder); })) << "no temporary file";
+        EXPECT_EQ(TemporaryMode(folder), 0600u);
         kill(program.Pid(), signal);
         const TProgramResult result = program.Wait();
         EXPECT_EQ(result.Signal, signal);
