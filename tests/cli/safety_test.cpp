@@ -181,10 +181,11 @@ TEST(KestrovaRunFiles, ReplacingKeepsTheFileAndRefusesWhatItMayNotWrite)
          },
          false, false, 3, "Is a directory", "", false, 0, self, {"x.csv"}},
     };
+    std::string notRun; // the cases this machine cannot set up
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         if (k.needsRoot && !root) {
-            ADD_FAILURE() << "needs root";
+            notRun += std::string(" '") + k.name + "' (needs root)";
             continue;
         }
         const TScratchFolder folder;
@@ -192,7 +193,7 @@ TEST(KestrovaRunFiles, ReplacingKeepsTheFileAndRefusesWhatItMayNotWrite)
         if (*k.subFolder != '\0')
             small.emplace(folder / k.subFolder);
         if (small && !small->Mounted()) {
-            ADD_FAILURE() << "cannot mount a tmpfs: " << std::strerror(errno);
+            notRun += std::string(" '") + k.name + "' (cannot mount a tmpfs: " + std::strerror(errno) + ")";
             continue;
         }
         const std::string path = k.prepare(folder);
@@ -232,6 +233,8 @@ TEST(KestrovaRunFiles, ReplacingKeepsTheFileAndRefusesWhatItMayNotWrite)
         }
         EXPECT_EQ(names, k.names);
     }
+    if (!notRun.empty())
+        GTEST_SKIP() << "not run:" << notRun;
 }
 
 // The temporary file's mode while it is written; 0 if there is none.
