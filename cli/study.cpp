@@ -8,6 +8,7 @@
 #include "jobs/run_pool.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unistd.h>
 
@@ -55,7 +56,12 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
                 output.Write(RecordRows(index, record, options));
             progress.Show(++done);
         };
-        RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write, stop);
+        const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
+            progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
+                           std::to_string(wanted) + " (" + std::strerror(error) + "); прогоны идут на них");
+        };
+        RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
+                stop, fewer);
         if (stop.load())
             return esInterrupted;
         if (kept)
@@ -70,5 +76,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
     } catch (const TOutputError& error) {
         std::fprintf(stderr, "%s%s\n", kProgram, error.what());
         return esOutputFailed;
+    } catch (const TWorkersUnavailable&) {
+        std::fprintf(stderr, "%sне удалось запустить потоки; уменьшите --jobs\n", kProgram);
+        return esRunFailed;
     }
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 
 enum class TDeliveryOrder {
     Index,      // in index order, whatever the order runs end in
@@ -25,8 +26,20 @@ struct TPoolSettings {
     std::size_t Window = 0;
 };
 
-// Every core the system reports, at least 1.
-unsigned CoreCount();
+// Told on the calling thread, before any delivery, when only `started` of
+// `wanted` threads could be made (`error` is the system's reason); the runs
+// then go to those that started.
+using TFewerWorkers = std::function<void(unsigned started, unsigned wanted, int error)>;
+
+// Not one worker thread could be made; `Error` is the system's reason.
+struct TWorkersUnavailable : std::runtime_error {
+    explicit TWorkersUnavailable(int error);
+    int Error;
+};
+
+// The default number of workers: the CPUs this process may use (its
+// affinity mask, capped by its cgroup's CPU quota), at least 1.
+unsigned DefaultWorkerCount();
 
 // The inputs of run `index`. Called on the worker threads, one call at a time per thread.
 using TRunInputsAt = std::function<TOrbitInputs(std::size_t index)>;
@@ -42,6 +55,7 @@ using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 // handed out has been delivered and every thread has ended: true if every
 // run from `first` to `last` - 1 was run to its own end (none stopped).
 // An exception from `inputsAt` or `sink` stops the pool the same way and is
-// thrown again here once the threads have ended.
+// thrown again here once the threads have ended. Throws TWorkersUnavailable,
+// before any run, when no thread can be made.
 bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
-             const TRecordSink& sink, const std::atomic<bool>& stop);
+             const TRecordSink& sink, const std::atomic<bool>& stop, const TFewerWorkers& fewerWorkers = {});

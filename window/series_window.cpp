@@ -330,7 +330,7 @@ void TSeriesWindow::Start()
     auto ended = [this](const std::string& failure) {
         QMetaObject::invokeMethod(this, [this, failure] { EndSeries(failure); }, Qt::QueuedConnection);
     };
-    series_ = std::make_unique<TBackgroundSeries>(sweep, CoreCount(), delivered, ended);
+    series_ = std::make_unique<TBackgroundSeries>(sweep, DefaultWorkerCount(), delivered, ended);
 
     // The focus leaves the entries and «Начать» for «Прервать», and comes
     // back to «Начать» at the end.

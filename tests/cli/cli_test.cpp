@@ -472,9 +472,9 @@ bool WaitUntil(TReady ready)
     return false;
 }
 
-// SIGINT or SIGTERM during a long sweep: status 130, the output file not
-// made and an earlier one of that name untouched; on standard output the
-// runs written so far, whole.
+// SIGINT or SIGTERM during a long sweep: the process ends by that signal,
+// the output file not made and an earlier one of that name untouched; on
+// standard output the runs written so far, whole.
 TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
 {
     // Some 75 s of runs on two threads, if nothing stopped them.
@@ -490,7 +490,7 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
         ASSERT_TRUE(WaitUntil([&] { return folder.Names().size() == 2; })) << "no temporary file";
         kill(program.Pid(), signal);
         const TProgramResult result = program.Wait();
-        EXPECT_EQ(result.Status, 130);
+        EXPECT_EQ(result.Signal, signal);
         EXPECT_EQ(result.Err, "");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
         EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
@@ -501,7 +501,7 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
     ASSERT_TRUE(WaitUntil([&] { return !FileText(program.OutPath()).empty(); })) << "nothing written";
     kill(program.Pid(), SIGINT);
     const TProgramResult result = program.Wait();
-    EXPECT_EQ(result.Status, 130);
+    EXPECT_EQ(result.Signal, SIGINT);
     const std::vector<TCsvCurve> curves = CsvCurves(result.Out);
     ASSERT_FALSE(curves.empty());
     for (std::size_t k = 0; k < curves.size(); ++k) {
