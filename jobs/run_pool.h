@@ -17,6 +17,9 @@ enum class TDeliveryOrder {
     Completion, // as each run ends
 };
 
+// Makes the record of one run; RecordRun when not given.
+using TRunJob = std::function<TRunRecord(const TOrbitInputs& inputs, const TRunProgress& progress)>;
+
 struct TPoolSettings {
     unsigned Workers = 1; // threads, at least 1
     TDeliveryOrder Order = TDeliveryOrder::Index;
@@ -34,7 +37,7 @@ using TRunInputsAt = std::function<TOrbitInputs(std::size_t index)>;
 // Receives the record of run `index` on the thread that called RunPool.
 using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 
-// Runs `first` to `last` - 1 with RecordRun on settings.Workers threads
+// Runs `first` to `last` - 1 with `job` (RecordRun when empty) on settings.Workers threads
 // (never more than there are runs) and gives each record to `sink`. `stop`
 // is read at every progress report of a run (every 65536 steps) and before
 // each new run: once it is set, the runs under way end as Stopped, no run
@@ -44,4 +47,4 @@ using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 // An exception from `inputsAt` or `sink` stops the pool the same way and is
 // thrown again here once the threads have ended.
 bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
-             const TRecordSink& sink, const std::atomic<bool>& stop);
+             const TRecordSink& sink, const std::atomic<bool>& stop, const TRunJob& job = {});

@@ -7,8 +7,12 @@
 #include "orbit/run.h"
 #include "orbit/types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+// The estimate and the reference beside a run (jobs/accuracy_record.h).
+struct TRunAccuracy;
 
 enum class TRunOutcome {
     Finished, // reached the end time
@@ -24,6 +28,8 @@ struct TRunRecord {
     std::string Message;
     bool SmoothingAllowed = false; // what the run gives; false unless it finished
     double Seconds = 0.0;          // wall time of the run
+    // Only when asked for (RecordRunWithAccuracy); shared, so records stay cheap to move and copy.
+    std::shared_ptr<const TRunAccuracy> Accuracy;
 };
 
 // How a run ended, for the record.
