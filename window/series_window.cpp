@@ -80,7 +80,7 @@ enum TColumn { cValue, cStatus, cPoints, cFirstFigure };
 const QString kTitle = QStringLiteral("Серия расчётов");
 
 // The status of a run not yet ended.
-const QString kWaiting = QStringLiteral("ожидает");
+const QString kWaiting = QString::fromStdString(WaitingText());
 
 // A run that faulted or whose step was refused.
 const QColor kFailedRowColour(255, 150, 150);
@@ -89,22 +89,6 @@ const QColor kFailedRowColour(255, 150, 150);
 struct TSeriesCountError : std::runtime_error {
     TSeriesCountError() : std::runtime_error("Число расчётов должно быть целым, от 1 до 10 000") {}
 };
-
-QString StatusText(const TRunRecord& record)
-{
-    const QString message = QString::fromStdString(record.Message);
-    switch (record.Outcome) {
-    case TRunOutcome::Finished:
-        return QStringLiteral("готово");
-    case TRunOutcome::Faulted:
-        return QStringLiteral("сбой: ") + message;
-    case TRunOutcome::Refused:
-        return QStringLiteral("отказ: ") + message;
-    case TRunOutcome::Stopped:
-        break;
-    }
-    return QStringLiteral("прерван");
-}
 
 // Both axes scaled to the points with a margin, so that the first and the
 // last marker show whole.
@@ -309,21 +293,21 @@ void TSeriesWindow::Start()
         return;
     }
     axis_ = sweep.Axes.front();
-    withSmoothed_ = sweep.Base.Mode == pmHalfSumOfApsides;
+    output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides};
     results_.assign(axis_.Count, std::nullopt);
     done_ = 0;
     BeginTable(sweep);
     clock_.start();
     ShowProgress();
 
-    const bool withSmoothed = withSmoothed_;
+    const TStudyOptions output = output_;
     // Both run on the series' thread; the window takes their news on its own.
-    auto delivered = [this, withSmoothed](std::size_t index, TRunRecord&& record) {
+    auto delivered = [this, output](std::size_t index, TRunRecord&& record) {
         if (record.Outcome == TRunOutcome::Stopped) {
             QMetaObject::invokeMethod(this, [this, index] { ShowStopped(index); }, Qt::QueuedConnection);
             return;
         }
-        auto result = std::make_shared<TSeriesResult>(SeriesResult(std::move(record), withSmoothed));
+        auto result = std::make_shared<TStudyRecord>(StudyRecord(std::move(record), output));
         QMetaObject::invokeMethod(
             this, [this, index, result] { ShowResult(index, std::move(*result)); }, Qt::QueuedConnection);
     };
@@ -369,7 +353,7 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
 {
     const QString valueTitle = QString::fromUtf8(ParameterOf(axis_.Input).Title);
     QStringList titles{valueTitle, QStringLiteral("итог"), QStringLiteral("точек")};
-    if (withSmoothed_)
+    if (output_.Smoothed)
         titles << QStringLiteral("сглаж. изменение, м") << QStringLiteral("сглаж. наклон, м/сут");
     else
         titles << QStringLiteral("наклон, м/сут");
@@ -404,12 +388,12 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
 
     SlopeGraph->data()->clear();
     SlopeChart->xAxis->setLabel(valueTitle);
-    SlopeChart->yAxis->setLabel(withSmoothed_ ? QStringLiteral("сглаж. наклон, м/сут")
+    SlopeChart->yAxis->setLabel(output_.Smoothed ? QStringLiteral("сглаж. наклон, м/сут")
                                               : QStringLiteral("наклон, м/сут"));
     ShowAllSlopes(SlopeChart);
 }
 
-void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
+void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
 {
     const int row = static_cast<int>(index);
     const TRunSummary& summary = result.Summary;
@@ -417,12 +401,12 @@ void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
         return value ? QString::fromStdString(ShortestNumberText(*value, decimalSeparator_.toStdString())) : QString();
     };
     QTableWidgetItem* status = Cell(Table, row, cStatus);
-    status->setText(StatusText(result.Record));
+    status->setText(QString::fromStdString(OutcomeText(result.Record.Outcome, result.Record.Message)));
     status->setToolTip(status->text());
     Cell(Table, row, cPoints)->setText(QString::number(summary.Points));
     Cell(Table, row, cPoints)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const std::optional<double> slope = withSmoothed_ ? summary.SmoothedSlopeMetresPerDay : summary.SlopeMetresPerDay;
-    const QStringList figures = withSmoothed_ ? QStringList{number(summary.SmoothedChangeMetres), number(slope)}
+    const std::optional<double> slope = output_.Smoothed ? summary.SmoothedSlopeMetresPerDay : summary.SlopeMetresPerDay;
+    const QStringList figures = output_.Smoothed ? QStringList{number(summary.SmoothedChangeMetres), number(slope)}
                                               : QStringList{number(slope)};
     for (int i = 0; i < figures.size(); ++i) {
         QTableWidgetItem* cell = Cell(Table, row, cFirstFigure + i);
@@ -445,7 +429,7 @@ void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
 
 void TSeriesWindow::ShowStopped(std::size_t index)
 {
-    Cell(Table, static_cast<int>(index), cStatus)->setText(QStringLiteral("прерван"));
+    Cell(Table, static_cast<int>(index), cStatus)->setText(QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
 }
 
 void TSeriesWindow::EndSeries(const std::string& failure)
@@ -455,7 +439,7 @@ void TSeriesWindow::EndSeries(const std::string& failure)
     for (int row = 0; row < Table->rowCount(); ++row) {
         QTableWidgetItem* status = Cell(Table, row, cStatus);
         if (status->text() == kWaiting)
-            status->setText(QStringLiteral("не начат"));
+            status->setText(QString::fromStdString(NotBegunText()));
     }
     const QString count = QStringLiteral("%1 из %2").arg(done_).arg(results_.size());
     const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1).replace(QLatin1Char('.'), decimalSeparator_);
@@ -524,7 +508,7 @@ void TSeriesWindow::KeepSelectedRuns()
     QModelIndexList rows = Table->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end());
     for (const QModelIndex& row : rows) {
-        const std::optional<TSeriesResult>& result = results_[static_cast<std::size_t>(row.row())];
+        const std::optional<TStudyRecord>& result = results_[static_cast<std::size_t>(row.row())];
         if (!result)
             continue;
         const bool smoothed = result->Smoothed.has_value();
@@ -542,7 +526,7 @@ void TSeriesWindow::KeepSelectedRuns()
 
 void TSeriesWindow::SaveTable()
 {
-    SaveCsv(QStringLiteral("Сохранить таблицу серии"), [this] { return SeriesSummaryCsv(results_, withSmoothed_); });
+    SaveCsv(QStringLiteral("Сохранить таблицу серии"), [this] { return SeriesSummaryCsv(results_, output_); });
 }
 
 void TSeriesWindow::SaveCurves()

@@ -5,9 +5,9 @@
 // the background, and their results as they come: a table, one row a run,
 // and a chart of each run's slope against the varied value.
 
+#include "jobs/study_output.h"
 #include "jobs/sweep.h"
 #include "window/save_dialog.h"
-#include "window/series_results.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -92,7 +92,7 @@ public:
     bool IsRunning() const { return series_ != nullptr; }
 
     // The results so far, by sweep index.
-    const TSeriesResults& Results() const { return results_; }
+    const TStudyRecords& Results() const { return results_; }
 
     // The axis of the last series started.
     const TSweepAxis& Axis() const { return axis_; }
@@ -110,7 +110,7 @@ private:
     double Number(const QLineEdit* edit) const;
     void ParameterChosen(int index);
     void BeginTable(const TSweep& sweep);
-    void ShowResult(std::size_t index, TSeriesResult&& result);
+    void ShowResult(std::size_t index, TStudyRecord&& result);
     void ShowStopped(std::size_t index);
     void EndSeries(const std::string& failure);
     void ShowProgress();
@@ -125,8 +125,8 @@ private:
     QString decimalSeparator_;
     std::string decimalSeparatorUtf8_;
     TSweepAxis axis_;
-    bool withSmoothed_ = false; // a half-sum series: smoothed figures and curves
-    TSeriesResults results_;
+    TStudyOptions output_; // a half-sum series: smoothed figures and curves
+    TStudyRecords results_;
     std::size_t done_ = 0;
     QElapsedTimer clock_;
     // Posts to this window: stopped and joined before the window goes.

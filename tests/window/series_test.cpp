@@ -164,7 +164,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
 
     const QStringList stepArguments = parameter == 1 ? QStringList{} : QStringList{"--step", step};
     const bool halfSum = modeButton == "RadioButton3";
-    QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), halfSum)),
+    QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{halfSum})),
              CommandLineOutput(arguments + stepArguments + QStringList{"--summary"}, exitCode));
     QCOMPARE(QString::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))),
              CommandLineOutput(arguments + stepArguments, exitCode));
@@ -173,7 +173,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
     QCOMPARE(f.Window.Table->rowCount(), runs);
     int slopes = 0;
     for (int row = 0; row < runs; ++row) {
-        const TSeriesResult& result = *f.Window.Results()[row];
+        const TStudyRecord& result = *f.Window.Results()[row];
         QCOMPARE(f.Text(row, 2).toULongLong(), result.Summary.Points);
         const std::optional<double> slope =
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
@@ -321,7 +321,7 @@ void TSeriesTest::sameFromAndTo()
     f.Enter(2, "1.57", "1.57", "2");
     QCOMPARE(f.RunToEnd().Shown, 0);
 
-    const TSeriesResults& results = f.Window.Results();
+    const TStudyRecords& results = f.Window.Results();
     QCOMPARE(results.size(), std::size_t(2));
     QCOMPARE(results[0]->Record.Inputs.StartAngle, 1.57);
     QVERIFY(SamePoints(results[0]->Record.Points, results[1]->Record.Points));
@@ -414,7 +414,7 @@ void TSeriesTest::selectedRowsAreKeptCurves()
     QCOMPARE(f.Form.Chart1->legend->itemCount(), 3);
     const int rows[] = {0, 4, 9};
     for (std::size_t i = 0; i < 3; ++i) {
-        const TSeriesResult& result = *f.Window.Results()[rows[i]];
+        const TStudyRecord& result = *f.Window.Results()[rows[i]];
         QVERIFY(SameBits(kept[i].Inputs, result.Record.Inputs));
         QVERIFY(kept[i].Smoothed);
         std::vector<TChartPoint> shown;
@@ -453,7 +453,7 @@ void TSeriesTest::saves()
 
     name = "table.csv";
     QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), true)));
+    QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{true})));
     name = "curves.csv";
     f.Window.SaveCurvesButton->click();
     QCOMPARE(saved(), QByteArray::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))));
