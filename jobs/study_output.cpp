@@ -10,7 +10,7 @@ std::string RunCurveName(const std::string& suffix) { return "run" + suffix; }
 
 std::string SmoothedCurveName(const std::string& suffix) { return "smoothed" + suffix; }
 
-std::string KeptCurveName(std::size_t place) { return "kept" + std::to_string(place); }
+std::string KeptCurveCsvName(std::size_t place) { return "kept" + std::to_string(place); }
 
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
 {

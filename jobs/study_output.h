@@ -34,7 +34,7 @@ using TStudyRecords = std::vector<std::optional<TStudyRecord>>;
 // number in a sweep, or nothing), "kept" followed by a kept curve's place.
 std::string RunCurveName(const std::string& suffix);
 std::string SmoothedCurveName(const std::string& suffix);
-std::string KeptCurveName(std::size_t place);
+std::string KeptCurveCsvName(std::size_t place);
 
 // `record` with what `options` derive from it and the summary over them.
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);

@@ -9,6 +9,7 @@
 #include "window/Unit1.h"
 #include "window/chart.h"
 #include "window/kept_curves.h"
+#include "window/series_link.h"
 #include "window/series_window.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ QString CommandLineOutput(const QStringList& arguments, int exitCode)
 // A series window over a form with quick fields; closes the boxes Start shows.
 struct TSeriesFixture {
     TForm1 Form{QStringLiteral(".")};
-    TSeriesWindow Window{Form, QStringLiteral(".")};
+    TSeriesWindow& Window{*LinkSeriesWindow(Form)};
 
     TSeriesFixture() { SetFields(Form, kQuickFields); }
 
@@ -264,7 +265,8 @@ void TSeriesTest::closingStops()
     QVERIFY(!f.Window.IsRunning());
 
     // Destroyed with a series under way, it joins its threads first.
-    auto window = std::make_unique<TSeriesWindow>(f.Form, QStringLiteral("."));
+    auto window = std::make_unique<TSeriesWindow>(
+        [&f](TSweepInput varied) { return f.Form.FieldInputs(varied); }, QStringLiteral("."));
     window->Start();
     QVERIFY(window->IsRunning());
     window.reset();
@@ -366,11 +368,11 @@ void TSeriesTest::calculateWaitsForTheSeries()
 {
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
+    TSeriesWindow* series = LinkSeriesWindow(form);
     form.SeriesAction->trigger();
-    QVERIFY(form.SeriesWindow && form.SeriesWindow->isVisible());
-    TSeriesWindow* series = form.SeriesWindow;
+    QVERIFY(series->isVisible());
     form.SeriesAction->trigger();
-    QCOMPARE(form.SeriesWindow, series);
+    QVERIFY(series->isVisible());
 
     form.Edit2->setText("2");
     series->ParameterBox->setCurrentIndex(2);
