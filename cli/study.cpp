@@ -2,15 +2,38 @@
 
 #include "cli/output.h"
 #include "cli/progress_line.h"
-#include "cli/record_text.h"
 #include "jobs/run_pool.h"
+#include "jobs/study_output.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace {
 
 const char* const kProgram = "kestrova-run: ";
+
+// The header line of the output the options ask for.
+std::string OutputHeader(const TCliOptions& options, const TStudyOptions& study)
+{
+    return options.Summary ? StudySummaryHeader(study) : CurveCsvHeader();
+}
+
+// The rows of run `index` (from 0 in the whole sweep), numbered index + 1
+// in a sweep: its curves, or its summary row.
+std::string RecordRows(std::size_t index, TRunRecord&& record, const TCliOptions& options,
+                       const TStudyOptions& study)
+{
+    const TStudyRecord output = StudyRecord(std::move(record), study);
+    const std::size_t number = index + 1;
+    if (options.Summary)
+        return StudySummaryRow(number, output, study);
+    std::string rows;
+    for (const TCurve& curve : StudyCurves(output, options.Swept ? std::to_string(number) : ""))
+        rows += CurveCsvRows(curve);
+    return rows;
+}
 
 } // namespace
 
@@ -19,7 +42,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
     const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
     try {
         TOutput output(options.Output);
-        output.Write(OutputHeader(options));
+        const TStudyOptions study{options.Smooth};
+        output.Write(OutputHeader(options, study));
         TProgressLine progress(range.Last - range.First, isatty(STDERR_FILENO) == 1);
         bool anyFailed = false;
         std::size_t done = 0;
@@ -33,7 +57,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
                 anyFailed = true;
                 progress.Print(kProgram + failure);
             }
-            output.Write(RecordRows(index, record, options));
+            output.Write(RecordRows(index, std::move(record), options, study));
             progress.Show(++done);
         };
         RunPool(range.First, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,

@@ -5,6 +5,7 @@
 
 #include "orbit/integrator.h"
 #include "orbit/run.h"
+#include "orbit/run_outcome.h"
 #include "orbit/types.h"
 
 #include <memory>
@@ -13,13 +14,6 @@
 
 // The estimate and the reference beside a run (jobs/accuracy_record.h).
 struct TRunAccuracy;
-
-enum class TRunOutcome {
-    Finished, // reached the end time
-    Faulted,  // an arithmetic fault ended it; Message holds the fault's text
-    Refused,  // the step was refused before the first step; Message says why
-    Stopped,  // stopped on request, after the points it holds
-};
 
 struct TRunRecord {
     TOrbitInputs Inputs;
