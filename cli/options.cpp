@@ -159,6 +159,8 @@ struct TGivenOptions {
     TValueOption Part{"--part", {}};
     bool Smooth = false;
     bool Summary = false;
+    bool StepError = false;
+    bool Reference = false;
     bool Version = false;
 };
 
@@ -179,6 +181,12 @@ void Declare(CLI::App& app, TGivenOptions& given)
                    "Серия по входу eccentricity, step, angle или dv; "
                    "несколько --sweep дают сетку, последний меняется быстрее всех");
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
+    app.add_flag("--error", given.StepError,
+                 "Добавить оценку ошибки шага (прогон с половинным шагом): кривые error, smoothed_error")
+        ->disable_flag_override();
+    app.add_flag("--reference", given.Reference,
+                 "Добавить опорное решение физической задачи: кривые reference, reference_smoothed")
+        ->disable_flag_override();
     app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
     AddValueOption(app, given.Output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
     AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию все ядра)");
@@ -250,6 +258,8 @@ TCliOptions Read(const TGivenOptions& given)
     options.Swept = !options.Sweep.Axes.empty();
     options.Smooth = given.Smooth;
     options.Summary = given.Summary;
+    options.StepError = given.StepError;
+    options.Reference = given.Reference;
     if (options.Smooth && options.Sweep.Base.Mode != pmHalfSumOfApsides)
         throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
     if (const std::string* part = SingleValue(given.Part))
@@ -278,7 +288,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         line.HelpText = app.help();
         return line;
     } catch (const CLI::ParseError&) {
-        RefuseFlagValue(argc, argv, {"--smooth", "--summary", "--version", "--help"});
+        RefuseFlagValue(argc, argv, {"--smooth", "--error", "--reference", "--summary", "--version", "--help"});
     }
     RefuseLeftOver(app.remaining());
     if (given.Version) {

@@ -13,6 +13,8 @@ struct TCliOptions {
     bool Swept = false;  // --sweep given: curves are numbered run1, run2, ...
     bool Smooth = false; // the smoothed curve too
     bool Summary = false;
+    bool StepError = false; // --error: the step-halving estimate's curves
+    bool Reference = false; // --reference: the physical reference's curves
     std::string Output;  // empty: standard output
     unsigned Jobs = 1;
     std::size_t Part = 1; // --part Part/Parts

@@ -42,7 +42,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
     const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
     try {
         TOutput output(options.Output);
-        const TStudyOptions study{options.Smooth};
+        const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
         output.Write(OutputHeader(options, study));
         TProgressLine progress(range.Last - range.First, isatty(STDERR_FILENO) == 1);
         bool anyFailed = false;
@@ -60,8 +60,11 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
             output.Write(RecordRows(index, std::move(record), options, study));
             progress.Show(++done);
         };
+        const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
+            return StudyRun(inputs, study, runProgress);
+        };
         RunPool(range.First, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
-                stop);
+                stop, job);
         if (stop.load())
             return esInterrupted;
         output.Commit();

@@ -1,5 +1,8 @@
 #include "jobs/study_output.h"
 
+#include "jobs/accuracy_figures.h"
+#include "jobs/accuracy_record.h"
+#include "jobs/accuracy_run.h"
 #include "jobs/smoothed_curve.h"
 #include "text/csv_fields.h"
 #include "text/russian_words.h"
@@ -12,6 +15,37 @@ std::string SmoothedCurveName(const std::string& suffix) { return "smoothed" + s
 
 std::string KeptCurveCsvName(std::size_t place) { return "kept" + std::to_string(place); }
 
+std::string ErrorCurveName(const std::string& suffix) { return "error" + suffix; }
+
+std::string SmoothedErrorCurveName(const std::string& suffix) { return "smoothed_error" + suffix; }
+
+std::string ReferenceCurveName(const std::string& suffix) { return "reference" + suffix; }
+
+std::string SmoothedReferenceCurveName(const std::string& suffix) { return "reference_smoothed" + suffix; }
+
+TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress)
+{
+    if (!options.StepError && !options.Reference)
+        return RecordRun(inputs, progress);
+    return RecordRunWithAccuracy(inputs, TAccuracyWanted{options.StepError, options.Reference}, progress);
+}
+
+namespace {
+
+TAccuracyColumns ColumnsOf(const TStudyOptions& options)
+{
+    return TAccuracyColumns{options.StepError, options.Reference, options.Smoothed};
+}
+
+// The summary line of `line` with `fields` before its end.
+std::string WithFields(std::string line, const std::string& fields)
+{
+    line.pop_back(); // the "\n"
+    return line + fields + "\n";
+}
+
+} // namespace
+
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
 {
     TStudyRecord study;
@@ -21,6 +55,7 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
     const TRunRecord& run = study.Record;
     study.Summary = SummarizeRun(run.Inputs, run.Outcome, run.Message, run.Points,
                                  study.Smoothed ? &*study.Smoothed : nullptr);
+    study.Accuracy = AccuracyFigures(run, options.Smoothed);
     return study;
 }
 
@@ -30,14 +65,31 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
     std::vector<TCurve> curves{TCurve{RunCurveName(suffix), record.Inputs, false, record.Points}};
     if (study.Smoothed)
         curves.push_back(TCurve{SmoothedCurveName(suffix), record.Inputs, true, *study.Smoothed});
+    if (!record.Accuracy)
+        return curves;
+    // The smoothed kinds only beside the run's own smoothed curve, as asked for.
+    if (const auto& error = record.Accuracy->StepError) {
+        curves.push_back(TCurve{ErrorCurveName(suffix), record.Inputs, false, error->Raw});
+        if (study.Smoothed && error->Smoothed)
+            curves.push_back(TCurve{SmoothedErrorCurveName(suffix), record.Inputs, true, *error->Smoothed});
+    }
+    if (const auto& reference = record.Accuracy->Reference) {
+        curves.push_back(TCurve{ReferenceCurveName(suffix), record.Inputs, false, reference->Points});
+        if (study.Smoothed && reference->Smoothed)
+            curves.push_back(TCurve{SmoothedReferenceCurveName(suffix), record.Inputs, true, *reference->Smoothed});
+    }
     return curves;
 }
 
-std::string StudySummaryHeader(const TStudyOptions& options) { return SummaryCsvHeader(options.Smoothed); }
+std::string StudySummaryHeader(const TStudyOptions& options)
+{
+    return WithFields(SummaryCsvHeader(options.Smoothed), AccuracyCsvHeader(ColumnsOf(options)));
+}
 
 std::string StudySummaryRow(std::size_t number, const TStudyRecord& study, const TStudyOptions& options)
 {
-    return SummaryCsvRow(number, study.Summary, options.Smoothed);
+    return WithFields(SummaryCsvRow(number, study.Summary, options.Smoothed),
+                      AccuracyCsvFields(study.Accuracy, ColumnsOf(options)));
 }
 
 std::string SeriesSummaryCsv(const TStudyRecords& records, const TStudyOptions& options)

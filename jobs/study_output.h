@@ -7,6 +7,7 @@
 
 #include "jobs/run_record.h"
 #include "text/curve_csv.h"
+#include "text/accuracy_summary.h"
 #include "text/run_summary.h"
 
 #include <cstddef>
@@ -18,6 +19,8 @@
 // curves to a record and its columns to the summary.
 struct TStudyOptions {
     bool Smoothed = false; // the semi-axis evolution of a half-sum run
+    bool StepError = false; // the step-halving estimate of the run's error
+    bool Reference = false; // the physical reference beside the run
 };
 
 // A run's record with what is derived from it.
@@ -25,6 +28,7 @@ struct TStudyRecord {
     TRunRecord Record;
     std::optional<std::vector<TChartPoint>> Smoothed; // its semi-axis evolution, when it has one
     TRunSummary Summary;                              // of the points, and of Smoothed if any
+    TAccuracySummary Accuracy;                        // of the estimate and the reference, if asked for
 };
 
 // The runs of a series by sweep index; a run not (yet) finished has none.
@@ -35,12 +39,21 @@ using TStudyRecords = std::vector<std::optional<TStudyRecord>>;
 std::string RunCurveName(const std::string& suffix);
 std::string SmoothedCurveName(const std::string& suffix);
 std::string KeptCurveCsvName(std::size_t place);
+// "error", "smoothed_error", "reference" and "reference_smoothed" followed by `suffix`.
+std::string ErrorCurveName(const std::string& suffix);
+std::string SmoothedErrorCurveName(const std::string& suffix);
+std::string ReferenceCurveName(const std::string& suffix);
+std::string SmoothedReferenceCurveName(const std::string& suffix);
+
+// The job that makes a run's record with what `options` add beside it.
+TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress = {});
 
 // `record` with what `options` derive from it and the summary over them.
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 
 // The curves of `study`, named with `suffix`: the run's points, then its
-// smoothed curve if any.
+// smoothed curve if any, then, as the record holds them, the estimate
+// (raw, smoothed) and the reference (raw, smoothed).
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
 
 // The summary header and the row of `study` numbered `number`, with the
