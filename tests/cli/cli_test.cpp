@@ -533,11 +533,7 @@ TEST(KestrovaRun, ErrorAndReferenceInASweep)
         "run1 no", "smoothed1 yes", "error1 no", "smoothed_error1 yes", "reference1 no", "reference_smoothed1 yes",
         "run2 no", "smoothed2 yes", "error2 no", "smoothed_error2 yes", "reference2 no", "reference_smoothed2 yes",
     };
-    // The reference's curves come only where its library is built.
-    std::vector<std::string> present = expected;
-    if (names.size() == 8u)
-        present = {expected[0], expected[1], expected[2], expected[3], expected[6], expected[7], expected[8], expected[9]};
-    ASSERT_EQ(names, present);
+    ASSERT_EQ(names, expected);
 
     const TRunRecord run = RecordRun(curves[0].Inputs);
     TOrbitInputs half = curves[0].Inputs;
