@@ -161,6 +161,8 @@ struct TGivenOptions {
     bool Smooth = false;
     bool Summary = false;
     bool Resume = false;
+    bool StepError = false;
+    bool Reference = false;
     bool Version = false;
 };
 
@@ -182,6 +184,12 @@ void Declare(CLI::App& app, TGivenOptions& given)
                    "Серия по входу eccentricity, step, angle или dv; "
                    "несколько --sweep дают сетку, последний меняется быстрее всех");
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
+    app.add_flag("--error", given.StepError,
+                 "Добавить оценку ошибки шага (прогон с половинным шагом): кривые error, smoothed_error")
+        ->disable_flag_override();
+    app.add_flag("--reference", given.Reference,
+                 "Добавить опорное решение физической задачи: кривые reference, reference_smoothed")
+        ->disable_flag_override();
     app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
     AddValueOption(app, given.Output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
     app.add_flag("--resume", given.Resume,
@@ -257,6 +265,8 @@ TCliOptions Read(const TGivenOptions& given)
     options.Swept = !options.Sweep.Axes.empty();
     options.Smooth = given.Smooth;
     options.Summary = given.Summary;
+    options.StepError = given.StepError;
+    options.Reference = given.Reference;
     if (options.Smooth && options.Sweep.Base.Mode != pmHalfSumOfApsides)
         throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
     if (const std::string* part = SingleValue(given.Part))
@@ -340,7 +350,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         line.HelpText = app.help();
         return line;
     } catch (const CLI::ParseError&) {
-        RefuseFlagValue(parserArgc, parserArgv.data(), {"--smooth", "--summary", "--resume", "--version", "--help"});
+        RefuseFlagValue(parserArgc, parserArgv.data(),
+                        {"--smooth", "--error", "--reference", "--summary", "--resume", "--version", "--help"});
     }
     RefuseLeftOver(app.remaining());
     // After "--" every argument is an operand, and this program takes none.

@@ -15,6 +15,8 @@ struct TCliOptions {
     bool Swept = false;  // --sweep given: curves are numbered run1, run2, ...
     bool Smooth = false; // the smoothed curve too
     bool Summary = false;
+    bool StepError = false; // --error: the step-halving estimate's curves
+    bool Reference = false; // --reference: the physical reference's curves
     std::string Output;  // empty: standard output
     bool Resume = false; // keep the runs beside Output and take up those kept
     unsigned Jobs = 1;

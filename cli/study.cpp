@@ -3,18 +3,41 @@
 #include "cli/kept_runs.h"
 #include "cli/output.h"
 #include "cli/progress_line.h"
-#include "cli/record_text.h"
 #include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
+#include "jobs/study_output.h"
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace {
 
 const char* const kProgram = "kestrova-run: ";
+
+// The header line of the output the options ask for.
+std::string OutputHeader(const TCliOptions& options, const TStudyOptions& study)
+{
+    return options.Summary ? StudySummaryHeader(study) : CurveCsvHeader();
+}
+
+// The rows of run `index` (from 0 in the whole sweep), numbered index + 1
+// in a sweep: its curves, or its summary row.
+std::string RecordRows(std::size_t index, TRunRecord&& record, const TCliOptions& options,
+                       const TStudyOptions& study)
+{
+    const TStudyRecord output = StudyRecord(std::move(record), study);
+    const std::size_t number = index + 1;
+    if (options.Summary)
+        return StudySummaryRow(number, output, study);
+    std::string rows;
+    for (const TCurve& curve : StudyCurves(output, options.Swept ? std::to_string(number) : ""))
+        rows += CurveCsvRows(curve);
+    return rows;
+}
 
 } // namespace
 
@@ -23,7 +46,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
     const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
     try {
         TOutput output(options.Output);
-        output.Write(OutputHeader(options));
+        const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
+        output.Write(OutputHeader(options, study));
         // With --resume, every run is kept as it ends, beside the output,
         // and the output is written from the kept runs once they are all
         // there; the runs an earlier invocation kept are not made again.
@@ -50,18 +74,22 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
                 anyFailed = true;
                 progress.Print(kProgram + failure);
             }
+            std::string rows = RecordRows(index, std::move(record), options, study);
             if (kept)
-                kept->Keep(TKeptRun{index, failure, RecordRows(index, record, options)});
+                kept->Keep(TKeptRun{index, failure, std::move(rows)});
             else
-                output.Write(RecordRows(index, record, options));
+                output.Write(rows);
             progress.Show(++done);
+        };
+        const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
+            return StudyRun(inputs, study, runProgress);
         };
         const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
             progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
                            std::to_string(wanted) + " (" + std::strerror(error) + "); прогоны идут на них");
         };
         RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
-                stop, fewer);
+                stop, job, fewer);
         if (stop.load())
             return esInterrupted;
         if (kept)

@@ -25,6 +25,8 @@ std::string SweepIdentity(const TCliOptions& options)
                     CsvNumber(axis.To) + " " + std::to_string(axis.Count) + "\n";
     }
     identity += std::string("smooth ") + YesNo(options.Smooth) + "\n";
+    identity += std::string("error ") + YesNo(options.StepError) + "\n";
+    identity += std::string("reference ") + YesNo(options.Reference) + "\n";
     identity += std::string("summary ") + YesNo(options.Summary) + "\n";
     identity += "part " + std::to_string(options.Part) + "/" + std::to_string(options.Parts) + "\n";
     return identity;

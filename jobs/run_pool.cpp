@@ -63,8 +63,8 @@ using TIndexedRecord = std::pair<std::size_t, TRunRecord>;
 class TPool {
 public:
     TPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
-          const std::atomic<bool>& stop, const TFewerWorkers& fewerWorkers)
-        : first_(first), last_(last), inputsAt_(inputsAt), order_(settings.Order), stop_(stop), next_(first),
+          const std::atomic<bool>& stop, const TRunJob& job, const TFewerWorkers& fewerWorkers)
+        : first_(first), last_(last), inputsAt_(inputsAt), job_(job), order_(settings.Order), stop_(stop), next_(first),
           nextInOrder_(first)
     {
         const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(settings.Workers, last - first));
@@ -166,10 +166,11 @@ private:
     }
 
     // A worker starts with its creator's floating-point settings, which may
-    // be anything: every part of RecordRun sets its own.
+    // be anything: every part of a run's job sets its own.
     TRunRecord RunOne(const TOrbitInputs& inputs) const
     {
-        return RecordRun(inputs, [this](double) { return !Stopping(); });
+        const TRunProgress progress = [this](double) { return !Stopping(); };
+        return job_ ? job_(inputs, progress) : RecordRun(inputs, progress);
     }
 
     // Read without the lock by the runs' progress reports.
@@ -212,6 +213,7 @@ private:
     const std::size_t first_;
     const std::size_t last_;
     const TRunInputsAt& inputsAt_;
+    const TRunJob job_;
     const TDeliveryOrder order_;
     const std::atomic<bool>& stop_;
     std::size_t window_ = 0;
@@ -235,10 +237,11 @@ private:
 } // namespace
 
 bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
-             const TRecordSink& sink, const std::atomic<bool>& stop, const TFewerWorkers& fewerWorkers)
+             const TRecordSink& sink, const std::atomic<bool>& stop, const TRunJob& job,
+             const TFewerWorkers& fewerWorkers)
 {
     if (first >= last)
         return true;
-    TPool pool(first, last, inputsAt, settings, stop, fewerWorkers);
+    TPool pool(first, last, inputsAt, settings, stop, job, fewerWorkers);
     return pool.Deliver(sink);
 }

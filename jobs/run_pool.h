@@ -18,6 +18,9 @@ enum class TDeliveryOrder {
     Completion, // as each run ends
 };
 
+// Makes the record of one run; RecordRun when not given.
+using TRunJob = std::function<TRunRecord(const TOrbitInputs& inputs, const TRunProgress& progress)>;
+
 struct TPoolSettings {
     unsigned Workers = 1; // threads, at least 1
     TDeliveryOrder Order = TDeliveryOrder::Index;
@@ -47,7 +50,7 @@ using TRunInputsAt = std::function<TOrbitInputs(std::size_t index)>;
 // Receives the record of run `index` on the thread that called RunPool.
 using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 
-// Runs `first` to `last` - 1 with RecordRun on settings.Workers threads
+// Runs `first` to `last` - 1 with `job` (RecordRun when empty) on settings.Workers threads
 // (never more than there are runs) and gives each record to `sink`. `stop`
 // is read at every progress report of a run (every 65536 steps) and before
 // each new run: once it is set, the runs under way end as Stopped, no run
@@ -58,4 +61,5 @@ using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 // thrown again here once the threads have ended. Throws TWorkersUnavailable,
 // before any run, when no thread can be made.
 bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
-             const TRecordSink& sink, const std::atomic<bool>& stop, const TFewerWorkers& fewerWorkers = {});
+             const TRecordSink& sink, const std::atomic<bool>& stop, const TRunJob& job = {},
+             const TFewerWorkers& fewerWorkers = {});

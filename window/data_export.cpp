@@ -1,5 +1,6 @@
 #include "window/data_export.h"
 
+#include "jobs/study_output.h"
 #include "window/file_write.h"
 #include "window/kept_curves.h"
 #include "window/save_dialog.h"
@@ -9,40 +10,28 @@
 
 #include <string>
 
-namespace {
-
-std::vector<TChartPoint> PointsOf(const QCPGraph* graph)
+std::vector<TCurve> ShownCurves(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
+                                const TOrbitInputs& liveInputs, const TKeptCurves& kept)
 {
-    std::vector<TChartPoint> points;
-    points.reserve(graph->data()->size());
-    for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd(); ++point)
-        points.push_back({point->key, point->value});
-    return points;
-}
-
-} // namespace
-
-std::vector<TCurve> ShownCurves(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept)
-{
-    std::vector<TCurve> curves{{"run", liveInputs, false, PointsOf(live.Series1)},
-                               {"smoothed", liveInputs, true, PointsOf(live.Series2)}};
+    std::vector<TCurve> curves{{RunCurveName(""), liveInputs, false, raw},
+                               {SmoothedCurveName(""), liveInputs, true, smoothed}};
     const std::vector<TKeptCurve>& keptCurves = kept.Curves();
     for (std::size_t i = 0; i < keptCurves.size(); ++i) {
         const TKeptCurve& curve = keptCurves[i];
-        if (curve.Graph->visible())
-            curves.push_back({"kept" + std::to_string(i + 1), curve.Inputs, curve.Smoothed, PointsOf(curve.Graph)});
+        if (curve.Shown)
+            curves.push_back({KeptCurveCsvName(i + 1), curve.Inputs, curve.Smoothed, curve.Points});
     }
     return curves;
 }
 
-void SaveShownCurvesAs(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept,
-                       TSaveDialog& dialog, QWidget* parent)
+void SaveShownCurvesAs(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
+                       const TOrbitInputs& liveInputs, const TKeptCurves& kept, TSaveDialog& dialog, QWidget* parent)
 {
     QString filter;
     const QString path =
         dialog.AskPath(parent, QStringLiteral("Сохранить данные"), {QStringLiteral("Данные CSV (*.csv)")}, &filter);
     if (path.isEmpty())
         return;
-    WriteFileAtomically(path, QByteArray::fromStdString(CurveCsv(ShownCurves(live, liveInputs, kept))));
+    WriteFileAtomically(path, QByteArray::fromStdString(CurveCsv(ShownCurves(raw, smoothed, liveInputs, kept))));
     dialog.Used(path);
 }

@@ -511,3 +511,57 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
 }
 
 } // namespace
+
+namespace {
+
+// The estimate and the reference: numbered curves in a fixed order, the
+// same bytes on any number of threads, the estimate the difference from
+// the run at dt/2, and the summary's columns in their order.
+TEST(KestrovaRun, ErrorAndReferenceInASweep)
+{
+    const std::vector<std::string> sweep = {"--sweep", "angle=0:3.14:2", "--error", "--reference", "--smooth"};
+    const TProgramResult serial = RunProgram(With(sweep, {"--jobs", "1"}));
+    const TProgramResult parallel = RunProgram(With(sweep, {"--jobs", "4"}));
+    EXPECT_EQ(serial.Status, 0);
+    EXPECT_TRUE(serial.Out == parallel.Out);
+
+    const std::vector<TCsvCurve> curves = CsvCurves(serial.Out);
+    std::vector<std::string> names;
+    for (const TCsvCurve& curve : curves)
+        names.push_back(curve.Name + (curve.Smoothed ? " yes" : " no"));
+    const std::vector<std::string> expected = {
+        "run1 no", "smoothed1 yes", "error1 no", "smoothed_error1 yes", "reference1 no", "reference_smoothed1 yes",
+        "run2 no", "smoothed2 yes", "error2 no", "smoothed_error2 yes", "reference2 no", "reference_smoothed2 yes",
+    };
+    ASSERT_EQ(names, expected);
+
+    const TRunRecord run = RecordRun(curves[0].Inputs);
+    TOrbitInputs half = curves[0].Inputs;
+    half.Step = half.Step / 2.0;
+    const TRunRecord companion = RecordRun(half);
+    const std::vector<TChartPoint>& error = curves[2].Points;
+    ASSERT_EQ(error.size(), run.Points.size());
+    ASSERT_EQ(companion.Points.size(), run.Points.size());
+    for (std::size_t k = 0; k < error.size(); ++k) {
+        EXPECT_TRUE(SameBits(error[k].X, run.Points[k].X));
+        EXPECT_TRUE(SameBits(error[k].Y, 2.0 * (run.Points[k].Y - companion.Points[k].Y))) << "point " << k;
+    }
+
+    const TProgramResult summary = RunProgram(With(sweep, {"--jobs", "4", "--summary"}));
+    const std::vector<std::string> lines = Lines(summary.Out);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string columns = ",error_max_m,error_slope_m_per_day,smoothed_error_max_m,"
+                                "smoothed_error_slope_m_per_day,reference_max_dev_m,smoothed_reference_max_dev_m,"
+                                "accuracy_note";
+    EXPECT_EQ(lines[0].substr(lines[0].size() - columns.size()), columns);
+    const TFields row = SplitCsvLine(lines[1]);
+    EXPECT_EQ(row.size(), SplitCsvLine(lines[0]).size());
+    EXPECT_GT(std::stod(row[row.size() - 7]), 5.0); // tens of metres at dt 2
+    EXPECT_EQ(lines[1].back(), '"');                // the note, quoted also when empty
+
+    const TProgramResult errorOnly = RunProgram({"--mode", "axis-minus-radius", "--error", "--summary"});
+    EXPECT_EQ(Lines(errorOnly.Out)[0].substr(Lines(errorOnly.Out)[0].find(",slope_m_per_day")),
+              ",slope_m_per_day,error_max_m,error_slope_m_per_day,accuracy_note");
+}
+
+} // namespace

@@ -347,7 +347,7 @@ TEST(RunPool, GoesOnWithTheThreadsThatStart)
                         if (SameRecord(record, RecordRun(inputsAt(index))))
                             indices.push_back(index);
                     },
-                    stop, [&](unsigned started, unsigned wanted, int error) {
+                    stop, {}, [&](unsigned started, unsigned wanted, int error) {
                         told = started >= 1 && started < wanted && wanted == 8 && error == EAGAIN ? 1 : 2;
                     });
         if (told != 1)

@@ -9,6 +9,7 @@
 #include "window/Unit1.h"
 #include "window/chart.h"
 #include "window/kept_curves.h"
+#include "window/series_link.h"
 #include "window/series_window.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ QString CommandLineOutput(const QStringList& arguments, int exitCode)
 // A series window over a form with quick fields; closes the boxes Start shows.
 struct TSeriesFixture {
     TForm1 Form{QStringLiteral(".")};
-    TSeriesWindow Window{Form, QStringLiteral(".")};
+    TSeriesWindow& Window{*LinkSeriesWindow(Form)};
 
     TSeriesFixture() { SetFields(Form, kQuickFields); }
 
@@ -164,7 +165,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
 
     const QStringList stepArguments = parameter == 1 ? QStringList{} : QStringList{"--step", step};
     const bool halfSum = modeButton == "RadioButton3";
-    QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), halfSum)),
+    QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{halfSum})),
              CommandLineOutput(arguments + stepArguments + QStringList{"--summary"}, exitCode));
     QCOMPARE(QString::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))),
              CommandLineOutput(arguments + stepArguments, exitCode));
@@ -173,7 +174,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
     QCOMPARE(f.Window.Table->rowCount(), runs);
     int slopes = 0;
     for (int row = 0; row < runs; ++row) {
-        const TSeriesResult& result = *f.Window.Results()[row];
+        const TStudyRecord& result = *f.Window.Results()[row];
         QCOMPARE(f.Text(row, 2).toULongLong(), result.Summary.Points);
         const std::optional<double> slope =
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
@@ -264,7 +265,8 @@ void TSeriesTest::closingStops()
     QVERIFY(!f.Window.IsRunning());
 
     // Destroyed with a series under way, it joins its threads first.
-    auto window = std::make_unique<TSeriesWindow>(f.Form, QStringLiteral("."));
+    auto window = std::make_unique<TSeriesWindow>(
+        [&f](TSweepInput varied) { return f.Form.FieldInputs(varied); }, QStringLiteral("."));
     window->Start();
     QVERIFY(window->IsRunning());
     window.reset();
@@ -321,7 +323,7 @@ void TSeriesTest::sameFromAndTo()
     f.Enter(2, "1.57", "1.57", "2");
     QCOMPARE(f.RunToEnd().Shown, 0);
 
-    const TSeriesResults& results = f.Window.Results();
+    const TStudyRecords& results = f.Window.Results();
     QCOMPARE(results.size(), std::size_t(2));
     QCOMPARE(results[0]->Record.Inputs.StartAngle, 1.57);
     QVERIFY(SamePoints(results[0]->Record.Points, results[1]->Record.Points));
@@ -366,11 +368,11 @@ void TSeriesTest::calculateWaitsForTheSeries()
 {
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
+    TSeriesWindow* series = LinkSeriesWindow(form);
     form.SeriesAction->trigger();
-    QVERIFY(form.SeriesWindow && form.SeriesWindow->isVisible());
-    TSeriesWindow* series = form.SeriesWindow;
+    QVERIFY(series->isVisible());
     form.SeriesAction->trigger();
-    QCOMPARE(form.SeriesWindow, series);
+    QVERIFY(series->isVisible());
 
     form.Edit2->setText("2");
     series->ParameterBox->setCurrentIndex(2);
@@ -414,7 +416,7 @@ void TSeriesTest::selectedRowsAreKeptCurves()
     QCOMPARE(f.Form.Chart1->legend->itemCount(), 3);
     const int rows[] = {0, 4, 9};
     for (std::size_t i = 0; i < 3; ++i) {
-        const TSeriesResult& result = *f.Window.Results()[rows[i]];
+        const TStudyRecord& result = *f.Window.Results()[rows[i]];
         QVERIFY(SameBits(kept[i].Inputs, result.Record.Inputs));
         QVERIFY(kept[i].Smoothed);
         std::vector<TChartPoint> shown;
@@ -453,7 +455,7 @@ void TSeriesTest::saves()
 
     name = "table.csv";
     QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), true)));
+    QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{true})));
     name = "curves.csv";
     f.Window.SaveCurvesButton->click();
     QCOMPARE(saved(), QByteArray::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))));
