@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -175,14 +176,22 @@ TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWant
     TRunRecord companion;
     std::exception_ptr companionFailure;
     std::thread companionThread;
+    const auto runCompanion = [&] {
+        try {
+            companion = CompanionRecord(inputs, progress);
+        } catch (...) {
+            companionFailure = std::current_exception();
+        }
+    };
+    bool companionLater = false;
     if (wanted.StepError) {
-        companionThread = std::thread([&] {
-            try {
-                companion = CompanionRecord(inputs, progress);
-            } catch (...) {
-                companionFailure = std::current_exception();
-            }
-        });
+        // Without a thread to spare (a process or memory limit), the
+        // companion runs here after the run: slower, the same record.
+        try {
+            companionThread = std::thread(runCompanion);
+        } catch (const std::system_error&) {
+            companionLater = true;
+        }
     }
     // Joined on every way out, also when this thread's part throws.
     struct TJoin {
@@ -204,6 +213,8 @@ TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWant
     }
     if (companionThread.joinable())
         companionThread.join();
+    if (companionLater)
+        runCompanion();
     if (companionFailure)
         std::rethrow_exception(companionFailure);
     if (wanted.StepError) {
