@@ -36,11 +36,6 @@ namespace {
 // The form's fields for quick runs: a step of 200 s, about 12,000 steps a run.
 const QStringList kQuickFields{"0.005", "200", "1.57", "0.0"};
 
-bool SamePoints(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
-}
-
 // What kestrova-run writes with `arguments`; empty unless it ends with `exitCode`.
 QString CommandLineOutput(const QStringList& arguments, int exitCode)
 {
