@@ -83,6 +83,7 @@ const QString kWaiting = QString::fromStdString(WaitingText());
 // A run that faulted or whose step was refused.
 const QColor kFailedRowColour(255, 150, 150);
 
+// The slope chart's line and markers, red as the main chart's points.
 const QColor kSlopeColour(255, 0, 0);
 
 // A count that is not a whole number from 1 to kMostSeriesRuns.

@@ -1,4 +1,5 @@
 #include "tests/cli/program_run.h"
+#include "tests/support/core_test_support.h"
 
 #include "jobs/smoothed_curve.h"
 #include "jobs/sweep.h"
@@ -77,8 +78,6 @@ double Number(const std::string& field)
     EXPECT_TRUE(result.ec == std::errc() && result.ptr == field.data() + field.size()) << field;
     return value;
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The inputs in the e, dt, phi0, dv, drift and mode fields of a curve row.
 TOrbitInputs RowInputs(const TFields& row)

@@ -1,5 +1,6 @@
 #include "jobs/run_pool.h"
 #include "jobs/usable_cpus.h"
+#include "tests/support/core_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,7 @@ TOrbitInputs Quick(double startAngle)
 bool SameRecord(const TRunRecord& a, const TRunRecord& b)
 {
     return a.Outcome == b.Outcome && a.Message == b.Message && a.SmoothingAllowed == b.SmoothingAllowed &&
-           a.Points.size() == b.Points.size() &&
-           (a.Points.empty() || std::memcmp(a.Points.data(), b.Points.data(), a.Points.size() * sizeof a.Points[0]) == 0);
-}
-
-// Precision control of the x87 control word; a new thread inherits it.
-void SetX87Precision(unsigned short bits)
-{
-    unsigned short control;
-    asm volatile("fnstcw %0" : "=m"(control));
-    control = static_cast<unsigned short>((control & ~0x0300) | bits);
-    asm volatile("fldcw %0" : : "m"(control));
+           SamePoints(a.Points, b.Points);
 }
 
 // Mixed runs: every fifth long enough (20-s step) to end after later ones,

@@ -26,6 +26,8 @@
 #include <QtTest>
 
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -33,11 +35,6 @@ namespace {
 
 // The form's fields for quick runs: a step of 200 s, about 12,000 steps a run.
 const QStringList kQuickFields{"0.005", "200", "1.57", "0.0"};
-
-bool SamePoints(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
-}
 
 // What kestrova-run writes with `arguments`; empty unless it ends with `exitCode`.
 QString CommandLineOutput(const QStringList& arguments, int exitCode)
@@ -115,6 +112,7 @@ private slots:
     void calculateWaitsForTheSeries();
     void selectedRowsAreKeptCurves();
     void saves();
+    void standsOnItsOwn();
 };
 
 void TSeriesTest::rowsAreTheCommandLineSummary_data()
@@ -464,6 +462,64 @@ void TSeriesTest::saves()
     QImage picture;
     QVERIFY(picture.loadFromData(saved(), "PNG"));
     QCOMPARE(picture.size(), f.Window.SlopeChart->size() * 2);
+}
+
+// With a stub for its inputs and no form: the stub is asked once a start,
+// told the input varied, and every run has the stub's other inputs; the
+// window says when it runs, and a selected row goes out as its curve.
+void TSeriesTest::standsOnItsOwn()
+{
+    TOrbitInputs stub = DefaultInputs(pmAxisMinusRadius);
+    stub.Step = 200.0;
+    stub.DriftOn = false;
+    std::vector<TSweepInput> asked;
+    bool refuse = false;
+    TSeriesWindow window(
+        [&](TSweepInput varied) {
+            asked.push_back(varied);
+            if (refuse)
+                throw std::runtime_error("поле не читается");
+            return stub;
+        },
+        QStringLiteral(","));
+    QSignalSpy running(&window, &TSeriesWindow::RunningChanged);
+    QSignalSpy ended(&window, &TSeriesWindow::SeriesEnded);
+    QSignalSpy chosen(&window, &TSeriesWindow::CurvesChosen);
+
+    window.ParameterBox->setCurrentIndex(0);
+    window.FromEdit->setText("0,001");
+    window.ToEdit->setText("0,003");
+    window.CountEdit->setText("3");
+    QCOMPARE(Press(window.StartButton).Shown, 0);
+    QVERIFY(ended.count() == 1 || ended.wait(60000));
+    QCOMPARE(asked, std::vector<TSweepInput>{TSweepInput::Eccentricity});
+    QCOMPARE(running.count(), 2);
+    QCOMPARE(running[0][0].toBool(), true);
+    QCOMPARE(running[1][0].toBool(), false);
+    const double eccentricities[] = {0.001, 0.002, 0.003};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TStudyRecord& result = *window.Results()[i];
+        TOrbitInputs expected = stub;
+        expected.Eccentricity = eccentricities[i];
+        QVERIFY(SameBits(result.Record.Inputs, expected));
+        QCOMPARE(result.Record.Outcome, TRunOutcome::Finished);
+        QVERIFY(!result.Smoothed);
+    }
+
+    window.Table->selectRow(1);
+    QCOMPARE(chosen.count(), 1);
+    const auto curves = chosen[0][0].value<std::vector<TCurve>>();
+    QCOMPARE(curves.size(), std::size_t(1));
+    QCOMPARE(curves[0].Name, std::string("run2"));
+    QVERIFY(!curves[0].Smoothed);
+    QVERIFY(SamePoints(curves[0].Points, window.Results()[1]->Record.Points));
+
+    refuse = true;
+    const TShownBox refused = Press(window.StartButton);
+    QCOMPARE(refused.Shown, 1);
+    QCOMPARE(refused.Text, QStringLiteral("поле не читается."));
+    QVERIFY(!window.IsRunning());
+    QCOMPARE(running.count(), 2);
 }
 
 QTEST_MAIN(TSeriesTest)
