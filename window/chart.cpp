@@ -108,19 +108,19 @@ QFont AxisTitleFont()
 
 } // namespace
 
-QString ChartNumberText(double value, const TNumberSeparators& separators)
+QString ChartNumberText(double value, const TNumberSeparators& separators, int decimals)
 {
     if (!std::isfinite(value))
         return QString::number(value);
 
-    QString digits = QString::number(value, 'f', 3);
+    QString digits = QString::number(value, 'f', decimals);
     const bool negative = digits.startsWith(QLatin1Char('-'));
     if (negative)
         digits.remove(0, 1);
 
     const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    QString whole = digits.left(point);
-    QString fraction = digits.mid(point + 1);
+    QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
     while (fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
     for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
@@ -136,6 +136,11 @@ QString ChartNumberText(double value, const TNumberSeparators& separators)
 }
 
 TChartNumberTicker::TChartNumberTicker(const TNumberSeparators& separators) : separators_(separators) {}
+
+double TChartNumberTicker::getTickStep(const QCPRange& range)
+{
+    return std::max(QCPAxisTicker::getTickStep(range), SmallestStep);
+}
 
 QString TChartNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int)
 {

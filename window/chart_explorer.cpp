@@ -45,7 +45,8 @@ QString TChartExplorer::PointTip(const QPoint& pos) const
     const QCPGraphData* nearest = nullptr;
     for (const QCPGraph* graph : {graphs_.Series1, graphs_.Series2}) {
         for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd(); ++point) {
-            const QPointF pixel(chart_->xAxis->coordToPixel(point->key), chart_->yAxis->coordToPixel(point->value));
+            const QPointF pixel(graph->keyAxis()->coordToPixel(point->key),
+                                graph->valueAxis()->coordToPixel(point->value));
             if (!drawn.contains(pixel))
                 continue;
             const double distance = std::hypot(pixel.x() - pos.x(), pixel.y() - pos.y());
@@ -168,7 +169,9 @@ void TChartExplorer::ZoomInto(const QPoint& corner, const QPoint& opposite)
     if (left == right || top == bottom)
         return;
     chart_->xAxis->setRange(chart_->xAxis->pixelToCoord(left), chart_->xAxis->pixelToCoord(right));
-    chart_->yAxis->setRange(chart_->yAxis->pixelToCoord(bottom), chart_->yAxis->pixelToCoord(top));
+    for (QCPAxis* axis : {chart_->yAxis, chart_->yAxis2})
+        if (axis->visible())
+            axis->setRange(axis->pixelToCoord(bottom), axis->pixelToCoord(top));
     chart_->replot();
 }
 

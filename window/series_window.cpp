@@ -10,6 +10,7 @@
 #include "window/error_report.h"
 #include "window/file_write.h"
 #include "window/kept_curves.h"
+#include "window/range_ticker.h"
 #include "window/run_status.h"
 
 #include <QBrush>
@@ -183,9 +184,12 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     const TChartGraphs graphs = SetUpChart(SlopeChart);
     SlopeChart->removeGraph(graphs.Series2);
     SlopeGraph = graphs.Series1;
-    // The numbers as the main chart writes them, with the form's separators.
-    SlopeChart->xAxis->setTicker(form_.Chart1->xAxis->ticker());
-    SlopeChart->yAxis->setTicker(form_.Chart1->yAxis->ticker());
+    // The numbers with the form's separators, and as many decimals as the
+    // range of a sweep needs: a step sweep's slopes differ in the fourth.
+    const auto* formTicker = dynamic_cast<const TChartNumberTicker*>(form_.Chart1->xAxis->ticker().data());
+    const TNumberSeparators separators = formTicker ? formTicker->Separators() : TNumberSeparators{};
+    SlopeChart->xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    SlopeChart->yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
     SlopeChart->xAxis->setLabel(QString());
     SlopeChart->yAxis->setLabel(QStringLiteral("м/сут"));
     SlopeChart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);

@@ -10,6 +10,7 @@
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
+#include "window/run_frame.h"
 #include "window/run_progress.h"
 #include "window/run_status.h"
 
@@ -1073,11 +1074,15 @@ void TestWindow::stopKeepsTheFirstPoints()
     ClickOn(form.Button1);
     QVERIFY(form.IsRunning());
 
-    // The chart shows the points as they come, with the axes on them.
+    // The chart shows the points as they come, in the frame of the whole
+    // run, the value axis on them.
     QTRY_VERIFY(form.Series1->Count() >= 2);
     const int early = form.Series1->Count();
     QTRY_VERIFY(form.Series1->Count() > early);
-    QCOMPARE(form.Chart1->xAxis->range().upper, form.Series1->X(form.Series1->Count() - 1));
+    QCOMPARE(form.Chart1->xAxis->range().lower, 0.0);
+    QCOMPARE(form.Chart1->xAxis->range().upper, RunFrameDays());
+    bool found = false;
+    QCOMPARE(form.Chart1->yAxis->range(), form.Series1->Graph()->getValueRange(found));
     QTRY_VERIFY(form.StopButton->isVisible());
     QVERIFY(form.RunProgress->isVisible());
     QVERIFY(form.RunProgress->text().contains(QStringLiteral("осталось")));
