@@ -189,6 +189,9 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     // In the strip below the chart; empty until the first run ends.
     RunStatus = Place(new QLabel(this), "RunStatus", 16, 531, 777, 15);
     RunStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The bar and its button lie over the status line, which is empty during a run.
+    RunProgress->raise();
+    StopButton->raise();
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
