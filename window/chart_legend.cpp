@@ -169,6 +169,8 @@ TChartLegend::TChartLegend(QCustomPlot* chart, const QString& decimalSeparator)
     side_->setRowStretchFactor(0, kTight);
     side_->setRowStretchFactor(1, kTight);
     side_->setRowSpacing(0);
+    // Clear of the panel's edges, as the axis labels are.
+    side_->setMargins(QMargins(0, 6, 6, 6));
     PlaceBeside(false);
 }
 
