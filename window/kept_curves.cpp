@@ -102,6 +102,10 @@ void TKeptCurves::SetLive(const TChartGraphs& live, const std::optional<TOrbitIn
 void TKeptCurves::Refresh()
 {
     std::vector<TLegendCurve> listed;
+    // A live curve hidden from the legend shows again with its next points.
+    for (QCPGraph* graph : {live_.Series1, live_.Series2})
+        if (graph && graph->data()->isEmpty())
+            graph->setVisible(true);
     if (liveInputs_) {
         for (const auto& [graph, smoothed] : {std::pair(live_.Series1, false), std::pair(live_.Series2, true)})
             if (graph && !graph->data()->isEmpty())

@@ -65,8 +65,9 @@ public:
     void SetLive(const TChartGraphs& live, const std::optional<TOrbitInputs>& inputs);
 
     // Lists the curves that hold points in the legend and puts each on the
-    // value axis of its mode's family; after any change of the curves. The
-    // caller repaints.
+    // value axis of its mode's family; after any change of the curves. An
+    // empty live curve is shown again, so that a new run never starts
+    // hidden. The caller repaints.
     void Refresh();
 
     // The legend, for where it is laid out and what its heading says.

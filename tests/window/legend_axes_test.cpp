@@ -188,6 +188,15 @@ void TestLegendAxes::clickOnALiveEntry()
     QVERIFY(!f.Graphs.Series1->visible());
     QTest::mouseClick(&f.Chart, Qt::LeftButton, Qt::NoModifier, entry->rect().center());
     QVERIFY(f.Graphs.Series1->visible());
+
+    // Hidden, it shows again with the points of the next run.
+    QTest::mouseClick(&f.Chart, Qt::LeftButton, Qt::NoModifier, entry->rect().center());
+    QVERIFY(!f.Graphs.Series1->visible());
+    f.Graphs.Series1->data()->clear();
+    f.Kept->Refresh();
+    f.Live(Inputs(0.02));
+    QVERIFY(f.Graphs.Series1->visible());
+    QVERIFY(f.Chart.legend->itemWithPlottable(f.Graphs.Series1));
 }
 
 // Half-sums beside departures: each family on an axis of its own, the
