@@ -80,6 +80,7 @@ private slots:
     void liveChartUnchanged();
     void clickOnALiveEntry();
     void otherFamilyOnTheRightAxis();
+    void dashedKeptLineStaysDashed();
     void ticksDistinctAtDeepZoom_data();
     void ticksDistinctAtDeepZoom();
     void decimalsOfStep();
@@ -224,6 +225,33 @@ void TestLegendAxes::otherFamilyOnTheRightAxis()
     QVERIFY(!f.Chart.yAxis2->visible());
     QCOMPARE(f.Chart.yAxis->label(), QStringLiteral("метры"));
     QCOMPARE(f.Graphs.Series1->valueAxis(), f.Chart.yAxis);
+}
+
+// A dashed kept curve of many points a pixel apart: its dashes run on from
+// point to point, so about a third of its length is gap, as a polyline's.
+void TestLegendAxes::dashedKeptLineStaysDashed()
+{
+    TChartFixture f;
+    QCPGraph* graph = AddChartLine(&f.Chart, Qt::black);
+    graph->setPen(KeptCurvePen(TKeptCurves::Capacity - 1));
+    for (int i = 0; i <= 2000; ++i)
+        graph->addData(i * 0.01, 1.1); // off the grid's lines
+    f.Chart.xAxis->setRange(0, 20);
+    f.Chart.yAxis->setRange(0, 2);
+    f.Chart.replot();
+    const QImage picture = ChartPicture(&f.Chart);
+    const QRect plot = f.Chart.axisRect()->rect();
+    const int row = int(f.Chart.yAxis->coordToPixel(1.1));
+    int drawn = 0;
+    for (int x = plot.left() + 2; x < plot.right() - 2; ++x) {
+        bool inColumn = false;
+        // The dark line against the light panel.
+        for (int y = row - 2; y <= row + 2; ++y)
+            inColumn = inColumn || picture.pixelColor(x, y).lightness() < 120;
+        drawn += inColumn;
+    }
+    const double share = double(drawn) / double(plot.width() - 4);
+    QVERIFY2(share > 0.5 && share < 0.85, qPrintable(QString::number(share)));
 }
 
 void TestLegendAxes::ticksDistinctAtDeepZoom_data()
