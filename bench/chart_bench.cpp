@@ -1,12 +1,14 @@
 // Times the window's chart offscreen, as the form sets it up (777 x 425):
 // one replot with the points of a half-sum run (109), of a radius-mode run
-// (2358) and of ten curves of 2358 points; one wheel step, one drag move
-// and a whole Calculate. "replots" counts the replots one action causes.
+// (2358), of ten curves of 2358 points and of a run with eight kept curves
+// and their legend beside the plot; one wheel step, one drag move and a
+// whole Calculate. "replots" counts the replots one action causes.
 
 #include "orbit/point_series.h"
 #include "orbit/run.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
+#include "window/kept_curves.h"
 
 #include <QApplication>
 #include <QColor>
@@ -40,7 +42,7 @@ void Copy(const TMemorySeries& points, double shift, TPointSeries& series)
         series.Append(point.X, point.Y + shift);
 }
 
-enum class TLoad { HalfSum, Radius, TenRadius };
+enum class TLoad { HalfSum, Radius, TenRadius, EightKept };
 
 // A shown form whose chart holds `load` and shows all of it, counting replots.
 struct TShownChart {
@@ -54,6 +56,17 @@ struct TShownChart {
         for (int k = 1; load == TLoad::TenRadius && k < 10; ++k) {
             TChartSeries kept(AddChartLine(Chart, QColor::fromHsv(36 * k, 255, 200)));
             Copy(points, 1000.0 * k, kept);
+        }
+        // Kept curves as the user keeps them, each with its legend entry.
+        const TOrbitInputs inputs{0.005, 2.0, 1.57, 0.0, true, pmAxisMinusRadius};
+        Form.KeptCurves->SetLive({Form.Series1->Graph(), Form.Series2->Graph()}, inputs);
+        for (int k = 1; load == TLoad::EightKept && k <= TKeptCurves::Capacity; ++k) {
+            TOrbitInputs keptInputs = inputs;
+            keptInputs.StartAngle = 1.57 + 0.25 * k;
+            std::vector<TChartPoint> shifted;
+            for (const TChartPoint& point : points.Points())
+                shifted.push_back({point.X, point.Y + 1000.0 * k});
+            Form.KeptCurves->Keep(keptInputs, false, shifted);
         }
         QObject::connect(Chart, &QCustomPlot::afterReplot, [this] { ++Replots; });
         ShowAllPoints(Chart);
@@ -163,8 +176,10 @@ double Least(const std::vector<double>& values) { return *std::min_element(value
 CHART_BENCHMARK(BM_Replot, half_sum, TLoad::HalfSum);
 CHART_BENCHMARK(BM_Replot, radius, TLoad::Radius);
 CHART_BENCHMARK(BM_Replot, ten_radius, TLoad::TenRadius);
+CHART_BENCHMARK(BM_Replot, eight_kept, TLoad::EightKept);
 CHART_BENCHMARK(BM_WheelStep, half_sum, TLoad::HalfSum);
 CHART_BENCHMARK(BM_WheelStep, radius, TLoad::Radius);
+CHART_BENCHMARK(BM_WheelStep, eight_kept, TLoad::EightKept);
 CHART_BENCHMARK(BM_DragMove, half_sum, TLoad::HalfSum);
 CHART_BENCHMARK(BM_DragMove, radius, TLoad::Radius);
 BENCHMARK(BM_CalculateToChart)->Unit(benchmark::kMillisecond)->Iterations(5)->ComputeStatistics("min", Least);

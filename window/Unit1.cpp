@@ -12,6 +12,7 @@
 #include "window/input_gate.h"
 #include "window/kept_curves.h"
 #include "window/message_box.h"
+#include "window/run_frame.h"
 #include "window/run_progress.h"
 #include "window/run_status.h"
 
@@ -137,15 +138,16 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
     ChartExplorer = new TChartExplorer(Chart1, {Series1.get(), Series2.get()}, separators);
     KeptCurves = new TKeptCurves(Chart1, decimalSeparator);
-    // Centred on the chart with the stop button, hidden until a run has
-    // lasted RunProgressDelay.
-    RunProgress = Place(new QProgressBar(Chart1), "RunProgress", 186, 200, 316, 24);
+    // In the strip below the chart with the stop button, where they cover
+    // no curve; hidden until a run has lasted RunProgressDelay. The strip's
+    // status line is empty during a run.
+    RunProgress = Place(new QProgressBar(this), "RunProgress", 16, 531, 689, 16);
     RunProgress->setRange(0, 100);
     RunProgress->setAlignment(Qt::AlignCenter);
     RunProgress->setFocusPolicy(Qt::NoFocus);
     RunProgress->hide();
     // Esc stops a run from the keyboard: the button needs no focus.
-    StopButton = Place(new QPushButton(QStringLiteral("Прервать"), Chart1), "StopButton", 510, 200, 80, 24);
+    StopButton = Place(new QPushButton(QStringLiteral("Прервать"), this), "StopButton", 713, 530, 80, 18);
     StopButton->setFocusPolicy(Qt::NoFocus);
     StopButton->hide();
 
@@ -186,6 +188,9 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     // In the strip below the chart; empty until the first run ends.
     RunStatus = Place(new QLabel(this), "RunStatus", 16, 531, 777, 15);
     RunStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The bar and its button lie over the status line, which is empty during a run.
+    RunProgress->raise();
+    StopButton->raise();
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -249,6 +254,12 @@ void TForm1::CreateActions()
                              &TForm1::OpenSeriesWindow);
     ChartExplorer->AddMenuActions(
         {KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction, SeriesAction});
+    // The two buttons' own keys, outside the menu.
+    CalculateAction = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
+    CalculateAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    EvolutionAction = AddAction(QStringLiteral("Эволюция полуоси"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                                &TForm1::Button3Click);
 }
 
 // An action of the form: its shortcut works wherever the focus is in the
@@ -332,6 +343,7 @@ void TForm1::StartRun()
     });
     const double startSpeed =
         StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);
+    KeptCurves->SetLive({Series1->Graph(), Series2->Graph()}, inputs);
 
     const int serial = ++runSerial_;
     // The callback runs on the worker: it only posts, and Qt drops the post
@@ -347,6 +359,7 @@ void TForm1::StartRun()
     runPoints_.clear();
     runProgress_ = std::make_unique<TRunProgressDisplay>(RunProgress, StopButton, RunProgressDelay,
                                                          QString::fromStdString(decimalSeparator_));
+    runFrame_ = std::make_unique<TRunFrame>();
     runRefresh_->start(RunProgressDelay);
     emit RunStarted();
 }
@@ -369,7 +382,8 @@ void TForm1::RunEnded(int serial)
 }
 
 // A few times a second once a run has lasted RunProgressDelay: the points
-// found so far, the axes following them, and the progress.
+// found so far in the whole run's frame, unless the user has moved the
+// view, and the progress.
 void TForm1::ShowRunProgress()
 {
     if (!run_)
@@ -380,7 +394,8 @@ void TForm1::ShowRunProgress()
     if (!fresh.empty()) {
         runPoints_.insert(runPoints_.end(), fresh.begin(), fresh.end());
         FillSeries1(runPoints_);
-        Chart1->rescaleAxes(true);
+        KeptCurves->Refresh();
+        runFrame_->Follow(Chart1);
         Chart1->replot(QCustomPlot::rpQueuedReplot);
     }
     runProgress_->Report(run_->Share(), runClock_.elapsed());
@@ -393,6 +408,7 @@ void TForm1::FinishRun()
     TRunRecord record = run_->TakeRecord();
     DropRun();
     FillSeries1(record.Points);
+    KeptCurves->Refresh();
     ShowAllPoints(Chart1);
     SmoothingAllowed = record.SmoothingAllowed;
     RunStatus->setText(RunStatusText(record, QString::fromStdString(decimalSeparator_)));
@@ -409,6 +425,7 @@ void TForm1::DropRun()
     run_.reset();
     runRefresh_->stop();
     runProgress_.reset();
+    runFrame_.reset();
     runPoints_.clear();
     stopShortcut_->setEnabled(false);
     EnableRunBlockedActions(true);
@@ -518,6 +535,7 @@ void TForm1::SaveShownData()
 void TForm1::RunCommand(const std::function<void()>& command, TViewAfter view)
 {
     const auto show = [this, view] {
+        KeptCurves->Refresh();
         if (view == TViewAfter::AllPoints)
             ShowAllPoints(Chart1);
         else

@@ -41,6 +41,7 @@ class TBackgroundRun;
 class TChartExplorer;
 class TInputGate;
 class TKeptCurves;
+class TRunFrame;
 class TRunProgressDisplay;
 
 // Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
@@ -88,7 +89,7 @@ public:
     std::unique_ptr<TChartSeries> Series2; // smoothed semi-axis, green
 
     TChartExplorer* ChartExplorer; // zoom, pan, tooltip and context menu of Chart1
-    QProgressBar* RunProgress;     // over Chart1 while a long run goes on
+    QProgressBar* RunProgress;     // below Chart1, clear of its curves, while a long run goes on
     QPushButton* StopButton;       // "Прервать", beside RunProgress
     QLabel* RunStatus;             // below Chart1: how the last run ended
     TKeptCurves* KeptCurves;       // curves kept on Chart1 for comparison, with their legend
@@ -102,6 +103,8 @@ public:
     QAction* SaveDataAction;    // "Сохранить данные…", Ctrl+Shift+S
     QAction* CopyAction;        // "Сохр. в буфер", Ctrl+Shift+C: Button4Click
     QAction* SeriesAction;      // "Серия расчётов…", Ctrl+R
+    QAction* CalculateAction;   // Button1Click: F5, Ctrl+Enter
+    QAction* EvolutionAction;   // Button3Click: Ctrl+G
     // A run shorter than these changes nothing in the window until its end:
     // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
     // for a repaint of the chart.
@@ -209,6 +212,7 @@ private:
     QTimer* runRefresh_;
     QElapsedTimer runClock_;
     std::unique_ptr<TRunProgressDisplay> runProgress_;
+    std::unique_ptr<TRunFrame> runFrame_;
     std::vector<TChartPoint> runPoints_; // shown so far
     int runSerial_ = 0;                  // tells a stale end of run from the current one
     // Its end callback posts to this form: ~TForm1 stops and joins it first.

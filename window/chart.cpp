@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,37 @@ QLineF Lengthened(const QPointF& from, const QPointF& to, double before, double 
     return QLineF(from - before * unit, to + after * unit);
 }
 
+// The drawn pieces of a dash `pattern` (dash and gap lengths in pen widths,
+// by turns) along `segments`, the pattern running on from one segment to
+// the next as it does along a polyline.
+QVector<QLineF> DashPieces(const QVector<QLineF>& segments, const QVector<qreal>& pattern, double width)
+{
+    std::vector<double> lengths;
+    for (const qreal element : pattern)
+        lengths.push_back(element * width);
+    if (lengths.empty() || std::any_of(lengths.begin(), lengths.end(), [](double l) { return !(l > 0.0); }))
+        return segments;
+    QVector<QLineF> pieces;
+    std::size_t element = 0;
+    double left = lengths[0]; // of the current dash or gap
+    for (const QLineF& segment : segments) {
+        const double length = segment.length();
+        double at = 0.0;
+        while (at < length) {
+            const double step = std::min(left, length - at);
+            if (element % 2 == 0)
+                pieces.append(QLineF(segment.pointAt(at / length), segment.pointAt((at + step) / length)));
+            at += step;
+            left -= step;
+            if (left <= 0.0) {
+                element = (element + 1) % lengths.size();
+                left = lengths[element];
+            }
+        }
+    }
+    return pieces;
+}
+
 // A graph whose line is drawn segment by segment. Qt's raster engine fills a
 // wide antialiased polyline as one outline, and for a curve that zigzags
 // across the whole plot that costs it tens to hundreds of milliseconds a
@@ -65,7 +97,10 @@ protected:
         applyDefaultAntialiasingHint(painter);
         QPen pen = painter->pen();
         const double cap = pen.widthF() / 2;
+        const bool dashed = pen.style() != Qt::SolidLine;
+        const QVector<qreal> pattern = dashed ? pen.dashPattern() : QVector<qreal>();
         pen.setCapStyle(Qt::FlatCap);
+        pen.setStyle(Qt::SolidLine);
         painter->setPen(pen);
         QVector<QLineF> segments;
         segments.reserve(lines.size());
@@ -74,10 +109,13 @@ protected:
         for (qsizetype i = 1; i < lines.size(); ++i) {
             if (noPoint(i - 1) || noPoint(i) || lines[i - 1] == lines[i])
                 continue;
-            segments.append(Lengthened(lines[i - 1], lines[i], noPoint(i - 2) ? cap : kJoinOverlap,
-                                       noPoint(i + 1) ? cap : kJoinOverlap));
+            if (dashed)
+                segments.append(QLineF(lines[i - 1], lines[i]));
+            else
+                segments.append(Lengthened(lines[i - 1], lines[i], noPoint(i - 2) ? cap : kJoinOverlap,
+                                           noPoint(i + 1) ? cap : kJoinOverlap));
         }
-        painter->drawLines(segments);
+        painter->drawLines(dashed ? DashPieces(segments, pattern, pen.widthF()) : segments);
     }
 
     void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
@@ -107,19 +145,19 @@ QFont AxisTitleFont()
 
 } // namespace
 
-QString ChartNumberText(double value, const TNumberSeparators& separators)
+QString ChartNumberText(double value, const TNumberSeparators& separators, int decimals)
 {
     if (!std::isfinite(value))
         return QString::number(value);
 
-    QString digits = QString::number(value, 'f', 3);
+    QString digits = QString::number(value, 'f', decimals);
     const bool negative = digits.startsWith(QLatin1Char('-'));
     if (negative)
         digits.remove(0, 1);
 
     const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    QString whole = digits.left(point);
-    QString fraction = digits.mid(point + 1);
+    QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
     while (fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
     for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
@@ -135,6 +173,11 @@ QString ChartNumberText(double value, const TNumberSeparators& separators)
 }
 
 TChartNumberTicker::TChartNumberTicker(const TNumberSeparators& separators) : separators_(separators) {}
+
+double TChartNumberTicker::getTickStep(const QCPRange& range)
+{
+    return std::max(QCPAxisTicker::getTickStep(range), SmallestStep);
+}
 
 QString TChartNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int)
 {

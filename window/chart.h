@@ -23,16 +23,23 @@ struct TNumberSeparators {
 };
 
 // Value labels in the form "#,##0.###": groups of three, at most three
-// decimals, no trailing zeros; a value that rounds to zero is "0". The
-// group and decimal separators are those of `separators`.
-QString ChartNumberText(double value, const TNumberSeparators& separators = {});
+// decimals (or `decimals`), no trailing zeros; a value that rounds to zero
+// is "0". The group and decimal separators are those of `separators`.
+QString ChartNumberText(double value, const TNumberSeparators& separators = {}, int decimals = 3);
 
-// Every axis label of the chart goes through ChartNumberText.
+// Every axis label of the chart goes through ChartNumberText. The tick step
+// never falls below the last decimal the labels print, so that no two
+// labels read the same however far the axis is zoomed in.
 class TChartNumberTicker : public QCPAxisTicker {
 public:
+    static constexpr double SmallestStep = 0.001;
+
     explicit TChartNumberTicker(const TNumberSeparators& separators = {});
 
+    const TNumberSeparators& Separators() const { return separators_; }
+
 protected:
+    double getTickStep(const QCPRange& range) override;
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                          int precision) override;
 

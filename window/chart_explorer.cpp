@@ -44,7 +44,8 @@ QString TChartExplorer::PointTip(const QPoint& pos) const
     const TChartPoint* nearest = nullptr;
     for (const TChartSeries* series : {series_.Series1, series_.Series2}) {
         for (const TChartPoint& point : series->Points()) {
-            const QPointF pixel(chart_->xAxis->coordToPixel(point.X), chart_->yAxis->coordToPixel(point.Y));
+            const QPointF pixel(series->Graph()->keyAxis()->coordToPixel(point.X),
+                                series->Graph()->valueAxis()->coordToPixel(point.Y));
             if (!drawn.contains(pixel))
                 continue;
             const double distance = std::hypot(pixel.x() - pos.x(), pixel.y() - pos.y());
@@ -165,7 +166,9 @@ void TChartExplorer::ZoomInto(const QPoint& corner, const QPoint& opposite)
     if (left == right || top == bottom)
         return;
     chart_->xAxis->setRange(chart_->xAxis->pixelToCoord(left), chart_->xAxis->pixelToCoord(right));
-    chart_->yAxis->setRange(chart_->yAxis->pixelToCoord(bottom), chart_->yAxis->pixelToCoord(top));
+    for (QCPAxis* axis : {chart_->yAxis, chart_->yAxis2})
+        if (axis->visible())
+            axis->setRange(axis->pixelToCoord(bottom), axis->pixelToCoord(top));
     chart_->replot();
 }
 

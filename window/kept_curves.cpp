@@ -1,6 +1,7 @@
 #include "window/kept_curves.h"
 
 #include "text/point_text.h"
+#include "window/axis_families.h"
 
 #include <QMouseEvent>
 #include <QPen>
@@ -8,10 +9,6 @@
 #include <algorithm>
 #include <string>
 #include <utility>
-
-namespace {
-
-const QColor kHiddenEntryText(128, 128, 128);
 
 QString ModeShortName(TPlotMode mode)
 {
@@ -26,8 +23,6 @@ QString ModeShortName(TPlotMode mode)
     return QStringLiteral("полусумма");
 }
 
-} // namespace
-
 const std::array<QColor, 8>& KeptCurveColours()
 {
     // Solid: blue (Okabe-Ito), black, purple (Tol), violet (IBM); dashed,
@@ -41,7 +36,7 @@ const std::array<QColor, 8>& KeptCurveColours()
 
 QPen KeptCurvePen(int slot)
 {
-    return QPen(KeptCurveColours()[slot], 1, slot < 4 ? Qt::SolidLine : Qt::DashLine);
+    return QPen(KeptCurveColours()[slot], 1.5, slot < 4 ? Qt::SolidLine : Qt::DashLine);
 }
 
 QString KeptCurveName(const TOrbitInputs& inputs, bool smoothed, const QString& decimalSeparator)
@@ -63,11 +58,8 @@ TKeptCurves::TKeptCurves(QCustomPlot* chart, const QString& decimalSeparator)
     : QObject(chart), chart_(chart), decimalSeparator_(decimalSeparator)
 {
     setObjectName(QStringLiteral("KeptCurves"));
-    chart_->setAutoAddPlottableToLegend(false);
-    chart_->legend->clearItems();
-    chart_->legend->setVisible(false);
-    chart_->legend->setFont(chart_->font());
-    chart_->legend->setBrush(QColor(255, 255, 255, 200));
+    legend_ = new TChartLegend(chart_, decimalSeparator_);
+    SetUpSecondValueAxis(chart_);
     chart_->addLayer(QStringLiteral("kept"), chart_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
     layer_ = chart_->layer(QStringLiteral("kept"));
     connect(chart_, &QCustomPlot::legendClick, this, &TKeptCurves::LegendClick);
@@ -95,10 +87,38 @@ QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const std::
     curve.Graph->setName(KeptCurveName(inputs, smoothed, decimalSeparator_));
     curve.Graph->setPen(KeptCurvePen(curve.Slot));
     curve.Graph->data()->set(GraphData(points), true);
-    curve.Graph->addToLegend();
     curves_.push_back(std::move(curve));
-    chart_->legend->setVisible(true);
+    Refresh();
     return notice;
+}
+
+void TKeptCurves::SetLive(const TChartGraphs& live, const std::optional<TOrbitInputs>& inputs)
+{
+    live_ = live;
+    liveInputs_ = inputs;
+    Refresh();
+}
+
+void TKeptCurves::Refresh()
+{
+    std::vector<TLegendCurve> listed;
+    // A live curve hidden from the legend shows again with its next points.
+    for (QCPGraph* graph : {live_.Series1, live_.Series2})
+        if (graph && graph->data()->isEmpty())
+            graph->setVisible(true);
+    if (liveInputs_) {
+        for (const auto& [graph, smoothed] : {std::pair(live_.Series1, false), std::pair(live_.Series2, true)})
+            if (graph && !graph->data()->isEmpty())
+                listed.push_back({graph, *liveInputs_, smoothed, true});
+    }
+    for (const TKeptCurve& curve : curves_)
+        listed.push_back({curve.Graph, curve.Inputs, curve.Smoothed, false});
+    legend_->Show(listed);
+
+    std::vector<std::pair<QCPGraph*, TPlotMode>> families;
+    for (const TLegendCurve& curve : listed)
+        families.emplace_back(curve.Graph, curve.Inputs.Mode);
+    PlaceOnValueAxes(chart_, families);
 }
 
 QStringList TKeptCurves::KeepShown(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
@@ -120,17 +140,20 @@ void TKeptCurves::RemoveAll()
     for (const TKeptCurve& curve : curves_)
         chart_->removeGraph(curve.Graph);
     curves_.clear();
-    chart_->legend->setVisible(false);
+    Refresh();
 }
 
-void TKeptCurves::ToggleShown(int index)
+void TKeptCurves::ToggleShown(int index) { ToggleGraph(curves_.at(index).Graph); }
+
+void TKeptCurves::ToggleGraph(QCPGraph* graph)
 {
-    TKeptCurve& curve = curves_.at(index);
-    curve.Shown = !curve.Shown;
-    QCPGraph* graph = curve.Graph;
-    graph->setVisible(curve.Shown);
-    if (QCPPlottableLegendItem* entry = chart_->legend->itemWithPlottable(graph))
-        entry->setTextColor(graph->visible() ? chart_->legend->textColor() : kHiddenEntryText);
+    // A kept curve's shown state is its own, for the files; a live curve's is its graph's.
+    const auto kept = std::find_if(curves_.begin(), curves_.end(),
+                                   [graph](const TKeptCurve& curve) { return curve.Graph == graph; });
+    if (kept != curves_.end())
+        kept->Shown = !kept->Shown;
+    graph->setVisible(kept != curves_.end() ? kept->Shown : !graph->visible());
+    legend_->MarkShown(graph);
     chart_->replot();
 }
 
@@ -139,11 +162,8 @@ void TKeptCurves::LegendClick(QCPLegend*, QCPAbstractLegendItem* item, QMouseEve
     auto* entry = qobject_cast<QCPPlottableLegendItem*>(item);
     if (!entry || event->button() != Qt::LeftButton)
         return;
-    const auto clicked = std::find_if(curves_.begin(), curves_.end(), [entry](const TKeptCurve& curve) {
-        return curve.Graph == entry->plottable();
-    });
-    if (clicked != curves_.end())
-        ToggleShown(int(clicked - curves_.begin()));
+    if (auto* graph = qobject_cast<QCPGraph*>(entry->plottable()))
+        ToggleGraph(graph);
 }
 
 // The lowest place no kept curve holds: a new curve never shares a colour.

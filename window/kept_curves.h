@@ -7,6 +7,7 @@
 
 #include "orbit/types.h"
 #include "window/chart.h"
+#include "window/chart_legend.h"
 
 #include <QColor>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -36,7 +38,7 @@ struct TKeptCurve {
 // both ends of the light green-to-yellow panel.
 const std::array<QColor, 8>& KeptCurveColours();
 
-// The pen of the curve in place `slot`: 1 px, so thinner than the live
+// The pen of the curve in place `slot`: 1.5 px, so thinner than the live
 // series; the last four places dashed, so that each differs by its pattern
 // from the colour nearest to it among the first four.
 QPen KeptCurvePen(int slot);
@@ -47,16 +49,32 @@ QPen KeptCurvePen(int slot);
 // "полусумма; e=0,005 dt=2 φ0=1,57 ΔV=0; снос вкл.".
 QString KeptCurveName(const TOrbitInputs& inputs, bool smoothed, const QString& decimalSeparator);
 
+// A mode's short name, as legends and axis titles give it: "полусумма".
+QString ModeShortName(TPlotMode mode);
+
 class TKeptCurves : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int Capacity = 8;
 
-    // Lives as a child of `chart`; the live series leave the chart's legend,
-    // which from now on lists the kept curves only and shows while there are
-    // any. Names use `decimalSeparator`.
+    // Lives as a child of `chart`, whose legend it keeps beside the plot:
+    // shown while there are kept curves, it lists the live curves too. Names
+    // use `decimalSeparator`.
     TKeptCurves(QCustomPlot* chart, const QString& decimalSeparator);
+
+    // The live curves and the run they show, or none yet: listed while they
+    // hold points.
+    void SetLive(const TChartGraphs& live, const std::optional<TOrbitInputs>& inputs);
+
+    // Lists the curves that hold points in the legend and puts each on the
+    // value axis of its mode's family; after any change of the curves. An
+    // empty live curve is shown again, so that a new run never starts
+    // hidden. The caller repaints.
+    void Refresh();
+
+    // The legend, for where it is laid out and what its heading says.
+    const TChartLegend& Legend() const { return *legend_; }
 
     // Keeps a copy of `points` as a new curve of the run `inputs`, after the
     // others. With Capacity curves kept already, the oldest goes first: the
@@ -70,22 +88,27 @@ public:
     QStringList KeepShown(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
                           const TOrbitInputs& inputs);
 
-    // Removes every kept curve and hides the legend. The caller repaints.
+    // Removes every kept curve and takes the legend away. The caller repaints.
     void RemoveAll();
 
     // The kept curves, oldest first: the order of the legend.
     const std::vector<TKeptCurve>& Curves() const { return curves_; }
 
     // Hides a shown curve or shows a hidden one, greying its legend entry
-    // while hidden, and repaints. A click on the entry does the same.
+    // while hidden, and repaints. A click on the entry does the same, for a
+    // live curve too.
     void ToggleShown(int index);
 
 private:
     void LegendClick(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
+    void ToggleGraph(QCPGraph* graph);
     int FreeSlot() const;
 
     QCustomPlot* chart_;
     QString decimalSeparator_;
+    TChartLegend* legend_;
+    TChartGraphs live_{nullptr, nullptr};
+    std::optional<TOrbitInputs> liveInputs_;
     QCPLayer* layer_; // under the live series, which stay on top
     std::vector<TKeptCurve> curves_;
 };

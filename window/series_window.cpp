@@ -8,6 +8,7 @@
 #include "window/chart_export.h"
 #include "window/error_report.h"
 #include "window/file_write.h"
+#include "window/range_ticker.h"
 #include "window/run_status.h"
 
 #include <QBrush>
@@ -105,6 +106,10 @@ void ShowAllSlopes(QCustomPlot* chart, QCustomPlot::RefreshPriority priority = Q
 QCPGraph* SetUpSlopeChart(QCustomPlot* chart, const TNumberSeparators& separators)
 {
     SetUpChartPanel(chart, separators);
+    // As many decimals as the range of a sweep needs: a step sweep's slopes
+    // differ in the fourth.
+    chart->xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    chart->yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
     chart->yAxis->setLabel(QStringLiteral("м/сут"));
     chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     QCPGraph* graph = AddChartLine(chart, kSlopeColour);

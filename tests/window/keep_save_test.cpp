@@ -272,7 +272,7 @@ void TestKeepSave::coloursAvoidTheLiveSeries()
             QVERIFY2(!Near(colour, colours[j], 30), qPrintable(colour.name() + " " + colours[j].name()));
         const QPen pen = KeptCurvePen(i);
         QCOMPARE(pen.color(), colour);
-        QCOMPARE(pen.widthF(), 1.0); // the live series are 2 px
+        QCOMPARE(pen.widthF(), 1.5); // the live series are 2 px
     }
 }
 
@@ -564,8 +564,10 @@ void TestKeepSave::svgIsVectorWithText()
     QVERIFY(valid);
     QVERIFY(texts.contains(QStringLiteral("дни")));
     QVERIFY(texts.contains(QStringLiteral("метры")));
-    // The legend's line comes in runs of one script each.
-    QVERIFY2(texts.join(QString()).contains(c.Kept->Curves().front().Graph->name()), qPrintable(texts.join('|')));
+    // The legend's heading and entry come in runs of one script each.
+    for (const QString& line : c.Kept->Legend().Heading().split(QLatin1Char('\n')))
+        QVERIFY2(texts.join(QString()).contains(line), qPrintable(line + " in " + texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("кривая 1")));
     // Lines as lines, in both curves' colours.
     QVERIFY(svg.contains("<polyline"));
     QVERIFY(svg.contains("stroke=\"#ff0000\""));

@@ -233,8 +233,8 @@ void TestWindowKeepSave::keptRunBesideANewOneAndItsCsv()
     form.CheckBox1->setChecked(false);
     Press(form.Button1);
 
-    // The new run in red, the kept one beside it in its own colour, named
-    // by its run in a legend of one line.
+    // The new run in red, the kept one beside it in its own colour, both
+    // in the legend.
     QVERIFY(SamePoints(PointsOf(*form.Series1), driftOffPoints));
     QCOMPARE(form.Series1->Graph()->pen().color(), QColor(255, 0, 0));
     QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
@@ -242,7 +242,7 @@ void TestWindowKeepSave::keptRunBesideANewOneAndItsCsv()
     QVERIFY(SamePoints(GraphPoints(kept.Graph), defaultPoints));
     QCOMPARE(kept.Graph->pen().color(), KeptCurveColours()[0]);
     QVERIFY(form.Chart1->legend->visible());
-    QCOMPARE(form.Chart1->legend->itemCount(), 1);
+    QCOMPARE(form.Chart1->legend->itemCount(), 2);
     QCOMPARE(kept.Graph->name(), KeptCurveName(defaults, false, QStringLiteral(".")));
     // Both in view: the axes scale to every curve shown.
     QVERIFY(ViewHolds(ViewOf(form), form.Series1->Graph()));

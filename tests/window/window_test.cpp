@@ -10,6 +10,7 @@
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/error_report.h"
+#include "window/run_frame.h"
 #include "window/run_progress.h"
 #include "window/run_status.h"
 
@@ -228,6 +229,9 @@ private slots:
     void statusAfterACalculate();
     void enterPressesAFocusedButton_data();
     void enterPressesAFocusedButton();
+    void keysForTheButtons_data();
+    void keysForTheButtons();
+    void zoomDuringARunHolds();
 
     void exitEndsTheMessageLoop_data();
     void exitEndsTheMessageLoop();
@@ -1073,14 +1077,21 @@ void TestWindow::stopKeepsTheFirstPoints()
     ClickOn(form.Button1);
     QVERIFY(form.IsRunning());
 
-    // The chart shows the points as they come, with the axes on them.
+    // The chart shows the points as they come, in the frame of the whole
+    // run, the value axis on them.
     QTRY_VERIFY(form.Series1->Count() >= 2);
     const int early = form.Series1->Count();
     QTRY_VERIFY(form.Series1->Count() > early);
-    QCOMPARE(form.Chart1->xAxis->range().upper, form.Series1->X(form.Series1->Count() - 1));
+    QCOMPARE(form.Chart1->xAxis->range().lower, 0.0);
+    QCOMPARE(form.Chart1->xAxis->range().upper, RunFrameDays());
+    bool found = false;
+    QCOMPARE(form.Chart1->yAxis->range(), form.Series1->Graph()->getValueRange(found));
     QTRY_VERIFY(form.StopButton->isVisible());
     QVERIFY(form.RunProgress->isVisible());
     QVERIFY(form.RunProgress->text().contains(QStringLiteral("осталось")));
+    // Beside the chart, not over its curve.
+    for (const QWidget* shown : {static_cast<QWidget*>(form.RunProgress), static_cast<QWidget*>(form.StopButton)})
+        QVERIFY(!QRect(shown->mapTo(&form, QPoint(0, 0)), shown->size()).intersects(form.Chart1->geometry()));
 
     QStringList shownBoxes;
     {
@@ -1243,6 +1254,84 @@ void TestWindow::enterPressesAFocusedButton()
     const TBoxCounter boxes;
     QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(boxes.Texts, notices);
+}
+
+void TestWindow::keysForTheButtons_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("smoothing"); // the key smooths a finished run, or calculates
+
+    QTest::newRow("F5 in a field") << "Edit1" << int(Qt::Key_F5) << int(Qt::NoModifier) << false;
+    QTest::newRow("Ctrl+Enter in a field") << "Edit3" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    QTest::newRow("keypad Ctrl+Enter on the chart")
+        << "Chart1" << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << false;
+    QTest::newRow("F5 on a mode") << "RadioButton3" << int(Qt::Key_F5) << int(Qt::NoModifier) << false;
+    QTest::newRow("Ctrl+G in a field") << "Edit2" << int(Qt::Key_G) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+G on the drift switch") << "CheckBox1" << int(Qt::Key_G) << int(Qt::ControlModifier) << true;
+}
+
+void TestWindow::keysForTheButtons()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, smoothing);
+
+    TForm1& form = *form_;
+    QVERIFY(ShowActive(form));
+    SetFields(form, kQuickFields);
+    if (smoothing) {
+        ClickOn(form.Button1);
+        QTRY_VERIFY(!form.IsRunning());
+        QVERIFY(form.Series1->Count() > 3);
+    }
+    auto* focused = form.findChild<QWidget*>(focus);
+    QVERIFY(focused);
+    focused->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+
+    QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (smoothing) {
+        QVERIFY(form.Series2->Count() > 0);
+    } else {
+        QVERIFY(form.IsRunning() || form.LastRun);
+        QTRY_VERIFY(!form.IsRunning());
+        QVERIFY(form.Series1->Count() > 3);
+    }
+    // The key went to the command, not into the control.
+    QCOMPARE(form.Edit1->text(), kQuickFields[0]);
+    QCOMPARE(form.Edit3->text(), kQuickFields[2]);
+}
+
+// A zoom made during a run holds while it goes on; its end shows all points.
+void TestWindow::zoomDuringARunHolds()
+{
+    TForm1& form = *form_;
+    QVERIFY(ShowActive(form));
+    SetFields(form, kSlowFields);
+    form.RunProgressDelay = 50;
+    form.RunRefreshInterval = 20;
+    ClickOn(form.Button1);
+    QTRY_VERIFY(form.Series1->Count() >= 2);
+    QCOMPARE(form.Chart1->xAxis->range().upper, RunFrameDays());
+
+    const QPoint middle = form.Chart1->axisRect()->rect().center();
+    QTest::mouseMove(form.Chart1, middle);
+    QWheelEvent wheel(middle, form.Chart1->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.Chart1, &wheel);
+    const QCPRange zoomedX = form.Chart1->xAxis->range();
+    const QCPRange zoomedY = form.Chart1->yAxis->range();
+    QVERIFY(zoomedX.upper < RunFrameDays());
+    const int before = form.Series1->Count();
+    QTRY_VERIFY(form.Series1->Count() > before + 2);
+    QCOMPARE(form.Chart1->xAxis->range(), zoomedX);
+    QCOMPARE(form.Chart1->yAxis->range(), zoomedY);
+
+    form.StopRun();
+    QCOMPARE(form.Chart1->xAxis->range().upper, form.Series1->X(form.Series1->Count() - 1));
 }
 
 QTEST_MAIN(TestWindow)

@@ -1,0 +1,69 @@
+#pragma once
+
+// The chart's legend, beside the plotting area rather than over it: a
+// heading with what every listed curve shares, then one entry per curve
+// naming only what sets it apart. While it shows, the plotting area makes
+// room for it and the chart keeps its size; while nothing but the live
+// curves is drawn it is gone and the chart looks as it does without one.
+
+#include "orbit/types.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include <qcustomplot.h>
+
+// A curve the legend lists: its graph, the run it shows and how.
+struct TLegendCurve {
+    QCPGraph* Graph = nullptr;
+    TOrbitInputs Inputs;
+    bool Smoothed = false; // the smoothed semi-axis rather than the run's raw points
+    bool Live = false;     // one of the two curves of the last Calculate
+};
+
+// The legend's words for `curves`, in their order.
+struct TLegendText {
+    QString Heading;     // lines of the properties every curve shares
+    QStringList Entries; // one per curve: the properties where curves differ
+};
+
+// Mode; e, dt, φ0 and ΔV in their shortest exact form with
+// `decimalSeparator`; drift; "сглажено". A property every curve has alike
+// goes to the heading, the others to each entry. A live curve's entry
+// starts with "расчёт"; a kept one alike in everything to another is named
+// by its number among the kept curves, "кривая 2".
+TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& decimalSeparator);
+
+// The legend of `chart`, which it lives on as a child.
+class TChartLegend : public QObject {
+    Q_OBJECT
+
+public:
+    TChartLegend(QCustomPlot* chart, const QString& decimalSeparator);
+
+    // Lists `curves` when any of them is not live, beside the plotting
+    // area; otherwise takes the legend away. A hidden curve's entry is
+    // grey. The caller repaints.
+    void Show(const std::vector<TLegendCurve>& curves);
+
+    // The heading's text; empty while the legend is away.
+    QString Heading() const;
+
+    // The legend and its heading, where they are laid out.
+    QRect OuterRect() const;
+
+    // Greys or blackens the entry of `graph` as it is hidden or shown.
+    void MarkShown(QCPGraph* graph);
+
+private:
+    void PlaceBeside(bool beside);
+
+    QCustomPlot* chart_;
+    QString decimalSeparator_;
+    QPointer<QCPLayoutGrid> side_; // the heading over the legend
+    QCPTextElement* heading_;
+};
