@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -30,7 +32,7 @@ int main(int argc, char** argv)
     }
     CatchStopSignals();
     try {
-        return RunStudy(line.Options, StopRequested());
+        return RunStudy(line.Options, std::vector<std::string>(argv, argv + argc), StopRequested());
     } catch (const std::exception& error) {
         // Out of memory or threads: the output is already removed on the way here.
         std::fprintf(stderr, "kestrova-run: %s\n", error.what());

@@ -435,7 +435,7 @@ TEST(KestrovaRun, OutputFile)
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(FileText(folder / "x.csv"), expected);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
 
     const mode_t mask = umask(0);
     umask(mask);
@@ -449,15 +449,16 @@ TEST(KestrovaRun, OutputFile)
         std::string path;
         const char* reason;
     };
-    for (const Case& k : {Case{folder / "missing/x.csv", "No such file or directory"},
-                          Case{"/dev/full", "No space left on device"}}) {
+    for (const Case& k : {Case{folder / "missing/x.csv", "нет такого файла или папки"},
+                          Case{"/dev/full", "на диске нет места"}}) {
         SCOPED_TRACE(k.path);
         const TProgramResult failed = RunProgram(With(arguments, {"--output", k.path}));
         EXPECT_EQ(failed.Status, 3);
         EXPECT_EQ(failed.Err, "kestrova-run: не удалось записать '" + k.path + "': " + k.reason + "\n");
         EXPECT_EQ(failed.Out, "");
     }
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.csv", "x.csv"}));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"new.csv", "new.datapackage.json", "x.csv", "x.datapackage.json"}));
 }
 
 // Waits, a few milliseconds at a time, until `ready` holds.
