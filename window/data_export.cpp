@@ -4,7 +4,10 @@
 #include "window/kept_curves.h"
 #include "window/save_dialog.h"
 
+#include "text/data_package.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <string>
@@ -18,6 +21,27 @@ std::vector<TChartPoint> PointsOf(const QCPGraph* graph)
     for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd(); ++point)
         points.push_back({point->key, point->value});
     return points;
+}
+
+// Writes the package descriptor of `curves` beside `path`, then the CSV,
+// each complete or not at all; when the CSV fails the descriptor goes too.
+void WriteCurvesWithDescriptor(const QString& path, const std::vector<TCurve>& curves)
+{
+    TProvenance provenance = ProvenanceNow("kestrova");
+    for (const TCurve& curve : curves) {
+        if (!curve.Points.empty())
+            provenance.Curves.push_back({curve.Name, curve.Inputs, curve.Smoothed});
+    }
+    const std::string csvPath = path.toStdString();
+    const QString descriptorPath = QString::fromStdString(DataPackagePath(csvPath));
+    WriteFileAtomically(descriptorPath,
+                        QByteArray::fromStdString(DataPackageJson(csvPath, CurveCsvColumns(), provenance)));
+    try {
+        WriteFileAtomically(path, QByteArray::fromStdString(CurveCsv(curves)));
+    } catch (const TFileWriteError&) {
+        QFile::remove(descriptorPath);
+        throw;
+    }
 }
 
 } // namespace
@@ -43,6 +67,6 @@ void SaveShownCurvesAs(const TChartGraphs& live, const TOrbitInputs& liveInputs,
         dialog.AskPath(parent, QStringLiteral("Сохранить данные"), {QStringLiteral("Данные CSV (*.csv)")}, &filter);
     if (path.isEmpty())
         return;
-    WriteFileAtomically(path, QByteArray::fromStdString(CurveCsv(ShownCurves(live, liveInputs, kept))));
+    WriteCurvesWithDescriptor(path, ShownCurves(live, liveInputs, kept));
     dialog.Used(path);
 }

@@ -19,7 +19,8 @@ class TSaveDialog;
 std::vector<TCurve> ShownCurves(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept);
 
 // Asks through `dialog` where to save ShownCurves as CSV and writes the file
-// completely or not at all; nothing when the user cancels. A failure throws
+// completely or not at all, its package descriptor beside it (see
+// DataPackagePath); nothing when the user cancels. A failure throws
 // TFileWriteError and leaves `dialog` as it was.
 void SaveShownCurvesAs(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept,
                        TSaveDialog& dialog, QWidget* parent);

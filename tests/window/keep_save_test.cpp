@@ -633,9 +633,10 @@ void TestKeepSave::unwritablePlaces_data()
     QTest::addColumn<QString>("place"); // %1: a fresh temporary folder
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no such folder") << "%1/missing/chart.png" << "No such file or directory";
-    QTest::newRow("a file for a folder") << "%1/plain/chart.png" << "Not a directory";
-    QTest::newRow("proc") << "/proc/kestrova-chart.png" << "No such file or directory";
+    QTest::newRow("no such folder") << "%1/missing/chart.png" << "нет такого файла или папки";
+    QTest::newRow("a file for a folder") << "%1/plain/chart.png" << "часть пути — не папка";
+    QTest::newRow("a folder for a file") << "%1" << "это папка";
+    QTest::newRow("proc") << "/proc/kestrova-chart.png" << "нет такого файла или папки";
 }
 
 void TestKeepSave::unwritablePlaces()
@@ -653,7 +654,7 @@ void TestKeepSave::unwritablePlaces()
         message = QString::fromUtf8(error.what());
     }
     QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, reason));
-    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("plain")});
 }
 
@@ -679,6 +680,7 @@ void TestKeepSave::failedWriteLeavesTheOldFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
+    // A reason the system gives that has no words of ours stays as it says.
     QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: File too large").arg(path));
     QCOMPARE(FileBytes(path), QByteArray("old contents"));
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("chart.png")});

@@ -12,6 +12,8 @@
 #include "window/chart_export.h"
 #include "window/kept_curves.h"
 
+#include <kestrova/version.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -21,6 +23,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -250,6 +255,23 @@ void TestWindowKeepSave::keptRunBesideANewOneAndItsCsv()
     QVERIFY(SamePoints(curves["kept1"].Points, defaultPoints));
     QCOMPARE(curves["run"].Run, QSet<QString>{"run,half-sum,0.005,2,1.57,0,off,no"});
     QVERIFY(SamePoints(curves["run"].Points, driftOffPoints));
+    // Beside it, its descriptor: the program and the inputs of each curve in the file.
+    QFile descriptorFile(folder.filePath(QStringLiteral("curves.datapackage.json")));
+    QVERIFY(descriptorFile.open(QIODevice::ReadOnly));
+    const QJsonObject descriptor = QJsonDocument::fromJson(descriptorFile.readAll()).object();
+    QCOMPARE(descriptor[QStringLiteral("program")].toObject()[QStringLiteral("version")].toString(),
+             QStringLiteral(KESTROVA_VERSION));
+    QCOMPARE(descriptor[QStringLiteral("resources")].toArray()[0].toObject()[QStringLiteral("path")].toString(),
+             QStringLiteral("curves.csv"));
+    QStringList described;
+    for (const QJsonValue curve : descriptor[QStringLiteral("inputs")].toArray()) {
+        const QJsonObject in = curve.toObject();
+        described << QStringLiteral("%1 e=%2 drift=%3")
+                         .arg(in[QStringLiteral("curve")].toString())
+                         .arg(in[QStringLiteral("e")].toDouble())
+                         .arg(in[QStringLiteral("drift")].toString());
+    }
+    QCOMPARE(described, (QStringList{QStringLiteral("run e=0.005 drift=off"), QStringLiteral("kept1 e=0.005 drift=on")}));
 
     // The smoothing reads the red curve alone and leaves the kept one be.
     Press(form.Button3);
@@ -319,8 +341,10 @@ void TestWindowKeepSave::commandsLeaveTheView()
     QCOMPARE(replots, 1);
     QCOMPARE(box.Text, command == Copy ? kChartCopied : command == Notice ? kFirstPlotHalfSum : QString());
     QCOMPARE(int(form.KeptCurves->Curves().size()), command == Keep ? 2 : command == Remove ? 0 : 1);
-    if (command == SavePicture || command == SaveData)
-        QCOMPARE(FilesIn(folder.path()), QStringList{QFileInfo(ask_.Answer).fileName()});
+    if (command == SavePicture)
+        QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("c.png")});
+    if (command == SaveData)
+        QCOMPARE(FilesIn(folder.path()), (QStringList{QStringLiteral("c.csv"), QStringLiteral("c.datapackage.json")}));
     if (rescales) {
         QVERIFY(form.Series2->Count() > 0);
         QVERIFY(ViewHolds(ViewOf(form), form.Series2->Graph()));
@@ -374,7 +398,7 @@ void TestWindowKeepSave::failedSaveReportsAndChangesNothing()
     QCOMPARE(box.Shown, 1);
     QCOMPARE(box.Icon, QMessageBox::Critical);
     QCOMPARE(box.Text,
-             QStringLiteral("Не удалось записать файл «%1»: No such file or directory.").arg(ask_.Answer));
+             QStringLiteral("Не удалось записать файл «%1»: нет такого файла или папки.").arg(ask_.Answer));
     QVERIFY(!QFileInfo::exists(ask_.Answer));
     QCOMPARE(FilesIn(folder.path()), QStringList());
     QCOMPARE(QDir(QFileInfo(ask_.Answer).path()).entryList({QStringLiteral("kestrova*")}), QStringList());
