@@ -150,6 +150,35 @@ std::vector<TCsvColumn> SummaryCsvColumns(bool withSmoothed)
     return columns;
 }
 
+std::string CurveSourcesText(const std::vector<TCurveSource>& curves)
+{
+    std::string text;
+    for (const TCurveSource& curve : curves) {
+        const TOrbitInputs& in = curve.Inputs;
+        text += curve.Name + ": " + ModeName(in.Mode) + " e=" + CsvNumber(in.Eccentricity) +
+                " dt=" + CsvNumber(in.Step) + " phi0=" + CsvNumber(in.StartAngle) +
+                " dv=" + CsvNumber(in.VelocityIncrement) + " drift=" + DriftName(in.DriftOn) +
+                " smoothed=" + (curve.Smoothed ? "yes" : "no") + "\n";
+    }
+    return text;
+}
+
+std::string CurveModesText(const std::vector<TCurveSource>& curves)
+{
+    std::string text;
+    std::vector<TPlotMode> named;
+    for (const TCurveSource& curve : curves) {
+        bool seen = false;
+        for (const TPlotMode mode : named)
+            seen = seen || mode == curve.Inputs.Mode;
+        if (seen)
+            continue;
+        named.push_back(curve.Inputs.Mode);
+        text += (text.empty() ? "" : ", ") + std::string(ModeName(curve.Inputs.Mode));
+    }
+    return text;
+}
+
 std::string UtcIsoTime(std::time_t time)
 {
     std::tm utc{};

@@ -42,6 +42,13 @@ struct TProvenance {
     std::vector<TCurveSource> Curves;     // the inputs, for the window
 };
 
+// The inputs of `curves`, a line each ending in "\n":
+//   "kept1: half-sum e=0.005 dt=2 phi0=1.57 dv=0 drift=on smoothed=no".
+std::string CurveSourcesText(const std::vector<TCurveSource>& curves);
+
+// The names of the modes of `curves`, each once, in order, joined by ", ".
+std::string CurveModesText(const std::vector<TCurveSource>& curves);
+
 // `program` at this project's version, now, on this host.
 TProvenance ProvenanceNow(const std::string& program);
 

@@ -4,8 +4,6 @@
 #include "window/kept_curves.h"
 #include "window/save_dialog.h"
 
-#include "text/data_package.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -23,15 +21,22 @@ std::vector<TChartPoint> PointsOf(const QCPGraph* graph)
     return points;
 }
 
+std::vector<TCurveSource> CurveSources(const std::vector<TCurve>& curves)
+{
+    std::vector<TCurveSource> sources;
+    for (const TCurve& curve : curves) {
+        if (!curve.Points.empty())
+            sources.push_back({curve.Name, curve.Inputs, curve.Smoothed});
+    }
+    return sources;
+}
+
 // Writes the package descriptor of `curves` beside `path`, then the CSV,
 // each complete or not at all; when the CSV fails the descriptor goes too.
 void WriteCurvesWithDescriptor(const QString& path, const std::vector<TCurve>& curves)
 {
     TProvenance provenance = ProvenanceNow("kestrova");
-    for (const TCurve& curve : curves) {
-        if (!curve.Points.empty())
-            provenance.Curves.push_back({curve.Name, curve.Inputs, curve.Smoothed});
-    }
+    provenance.Curves = CurveSources(curves);
     const std::string csvPath = path.toStdString();
     const QString descriptorPath = QString::fromStdString(DataPackagePath(csvPath));
     WriteFileAtomically(descriptorPath,
@@ -57,6 +62,12 @@ std::vector<TCurve> ShownCurves(const TChartGraphs& live, const TOrbitInputs& li
             curves.push_back({"kept" + std::to_string(i + 1), curve.Inputs, curve.Smoothed, PointsOf(curve.Graph)});
     }
     return curves;
+}
+
+std::vector<TCurveSource> ShownCurveSources(const TChartGraphs& live, const TOrbitInputs& liveInputs,
+                                            const TKeptCurves& kept)
+{
+    return CurveSources(ShownCurves(live, liveInputs, kept));
 }
 
 void SaveShownCurvesAs(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept,

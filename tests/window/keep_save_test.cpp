@@ -8,12 +8,16 @@
 #include "window/data_export.h"
 #include "window/file_write.h"
 #include "window/kept_curves.h"
+
+#include <kestrova/version.h>
 #include "window/save_dialog.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -216,6 +220,8 @@ private slots:
     void pngIsTwiceTheChartSize();
     void svgIsVectorWithText();
     void pdfIsOneVectorPage();
+    void picturesSayWhatMadeThem_data();
+    void picturesSayWhatMadeThem();
 
     void writeReplacesAtomically();
     void unwritablePlaces_data();
@@ -449,11 +455,19 @@ void TestKeepSave::saveDataAsks()
     QVERIFY(QFileInfo(scripted.Suggested).fileName().endsWith(QLatin1String(".csv")));
     QCOMPARE(FileBytes(scripted.Answer),
              QByteArray::fromStdString(CurveCsv(ShownCurves(c.Graphs, DefaultInputs(), *c.Kept))));
-    QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("curves.csv")});
+    const QStringList saved{QStringLiteral("curves.csv"), QStringLiteral("curves.datapackage.json")};
+    QCOMPARE(FilesIn(folder.path()), saved);
 
     scripted.Answer = folder.filePath(QStringLiteral("missing/curves.csv"));
     QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Graphs, DefaultInputs(), *c.Kept, dialog, nullptr));
-    QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("curves.csv")});
+    QCOMPARE(FilesIn(folder.path()), saved);
+
+    // The descriptor is written first; when the CSV then fails, it goes too.
+    QTemporaryDir other;
+    QVERIFY(QDir(other.path()).mkdir(QStringLiteral("curves.csv")));
+    scripted.Answer = other.filePath(QStringLiteral("curves.csv"));
+    QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Graphs, DefaultInputs(), *c.Kept, dialog, nullptr));
+    QCOMPARE(FilesIn(other.path()), QStringList()); // files only: the folder stays
 }
 
 void TestKeepSave::formatFromExtensionOrFilter_data()
@@ -563,8 +577,16 @@ void TestKeepSave::svgIsVectorWithText()
     QVERIFY(valid);
     QVERIFY(texts.contains(QStringLiteral("дни")));
     QVERIFY(texts.contains(QStringLiteral("метры")));
-    // The legend's line comes in runs of one script each.
-    QVERIFY2(texts.join(QString()).contains(c.Kept->Curves().front().Graph->name()), qPrintable(texts.join('|')));
+    // The legend's line is one element, though it mixes scripts.
+    QVERIFY2(texts.contains(c.Kept->Curves().front().Graph->name()), qPrintable(texts.join('|')));
+    // Every font named, with a generic family for a reader without it.
+    const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    int families = 0;
+    for (auto it = family.globalMatch(QString::fromUtf8(svg)); it.hasNext(); ++families) {
+        const QString named = it.next().captured(1);
+        QVERIFY2(named.endsWith(QLatin1String(", sans-serif")), qPrintable(named));
+    }
+    QVERIFY(families > 0);
     // Lines as lines, in both curves' colours.
     QVERIFY(svg.contains("<polyline"));
     QVERIFY(svg.contains("stroke=\"#ff0000\""));
@@ -616,6 +638,49 @@ void TestKeepSave::pdfIsOneVectorPage()
     const QColor kept = KeptCurveColours()[0];
     QVERIFY(PixelsWhere(page, [](const QColor& p) { return Near(p, kRed, 40); }) > 50);
     QVERIFY(PixelsWhere(page, [&kept](const QColor& p) { return Near(p, kept, 40); }) > 20);
+}
+
+void TestKeepSave::picturesSayWhatMadeThem_data()
+{
+    QTest::addColumn<TPictureFormat>("format");
+    QTest::addColumn<QStringList>("expected"); // "key=value", as picture_notes.py reads them
+
+    const QString software = QStringLiteral("kestrova 9.9");
+    const QString inputs = QStringLiteral("run: half-sum e=0.005 dt=2 phi0=1.57 dv=0 drift=on smoothed=no\n"
+                                          "kept1: axis-minus-radius e=0.005 dt=2 phi0=1.57 dv=0 drift=on smoothed=no");
+    QTest::newRow("png") << TPictureFormat::Png
+                         << QStringList{"Software=" + software, "Creation Time=2026-12-24T21:55:00Z",
+                                        "Title=Kestrova: метры", "Description=" + inputs};
+    QTest::newRow("svg") << TPictureFormat::Svg
+                         << QStringList{"title=Kestrova: метры",
+                                        "desc=" + software + ", 2026-12-24T21:55:00Z\n" + inputs};
+    QTest::newRow("pdf") << TPictureFormat::Pdf
+                         << QStringList{"Title=Kestrova: метры", "Creator=" + software, "xmp:CreatorTool=" + software,
+                                        "xmp:Subject=" + inputs, "xmp:Keywords=half-sum, axis-minus-radius"};
+}
+
+void TestKeepSave::picturesSayWhatMadeThem()
+{
+    QFETCH(TPictureFormat, format);
+    QFETCH(QStringList, expected);
+    TKeepFixture c;
+    c.ShowComparison();
+    TOrbitInputs kept = DefaultInputs(pmAxisMinusRadius);
+    TPictureNotes notes = PictureNotesNow(QStringLiteral("Kestrova: метры"),
+                                          {{"run", DefaultInputs(), false}, {"kept1", kept, false}});
+    QCOMPARE(notes.Software, QStringLiteral("kestrova ") + QStringLiteral(KESTROVA_VERSION));
+    QVERIFY(QDateTime::fromString(notes.Created, Qt::ISODate).isValid());
+    notes.Software = QStringLiteral("kestrova 9.9");
+    notes.Created = QStringLiteral("2026-12-24T21:55:00Z");
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart"));
+    WriteFileAtomically(path, ChartPictureFile(&c.Chart, format, notes));
+    const QJsonObject read = QJsonDocument::fromJson(Output(QStringLiteral("python3"), {PICTURE_NOTES_SCRIPT, path})).object();
+    for (const QString& field : expected) {
+        const QString key = field.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(read[key].toString(), field.section(QLatin1Char('='), 1));
+    }
 }
 
 void TestKeepSave::writeReplacesAtomically()
