@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
+#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -38,14 +39,28 @@ QByteArray PngFile(QCustomPlot* chart, const TPictureNotes& notes)
     return bytes;
 }
 
-// A font family list for other readers: the family Qt was asked for, the
-// one it drew with here, then the generic family.
-QString FamilyWithFallbacks(const QString& family)
+// The family each font of `chart` was drawn with here, by the family Qt's
+// SVG writer names (the first one asked for), which may not exist.
+QMap<QString, QString> DrawnFamilies(QCustomPlot* chart)
 {
-    const QString drawnWith = QFontInfo(QFont(family)).family();
-    QStringList families{QLatin1Char('\'') + family + QLatin1Char('\'')};
+    QList<QFont> fonts{chart->font(), chart->legend->font()};
+    for (QCPAxis* axis : chart->axisRect()->axes())
+        fonts << axis->labelFont() << axis->tickLabelFont();
+    QMap<QString, QString> drawn;
+    for (const QFont& font : fonts)
+        drawn.insert(font.family(), QFontInfo(font).family());
+    return drawn;
+}
+
+// A font family list for other readers: the family Qt drew with here, so
+// that a reader on a like system draws the same, then the one it was asked
+// for, then the generic family.
+QString FamilyWithFallbacks(const QString& family, const QMap<QString, QString>& drawnFamilies)
+{
+    const QString drawnWith = drawnFamilies.value(family, QFontInfo(QFont(family)).family());
+    QStringList families{QLatin1Char('\'') + drawnWith + QLatin1Char('\'')};
     if (drawnWith != family)
-        families << QLatin1Char('\'') + drawnWith + QLatin1Char('\'');
+        families << QLatin1Char('\'') + family + QLatin1Char('\'');
     families << QStringLiteral("sans-serif");
     return families.join(QStringLiteral(", "));
 }
@@ -56,7 +71,7 @@ QString FamilyWithFallbacks(const QString& family)
 // that follow one another with the same attributes and baseline are one
 // label: they become one element at the first one's place. Every font
 // family gets fallbacks.
-QByteArray PortableSvgText(const QByteArray& svg)
+QByteArray PortableSvgText(const QByteArray& svg, const QMap<QString, QString>& drawnFamilies)
 {
     static const QRegularExpression textElement(
         QStringLiteral("<text ([^>]*?) x=\"([^\"]*)\" y=\"([^\"]*)\"([^>]*)>([^<]*)</text>\n"));
@@ -98,7 +113,7 @@ QByteArray PortableSvgText(const QByteArray& svg)
     for (auto it = family.globalMatch(out); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         withFallbacks += out.mid(done, m.capturedStart() - done);
-        withFallbacks += QStringLiteral("font-family=\"%1\"").arg(FamilyWithFallbacks(m.captured(1)));
+        withFallbacks += QStringLiteral("font-family=\"%1\"").arg(FamilyWithFallbacks(m.captured(1), drawnFamilies));
         done = m.capturedEnd();
     }
     withFallbacks += out.mid(done);
@@ -120,12 +135,14 @@ QByteArray SvgFile(QCustomPlot* chart, const TPictureNotes& notes)
                              notes.Description);
     QCPPainter painter;
     painter.begin(&generator);
-    // Drawn for a vector device: no cached pixmaps, pens scale with the drawing.
-    painter.setMode(QCPPainter::pmVectorized);
+    // No cached pixmaps, pens that scale with the drawing; otherwise drawn
+    // as on the screen (half-pixel offsets of antialiased lines, curves in
+    // segments), so that the SVG shows what the window and the PNG show.
+    painter.setMode(QCPPainter::pmNoCaching);
     painter.setMode(QCPPainter::pmNonCosmetic);
     chart->toPainter(&painter, chart->width(), chart->height());
     painter.end();
-    return PortableSvgText(bytes);
+    return PortableSvgText(bytes, DrawnFamilies(chart));
 }
 
 // XMP metadata for the PDF: Qt's writer fills the document information's

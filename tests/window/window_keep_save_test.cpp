@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -191,6 +193,7 @@ private slots:
     void shortcutsFromAnEditField();
     void aRunBlocksKeepingAndSaving();
     void chartMenuListsTheCommands();
+    void savedSvgDrawsAsThePng();
 
 private:
     std::unique_ptr<TForm1> form_;
@@ -509,6 +512,44 @@ void TestWindowKeepSave::chartMenuListsTheCommands()
                                    "Убрать сравнения\tCtrl+Shift+D", "Сохранить рисунок…\tCtrl+S",
                                    "Сохранить данные…\tCtrl+Shift+S", "Сохр. в буфер\tCtrl+Shift+C",
                                    "Серия расчётов…\tCtrl+R"}));
+}
+
+// Eight kept curves and their legend, saved as PNG and SVG: the SVG drawn
+// by a reader outside Qt at the PNG's size differs from it by less than 2 %
+// of full scale on average.
+void TestWindowKeepSave::savedSvgDrawsAsThePng()
+{
+    TForm1& form = *form_;
+    form.show();
+    for (int i = 0; i < 8; ++i) {
+        Calculate(form, {"0.005", QString::number(100 + 20 * i), "1.57", "0.0"}, form.RadioButton3);
+        form.KeepShownCurves();
+    }
+    QCOMPARE(int(form.KeptCurves->Curves().size()), 8);
+    QTemporaryDir folder;
+    for (const char* name : {"chart.png", "chart.svg"}) {
+        ask_.Answer = folder.filePath(QLatin1String(name));
+        form.SavePictureAction->trigger();
+    }
+    const QImage png(folder.filePath(QStringLiteral("chart.png")));
+    QVERIFY(!png.isNull());
+    const QString drawn = folder.filePath(QStringLiteral("drawn.png"));
+    QProcess rsvg;
+    rsvg.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-w"), QString::number(png.width()), QStringLiteral("-h"),
+                                                QString::number(png.height()), QStringLiteral("-o"), drawn,
+                                                folder.filePath(QStringLiteral("chart.svg"))});
+    QVERIFY(rsvg.waitForFinished(30000) && rsvg.exitCode() == 0);
+
+    // ImageMagick prints "ABSOLUTE (SHARE)", the share of full scale.
+    QProcess compare;
+    compare.start(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("MAE"),
+                                              folder.filePath(QStringLiteral("chart.png")), drawn,
+                                              QStringLiteral("null:")});
+    QVERIFY(compare.waitForFinished(30000));
+    const QString metric = QString::fromUtf8(compare.readAllStandardError());
+    const QRegularExpressionMatch share = QRegularExpression(QStringLiteral("\\(([0-9.e-]+)\\)")).match(metric);
+    QVERIFY2(share.hasMatch(), qPrintable(metric));
+    QVERIFY2(share.captured(1).toDouble() < 0.02, qPrintable(metric));
 }
 
 QTEST_MAIN(TestWindowKeepSave)
