@@ -1,10 +1,12 @@
 #include "window/Unit1.h"
+#include "window/qt_translations.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    InstallQtRussian(&application);
     TForm1 Form1;
     Form1.show();
     return application.exec();
