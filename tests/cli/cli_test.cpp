@@ -414,6 +414,12 @@ TEST(KestrovaRun, HelpAndVersion)
     for (const char* option : {"--eccentricity", "--step", "--angle", "--dv", "--drift", "--mode", "--smooth",
                                "--output", "--summary", "--jobs", "--sweep", "--part", "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    // Russian headings, and a worked example.
+    for (const char* text : {"Запуск: kestrova-run [ПАРАМЕТРЫ]", "\nПараметры:\n",
+                             "\n  kestrova-run --sweep angle=0:6.2832:36 --smooth --summary -o angles.csv\n"})
+        EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+    for (const char* text : {"Usage", "Options", "OPTIONS"})
+        EXPECT_EQ(help.Out.find(text), std::string::npos) << text;
     const TProgramResult version = RunProgram({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out, std::string("kestrova-run ") + KESTROVA_VERSION + "\n");
