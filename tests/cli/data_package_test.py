@@ -73,6 +73,17 @@ class DataPackage(unittest.TestCase):
                 for name in os.listdir(self.folder.name):
                     os.remove(self.path(name))
 
+    def test_names_that_need_escaping(self):
+        # The descriptor stays valid JSON whatever the file is called.
+        name = 'odd "name"\\\tтест.csv'
+        result = run("--step", "300", "--output", self.path(name))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path('odd "name"\\\tтест.datapackage.json'), encoding="utf-8") as f:
+            package = json.load(f)
+        self.assertEqual(package["resources"][0]["path"], name)
+        self.assertEqual(package["command_line"][-1], self.path(name))
+        self.assertRegex(package["name"], r"^[a-z0-9._-]+$")
+
     def test_failure_leaves_neither(self):
         # The descriptor cannot be written where a folder has its name: the
         # data file is not made either.
