@@ -1,5 +1,6 @@
 #include "window/Unit1.h"
 #include "window/qt_translations.h"
+#include "window/series_link.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     InstallQtRussian(&application);
     TForm1 Form1;
+    LinkSeriesWindow(Form1);
     Form1.show();
     return application.exec();
 }

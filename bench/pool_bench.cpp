@@ -68,7 +68,7 @@ TTiming Fastest(int repetitions, const std::function<TTiming()>& measure)
 
 int main(int argc, char** argv)
 {
-    const unsigned cores = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : CoreCount();
+    const unsigned cores = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : DefaultWorkerCount();
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
     if (cores < 1 || repetitions < 1) {
         std::fprintf(stderr, "usage: pool_bench [cores [repetitions]]\n");

@@ -2,6 +2,7 @@
 // for one run or a sweep of many on every core.
 
 #include "cli/options.h"
+#include "cli/printable_text.h"
 #include "cli/stop_signals.h"
 #include "cli/study.h"
 #include "kestrova/version.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
     try {
         line = ParseCommandLine(argc, argv);
     } catch (const TUsageError& error) {
-        std::fprintf(stderr, "kestrova-run: %s\n", error.what());
+        std::fprintf(stderr, "kestrova-run: %s\n", PrintableText(error.what()).c_str());
         return esUsage;
     }
     switch (line.Action) {
@@ -31,11 +32,16 @@ int main(int argc, char** argv)
         break;
     }
     CatchStopSignals();
+    int status = esSuccess;
     try {
-        return RunStudy(line.Options, std::vector<std::string>(argv, argv + argc), StopRequested());
+        status = RunStudy(line.Options, std::vector<std::string>(argv, argv + argc), StopRequested());
     } catch (const std::exception& error) {
-        // Out of memory or threads: the output is already removed on the way here.
+        // Out of memory, say: the output is already removed on the way here.
         std::fprintf(stderr, "kestrova-run: %s\n", error.what());
-        return esRunFailed;
+        status = esRunFailed;
     }
+    // Everything is cleaned up: now end as the signal would have ended us.
+    if (const int signal = StopSignal())
+        return EndBySignal(signal);
+    return status;
 }

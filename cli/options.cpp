@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <utility>
 #include <vector>
@@ -159,6 +160,9 @@ struct TGivenOptions {
     TValueOption Part{"--part", {}};
     bool Smooth = false;
     bool Summary = false;
+    bool Resume = false;
+    bool StepError = false;
+    bool Reference = false;
     bool Version = false;
 };
 
@@ -174,7 +178,8 @@ void Declare(CLI::App& app, TGivenOptions& given)
                "в файл angles.csv и его описание angles.datapackage.json рядом:\n"
                "  kestrova-run --sweep angle=0:6.2832:36 --smooth --summary -o angles.csv\n\n"
                "Коды выхода: 0 — все прогоны дошли до конца; 1 — сбой или отказ хотя бы одного прогона; "
-               "2 — ошибка в командной строке; 3 — не удалось записать вывод; 130 — прервано (Ctrl+C, SIGTERM).");
+               "2 — ошибка в командной строке; 3 — не удалось записать вывод; "
+               "прервано сигналом (Ctrl+C, SIGTERM, SIGHUP…) — завершается тем же сигналом.");
     AddValueOption(app, given.Eccentricity, "--eccentricity,-e", "NUMBER", "Эксцентриситет (по умолчанию 0.005)");
     AddValueOption(app, given.Step, "--step,-s", "NUMBER", "Шаг интегрирования, с (по умолчанию 2)");
     AddValueOption(app, given.Angle, "--angle,-a", "NUMBER", "Стартовый угол, рад (по умолчанию 1.57)");
@@ -186,9 +191,19 @@ void Declare(CLI::App& app, TGivenOptions& given)
                    "Серия по входу eccentricity, step, angle или dv; "
                    "несколько --sweep дают сетку, последний меняется быстрее всех");
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
+    app.add_flag("--error", given.StepError,
+                 "Добавить оценку ошибки шага (прогон с половинным шагом): кривые error, smoothed_error")
+        ->disable_flag_override();
+    app.add_flag("--reference", given.Reference,
+                 "Добавить опорное решение физической задачи: кривые reference, reference_smoothed")
+        ->disable_flag_override();
     app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
     AddValueOption(app, given.Output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
-    AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию все ядра)");
+    app.add_flag("--resume", given.Resume,
+                 "Хранить готовые прогоны рядом с файлом --output (FILE.resume) и продолжить с них; "
+                 "без сохранённых начать заново")
+        ->disable_flag_override();
+    AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию — доступные процессу ЦП)");
     AddValueOption(app, given.Part, "--part", "K/N",
                    "Только K-я из N почти равных последовательных частей серии; "
                    "прогоны нумеруются как во всей серии");
@@ -257,37 +272,98 @@ TCliOptions Read(const TGivenOptions& given)
     options.Swept = !options.Sweep.Axes.empty();
     options.Smooth = given.Smooth;
     options.Summary = given.Summary;
+    options.StepError = given.StepError;
+    options.Reference = given.Reference;
     if (options.Smooth && options.Sweep.Base.Mode != pmHalfSumOfApsides)
         throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
     if (const std::string* part = SingleValue(given.Part))
         ReadPart(*part, options);
-    options.Jobs = CoreCount();
+    options.Jobs = DefaultWorkerCount();
     if (const std::string* jobs = SingleValue(given.Jobs))
         ReadJobs(*jobs, options);
     const std::string output = ValueOr(given.Output, "-");
     options.Output = output == "-" ? "" : output;
+    options.Resume = given.Resume;
+    if (options.Resume && options.Output.empty())
+        throw TUsageError(Quoted("--resume") + " — только с --output FILE");
     return options;
+}
+
+// The options that take a value, by every name they go by, with the long name.
+const std::pair<const char*, const char*> kValueOptionNames[] = {
+    {"-e", "--eccentricity"}, {"--eccentricity", "--eccentricity"}, {"-s", "--step"}, {"--step", "--step"},
+    {"-a", "--angle"},        {"--angle", "--angle"},               {"--dv", "--dv"},  {"--drift", "--drift"},
+    {"--mode", "--mode"},     {"--sweep", "--sweep"},               {"-o", "--output"}, {"--output", "--output"},
+    {"-j", "--jobs"},         {"--jobs", "--jobs"},                 {"--part", "--part"},
+};
+
+const char* LongValueOptionName(const std::string& argument)
+{
+    for (const auto& names : kValueOptionNames) {
+        if (argument == names.first)
+            return names.second;
+    }
+    return nullptr;
+}
+
+// "-5", "-.5": a number, though it starts as an option does.
+bool LooksNegativeNumber(const std::string& argument)
+{
+    return argument.size() > 1 && argument[0] == '-' &&
+           (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
+}
+
+// The arguments as the parser is to see them: those before a "--" that ends
+// the options, with an option's negative number after a space joined to it
+// ("--dv -.5" as "--dv=-.5"); `operands` gets those after the "--".
+std::vector<std::string> ParserArguments(int argc, const char* const* argv, std::vector<std::string>& operands)
+{
+    std::vector<std::string> arguments{argc > 0 ? argv[0] : "kestrova-run"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") {
+            operands.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        const char* longName = LongValueOptionName(argument);
+        if (longName != nullptr && i + 1 < argc && LooksNegativeNumber(argv[i + 1])) {
+            arguments.push_back(std::string(longName) + "=" + argv[++i]);
+            continue;
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
 }
 
 } // namespace
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
+    std::vector<std::string> operands;
+    const std::vector<std::string> arguments = ParserArguments(argc, argv, operands);
+    std::vector<const char*> parserArgv;
+    for (const std::string& argument : arguments)
+        parserArgv.push_back(argument.c_str());
+    const int parserArgc = static_cast<int>(parserArgv.size());
     CLI::App app("Расчёт эволюции орбиты без окна: один прогон или серия (--sweep), CSV на выходе.",
                  "kestrova-run");
     TGivenOptions given;
     Declare(app, given);
     TCommandLine line;
     try {
-        app.parse(argc, argv);
+        app.parse(parserArgc, parserArgv.data());
     } catch (const CLI::CallForHelp&) {
         line.Action = TCliAction::ShowHelp;
         line.HelpText = app.help();
         return line;
     } catch (const CLI::ParseError&) {
-        RefuseFlagValue(argc, argv, {"--smooth", "--summary", "--version", "--help"});
+        RefuseFlagValue(parserArgc, parserArgv.data(),
+                        {"--smooth", "--error", "--reference", "--summary", "--resume", "--version", "--help"});
     }
     RefuseLeftOver(app.remaining());
+    // After "--" every argument is an operand, and this program takes none.
+    if (!operands.empty())
+        throw TUsageError("лишний аргумент " + Quoted(operands.front()));
     if (given.Version) {
         line.Action = TCliAction::ShowVersion;
         return line;

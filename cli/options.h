@@ -8,12 +8,17 @@
 #include <stdexcept>
 #include <string>
 
+// A field that changes what is written belongs in the study's identity too
+// (cli/sweep_identity.cpp), so that kept runs are never taken up by another study.
 struct TCliOptions {
     TSweep Sweep;        // the inputs, and the axes of --sweep
     bool Swept = false;  // --sweep given: curves are numbered run1, run2, ...
     bool Smooth = false; // the smoothed curve too
     bool Summary = false;
+    bool StepError = false; // --error: the step-halving estimate's curves
+    bool Reference = false; // --reference: the physical reference's curves
     std::string Output;  // empty: standard output
+    bool Resume = false; // keep the runs beside Output and take up those kept
     unsigned Jobs = 1;
     std::size_t Part = 1; // --part Part/Parts
     std::size_t Parts = 1;

@@ -5,11 +5,20 @@
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
-// A lock-free atomic store is safe in a signal handler.
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to this flag");
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
 
-extern "C" void RequestStop(int) { stopRequested.store(true); }
+std::atomic<bool> stopRequested{false};
+std::atomic<int> stopSignal{0};
+// Lock-free atomics are safe in a signal handler.
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to this flag");
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores to this number");
+
+extern "C" void RequestStop(int signal)
+{
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signal);
+    stopRequested.store(true);
+}
 
 } // namespace
 
@@ -20,8 +29,21 @@ void CatchStopSignals()
     sigemptyset(&action.sa_mask);
     // A write under way goes on: the runs see the flag, not the write.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : kStopSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 const std::atomic<bool>& StopRequested() { return stopRequested; }
+
+int StopSignal() { return stopSignal.load(); }
+
+int EndBySignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    return 128 + signal;
+}

@@ -1,12 +1,22 @@
 #pragma once
 
-// Ctrl+C (SIGINT) and SIGTERM ask the runs to stop instead of ending the
-// process, so that no partial output is left behind.
+// The signals that end a run from outside (Ctrl+C, kill, a closed terminal
+// or ssh session, a batch system's time or file-size limit) ask the runs to
+// stop instead of ending the process at once, so that no partial output is
+// left behind; the process then ends by that same signal, as its caller
+// (a shell loop, a scheduler) expects. SIGPIPE keeps its default.
 
 #include <atomic>
 
 // Installs the handlers; call once, before the runs start.
 void CatchStopSignals();
 
-// Set once either signal has arrived.
+// Set once any of the signals has arrived.
 const std::atomic<bool>& StopRequested();
+
+// The first of the signals that arrived, 0 if none.
+int StopSignal();
+
+// Ends the process by `signal` with its default action; returns (128 + signal,
+// the shell's status for it) only if that did not end it.
+int EndBySignal(int signal);

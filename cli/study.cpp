@@ -1,33 +1,60 @@
 #include "cli/study.h"
 
+#include "cli/kept_runs.h"
 #include "cli/output.h"
 #include "cli/progress_line.h"
-#include "cli/record_text.h"
+#include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
+#include "jobs/study_output.h"
 #include "text/data_package.h"
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 namespace {
 
 const char* const kProgram = "kestrova-run: ";
 
-// Writes, complete or not at all, the description beside the output file
-// and gives its name; nothing, and "", for standard output or a device.
-std::string WriteDataPackage(const TCliOptions& options, const std::vector<std::string>& commandLine)
+// The header line of the output the options ask for.
+std::string OutputHeader(const TCliOptions& options, const TStudyOptions& study)
+{
+    return options.Summary ? StudySummaryHeader(study) : CurveCsvHeader();
+}
+
+// The rows of run `index` (from 0 in the whole sweep), numbered index + 1
+// in a sweep: its curves, or its summary row.
+std::string RecordRows(std::size_t index, TRunRecord&& record, const TCliOptions& options,
+                       const TStudyOptions& study)
+{
+    const TStudyRecord output = StudyRecord(std::move(record), study);
+    const std::size_t number = index + 1;
+    if (options.Summary)
+        return StudySummaryRow(number, output, study);
+    std::string rows;
+    for (const TCurve& curve : StudyCurves(output, options.Swept ? std::to_string(number) : ""))
+        rows += CurveCsvRows(curve);
+    return rows;
+}
+
+// Writes, complete or not at all, the description of the output file with
+// the columns of `header` beside it, and gives its name; nothing, and "",
+// for standard output or a device.
+std::string WriteDataPackage(const TCliOptions& options, const std::string& header,
+                             const std::vector<std::string>& commandLine)
 {
     struct stat existing;
     if (options.Output.empty() || (stat(options.Output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)))
         return "";
     TProvenance provenance = ProvenanceNow("kestrova-run");
     provenance.CommandLine = commandLine;
-    const std::vector<TCsvColumn> columns =
-        options.Summary ? SummaryCsvColumns(options.Smooth) : CurveCsvColumns();
     const std::string path = DataPackagePath(options.Output);
     TOutput sidecar(path);
-    sidecar.Write(DataPackageJson(options.Output, columns, provenance));
+    sidecar.Write(DataPackageJson(options.Output, CsvColumns(header), provenance));
     sidecar.Commit();
     return path;
 }
@@ -40,9 +67,24 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
     const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
     try {
         TOutput output(options.Output);
-        output.Write(OutputHeader(options));
-        TProgressLine progress(range.Last - range.First, isatty(STDERR_FILENO) == 1);
+        const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
+        const std::string header = OutputHeader(options, study);
+        output.Write(header);
+        // With --resume, every run is kept as it ends, beside the output,
+        // and the output is written from the kept runs once they are all
+        // there; the runs an earlier invocation kept are not made again.
+        std::optional<TKeptRuns> kept;
+        if (options.Resume)
+            kept.emplace(KeptRunsPath(options.Output), SweepIdentity(options), range.First, range.Last);
+        const std::size_t first = kept ? kept->Next() : range.First;
+        TProgressLine progress(range.Last - first, isatty(STDERR_FILENO) == 1);
         bool anyFailed = false;
+        if (kept) {
+            for (const std::string& failure : kept->KeptFailures()) {
+                anyFailed = true;
+                progress.Print(kProgram + failure);
+            }
+        }
         std::size_t done = 0;
         const TRunInputsAt inputsAt = [&options](std::size_t index) { return SweepRunInputs(options.Sweep, index); };
         const TRecordSink write = [&](std::size_t index, TRunRecord&& record) {
@@ -54,16 +96,29 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 anyFailed = true;
                 progress.Print(kProgram + failure);
             }
-            output.Write(RecordRows(index, record, options));
+            std::string rows = RecordRows(index, std::move(record), options, study);
+            if (kept)
+                kept->Keep(TKeptRun{index, failure, std::move(rows)});
+            else
+                output.Write(rows);
             progress.Show(++done);
         };
-        RunPool(range.First, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
-                stop);
+        const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
+            return StudyRun(inputs, study, runProgress);
+        };
+        const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
+            progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
+                           std::to_string(wanted) + " (" + std::strerror(error) + "); прогоны идут на них");
+        };
+        RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
+                stop, job, fewer);
         if (stop.load())
             return esInterrupted;
+        if (kept)
+            kept->CopyRows([&output](const std::string& rows) { output.Write(rows); });
         // The description first, the data last: a file under the output's
         // name always has its description beside it.
-        const std::string sidecar = WriteDataPackage(options, commandLine);
+        const std::string sidecar = WriteDataPackage(options, header, commandLine);
         try {
             output.Commit();
         } catch (const TOutputError&) {
@@ -71,9 +126,17 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 unlink(sidecar.c_str());
             throw;
         }
+        if (kept)
+            kept->Remove();
         return anyFailed ? esRunFailed : esSuccess;
+    } catch (const TKeptRunsRefused& error) {
+        std::fprintf(stderr, "%s%s\n", kProgram, error.what());
+        return esUsage;
     } catch (const TOutputError& error) {
         std::fprintf(stderr, "%s%s\n", kProgram, error.what());
         return esOutputFailed;
+    } catch (const TWorkersUnavailable&) {
+        std::fprintf(stderr, "%sне удалось запустить потоки; уменьшите --jobs\n", kProgram);
+        return esRunFailed;
     }
 }

@@ -15,7 +15,7 @@ enum TExitStatus {
     esRunFailed = 1,     // some run faulted or was refused; the others are written
     esUsage = 2,         // a bad command line; nothing written
     esOutputFailed = 3,  // the output could not be written; no file left
-    esInterrupted = 130, // SIGINT or SIGTERM; no file left
+    esInterrupted = 130, // stopped by a signal; no file left. The process then ends by that signal
 };
 
 // Runs the study `options` describe until done or until `stop` is set. An

@@ -1,7 +1,5 @@
 #include "jobs/background_run.h"
 
-#include "orbit/errors.h"
-
 #include <chrono>
 #include <utility>
 
@@ -57,45 +55,46 @@ void TBackgroundRun::Work(TRunConstants constants, TInitialState start, std::fun
 int TBackgroundRun::TSharedPoints::Count() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(points_.size());
+    return points_.Count();
 }
 
 void TBackgroundRun::TSharedPoints::Clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    points_.clear();
+    points_.Clear();
     taken_ = 0;
 }
 
-// A run finds its points in time order, so each goes at the end.
 void TBackgroundRun::TSharedPoints::Append(double x, double y)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    points_.push_back(TChartPoint{x, y});
+    points_.Append(x, y);
 }
 
-double TBackgroundRun::TSharedPoints::X(int index) const { return At(index).X; }
-
-double TBackgroundRun::TSharedPoints::Y(int index) const { return At(index).Y; }
-
-TChartPoint TBackgroundRun::TSharedPoints::At(int index) const
+double TBackgroundRun::TSharedPoints::X(int index) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (index < 0 || static_cast<std::size_t>(index) >= points_.size())
-        throw TListIndexError(index);
-    return points_[static_cast<std::size_t>(index)];
+    return points_.X(index);
 }
 
+double TBackgroundRun::TSharedPoints::Y(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return points_.Y(index);
+}
+
+// A run finds its points in time order: those not yet taken are at the end.
 std::vector<TChartPoint> TBackgroundRun::TSharedPoints::TakeNew()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<TChartPoint> fresh(points_.begin() + static_cast<std::ptrdiff_t>(taken_), points_.end());
-    taken_ = points_.size();
+    const std::vector<TChartPoint>& points = points_.Points();
+    std::vector<TChartPoint> fresh(points.begin() + static_cast<std::ptrdiff_t>(taken_), points.end());
+    taken_ = points.size();
     return fresh;
 }
 
 std::vector<TChartPoint> TBackgroundRun::TSharedPoints::All() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return points_;
+    return points_.Points();
 }

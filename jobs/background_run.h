@@ -41,7 +41,8 @@ public:
     TRunRecord TakeRecord();
 
 private:
-    // The run's series: appended to by the worker, read by the owner.
+    // The run's series: appended to by the worker, read by the owner; a
+    // memory series under a lock.
     class TSharedPoints : public TPointSeries {
     public:
         int Count() const override;
@@ -54,10 +55,8 @@ private:
         std::vector<TChartPoint> All() const;
 
     private:
-        TChartPoint At(int index) const;
-
         mutable std::mutex mutex_;
-        std::vector<TChartPoint> points_;
+        TMemorySeries points_;
         std::size_t taken_ = 0;
     };
 

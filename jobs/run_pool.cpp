@@ -1,18 +1,60 @@
 #include "jobs/run_pool.h"
 
+#include "jobs/usable_cpus.h"
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
+#include <malloc.h>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <pthread.h>
 #include <utility>
 #include <vector>
 
-unsigned CoreCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+TWorkersUnavailable::TWorkersUnavailable(int error) : std::runtime_error(std::strerror(error)), Error(error) {}
+
+unsigned DefaultWorkerCount() { return UsableCpuCount(); }
 
 namespace {
+
+// A worker's runs reach some 10 KiB of stack, TLS included (bench/worker_stack);
+// the default 8 MiB would put 64 workers over a 1 GB address-space limit.
+// The sanitizers' instrumented frames are several times larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kWorkerStackBytes = 1 << 20;
+#else
+constexpr std::size_t kWorkerStackBytes = 256 << 10;
+#endif
+
+// glibc gives up to eight malloc arenas per core, 64 MiB of address space
+// each; the workers allocate little (a run's points), so a few are enough.
+constexpr int kMallocArenas = 4;
+
+void CapMallocArenas()
+{
+    static const int capped = mallopt(M_ARENA_MAX, kMallocArenas);
+    static_cast<void>(capped);
+}
+
+// The attributes every worker thread is made with.
+class TWorkerAttributes {
+public:
+    TWorkerAttributes()
+    {
+        pthread_attr_init(&attributes_);
+        pthread_attr_setstacksize(&attributes_, kWorkerStackBytes);
+    }
+    ~TWorkerAttributes() { pthread_attr_destroy(&attributes_); }
+    TWorkerAttributes(const TWorkerAttributes&) = delete;
+    TWorkerAttributes& operator=(const TWorkerAttributes&) = delete;
+    const pthread_attr_t* Get() const { return &attributes_; }
+
+private:
+    pthread_attr_t attributes_;
+};
 
 using TIndexedRecord = std::pair<std::size_t, TRunRecord>;
 
@@ -21,28 +63,38 @@ using TIndexedRecord = std::pair<std::size_t, TRunRecord>;
 class TPool {
 public:
     TPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
-          const std::atomic<bool>& stop)
-        : first_(first), last_(last), inputsAt_(inputsAt), order_(settings.Order), stop_(stop), next_(first),
+          const std::atomic<bool>& stop, const TRunJob& job, const TFewerWorkers& fewerWorkers)
+        : first_(first), last_(last), inputsAt_(inputsAt), job_(job), order_(settings.Order), stop_(stop), next_(first),
           nextInOrder_(first)
     {
         const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(settings.Workers, last - first));
         window_ = settings.Window != 0 ? settings.Window : 4 * workers;
+        CapMallocArenas();
         threads_.reserve(workers);
-        for (std::size_t k = 0; k < workers; ++k) {
+        const TWorkerAttributes attributes;
+        for (std::size_t k = 0; k < workers && startError_ == 0; ++k) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 ++workersLeft_;
             }
+            pthread_t thread;
+            startError_ = pthread_create(&thread, attributes.Get(), &TPool::WorkOn, this);
+            if (startError_ == 0) {
+                threads_.push_back(thread);
+            } else {
+                std::lock_guard<std::mutex> lock(mutex_);
+                --workersLeft_;
+            }
+        }
+        if (threads_.empty())
+            throw TWorkersUnavailable(startError_);
+        if (threads_.size() < workers && fewerWorkers) {
             try {
-                threads_.emplace_back(&TPool::Work, this);
+                fewerWorkers(static_cast<unsigned>(threads_.size()), static_cast<unsigned>(workers),
+                                      startError_);
             } catch (...) {
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    --workersLeft_;
-                }
                 // Deliver ends what has started and throws this again.
                 Abort(std::current_exception());
-                break;
             }
         }
     }
@@ -71,14 +123,20 @@ public:
                 break;
         }
         lock.unlock();
-        for (std::thread& thread : threads_)
-            thread.join();
+        for (const pthread_t thread : threads_)
+            pthread_join(thread, nullptr);
         if (failure_)
             std::rethrow_exception(failure_);
         return next_ == last_ && !anyStopped_;
     }
 
 private:
+    static void* WorkOn(void* pool)
+    {
+        static_cast<TPool*>(pool)->Work();
+        return nullptr;
+    }
+
     void Work()
     {
         try {
@@ -108,10 +166,11 @@ private:
     }
 
     // A worker starts with its creator's floating-point settings, which may
-    // be anything: every part of RecordRun sets its own.
+    // be anything: every part of a run's job sets its own.
     TRunRecord RunOne(const TOrbitInputs& inputs) const
     {
-        return RecordRun(inputs, [this](double) { return !Stopping(); });
+        const TRunProgress progress = [this](double) { return !Stopping(); };
+        return job_ ? job_(inputs, progress) : RecordRun(inputs, progress);
     }
 
     // Read without the lock by the runs' progress reports.
@@ -154,6 +213,7 @@ private:
     const std::size_t first_;
     const std::size_t last_;
     const TRunInputsAt& inputsAt_;
+    const TRunJob job_;
     const TDeliveryOrder order_;
     const std::atomic<bool>& stop_;
     std::size_t window_ = 0;
@@ -170,16 +230,18 @@ private:
     bool anyStopped_ = false;
     std::atomic<bool> aborted_{false};
     std::exception_ptr failure_;
-    std::vector<std::thread> threads_;
+    std::vector<pthread_t> threads_;
+    int startError_ = 0; // why the last thread could not be made
 };
 
 } // namespace
 
 bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
-             const TRecordSink& sink, const std::atomic<bool>& stop)
+             const TRecordSink& sink, const std::atomic<bool>& stop, const TRunJob& job,
+             const TFewerWorkers& fewerWorkers)
 {
     if (first >= last)
         return true;
-    TPool pool(first, last, inputsAt, settings, stop);
+    TPool pool(first, last, inputsAt, settings, stop, job, fewerWorkers);
     return pool.Deliver(sink);
 }

@@ -11,11 +11,15 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 
 enum class TDeliveryOrder {
     Index,      // in index order, whatever the order runs end in
     Completion, // as each run ends
 };
+
+// Makes the record of one run; RecordRun when not given.
+using TRunJob = std::function<TRunRecord(const TOrbitInputs& inputs, const TRunProgress& progress)>;
 
 struct TPoolSettings {
     unsigned Workers = 1; // threads, at least 1
@@ -25,8 +29,20 @@ struct TPoolSettings {
     std::size_t Window = 0;
 };
 
-// Every core the system reports, at least 1.
-unsigned CoreCount();
+// Told on the calling thread, before any delivery, when only `started` of
+// `wanted` threads could be made (`error` is the system's reason); the runs
+// then go to those that started.
+using TFewerWorkers = std::function<void(unsigned started, unsigned wanted, int error)>;
+
+// Not one worker thread could be made; `Error` is the system's reason.
+struct TWorkersUnavailable : std::runtime_error {
+    explicit TWorkersUnavailable(int error);
+    int Error;
+};
+
+// The default number of workers: the CPUs this process may use (its
+// affinity mask, capped by its cgroup's CPU quota), at least 1.
+unsigned DefaultWorkerCount();
 
 // The inputs of run `index`. Called on the worker threads, one call at a time per thread.
 using TRunInputsAt = std::function<TOrbitInputs(std::size_t index)>;
@@ -34,7 +50,7 @@ using TRunInputsAt = std::function<TOrbitInputs(std::size_t index)>;
 // Receives the record of run `index` on the thread that called RunPool.
 using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 
-// Runs `first` to `last` - 1 with RecordRun on settings.Workers threads
+// Runs `first` to `last` - 1 with `job` (RecordRun when empty) on settings.Workers threads
 // (never more than there are runs) and gives each record to `sink`. `stop`
 // is read at every progress report of a run (every 65536 steps) and before
 // each new run: once it is set, the runs under way end as Stopped, no run
@@ -42,6 +58,8 @@ using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 // handed out has been delivered and every thread has ended: true if every
 // run from `first` to `last` - 1 was run to its own end (none stopped).
 // An exception from `inputsAt` or `sink` stops the pool the same way and is
-// thrown again here once the threads have ended.
+// thrown again here once the threads have ended. Throws TWorkersUnavailable,
+// before any run, when no thread can be made.
 bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
-             const TRecordSink& sink, const std::atomic<bool>& stop);
+             const TRecordSink& sink, const std::atomic<bool>& stop, const TRunJob& job = {},
+             const TFewerWorkers& fewerWorkers = {});

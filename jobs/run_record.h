@@ -5,17 +5,15 @@
 
 #include "orbit/integrator.h"
 #include "orbit/run.h"
+#include "orbit/run_outcome.h"
 #include "orbit/types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
-enum class TRunOutcome {
-    Finished, // reached the end time
-    Faulted,  // an arithmetic fault ended it; Message holds the fault's text
-    Refused,  // the step was refused before the first step; Message says why
-    Stopped,  // stopped on request, after the points it holds
-};
+// The estimate and the reference beside a run (jobs/accuracy_record.h).
+struct TRunAccuracy;
 
 struct TRunRecord {
     TOrbitInputs Inputs;
@@ -24,6 +22,8 @@ struct TRunRecord {
     std::string Message;
     bool SmoothingAllowed = false; // what the run gives; false unless it finished
     double Seconds = 0.0;          // wall time of the run
+    // Only when asked for (RecordRunWithAccuracy); shared, so records stay cheap to move and copy.
+    std::shared_ptr<const TRunAccuracy> Accuracy;
 };
 
 // How a run ended, for the record.

@@ -6,12 +6,19 @@
 
 std::optional<std::vector<TChartPoint>> SmoothedCurve(const TRunRecord& record)
 {
-    if (!record.SmoothingAllowed || record.Points.size() < 3)
+    if (!record.SmoothingAllowed)
+        return std::nullopt;
+    return SmoothedPoints(record.Points);
+}
+
+std::optional<std::vector<TChartPoint>> SmoothedPoints(const std::vector<TChartPoint>& points)
+{
+    if (points.size() < 3)
         return std::nullopt;
     // The same bits on any thread, whatever its floating-point settings.
     fpfault::TFpuSession fpu;
     TMemorySeries raw;
-    for (const TChartPoint& point : record.Points)
+    for (const TChartPoint& point : points)
         raw.Append(point.X, point.Y);
     TMemorySeries smoothed;
     std::vector<double> smoothX;

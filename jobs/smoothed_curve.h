@@ -11,3 +11,7 @@
 // half-sum-of-apsides run that reached its end) and holds at least three
 // points; otherwise no curve.
 std::optional<std::vector<TChartPoint>> SmoothedCurve(const TRunRecord& record);
+
+// The same three-point smoothing of any half-sum points, such as the
+// reference's; no curve for fewer than three.
+std::optional<std::vector<TChartPoint>> SmoothedPoints(const std::vector<TChartPoint>& points);

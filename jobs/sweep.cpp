@@ -1,15 +1,12 @@
 #include "jobs/sweep.h"
 
+#include "text/name_table.h"
+
 #include <limits>
 
 namespace {
 
-struct TNamedInput {
-    TSweepInput Input;
-    const char* Name;
-};
-
-constexpr TNamedInput kNamedInputs[] = {
+const TNamed<TSweepInput> kNamedInputs[] = {
     {TSweepInput::Eccentricity, "eccentricity"},
     {TSweepInput::Step, "step"},
     {TSweepInput::Angle, "angle"},
@@ -20,22 +17,13 @@ constexpr TNamedInput kNamedInputs[] = {
 
 const char* SweepInputName(TSweepInput input)
 {
-    for (const TNamedInput& named : kNamedInputs) {
-        if (named.Input == input)
-            return named.Name;
-    }
-    return "";
+    const char* name = NameOf(kNamedInputs, input);
+    return name ? name : "";
 }
 
 bool ParseSweepInputName(const std::string& name, TSweepInput& input)
 {
-    for (const TNamedInput& named : kNamedInputs) {
-        if (name == named.Name) {
-            input = named.Input;
-            return true;
-        }
-    }
-    return false;
+    return ParseName(kNamedInputs, name, input);
 }
 
 void SetSweepInput(TOrbitInputs& inputs, TSweepInput input, double value)

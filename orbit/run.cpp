@@ -14,10 +14,9 @@ const char* const StepTooSmallMessage =
 namespace {
 
 constexpr std::int32_t kLastStepIndex = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kStepsPerProgressReport = 1 << 16;
 
-// Without a positive step t never passes the end time; with one too small
-// the 32-bit step counter overflows first. Both runs would never end.
+} // namespace
+
 void RefuseEndlessStep(double dt)
 {
     if (!(dt > 0.0))
@@ -30,8 +29,6 @@ void RefuseEndlessStep(double dt)
     if (!reachesEnd)
         throw TStepRefused(StepTooSmallMessage);
 }
-
-} // namespace
 
 bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1, const TRunProgress& progress)
 {

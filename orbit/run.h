@@ -19,6 +19,13 @@ constexpr double SampleInterval = 1000.0; // s
 extern const char* const StepNotPositiveMessage;
 extern const char* const StepTooSmallMessage;
 
+// Without a positive step t never passes the end time; with one too small
+// the 32-bit step counter overflows first. Throws TStepRefused for both.
+void RefuseEndlessStep(double dt);
+
+// A run's progress is told every this many steps.
+constexpr std::int32_t kStepsPerProgressReport = 1 << 16;
+
 // Told now and then during a run (every 65536 steps) the share of the end
 // time reached so far, between 0 and 1; returns false to stop the run there.
 using TRunProgress = std::function<bool(double share)>;

@@ -49,3 +49,7 @@ struct TReferenceResult {
 // Integrates the reference of `inputs` from t = 0 to the run's end time
 // (2363050 s). Never throws for bad inputs or a failing orbit: the outcome says.
 TReferenceResult RunReference(const TReferenceInputs& inputs);
+
+// The same integration with each of its steps divided into `stepDivisor`
+// equal steps (1 is RunReference itself): a finer run to measure its error.
+TReferenceResult RunReferenceRefined(const TReferenceInputs& inputs, int stepDivisor);

@@ -6,6 +6,7 @@
 
 #include <kestrova/version.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <unistd.h>
@@ -74,7 +75,9 @@ std::string ColumnJson(const TCsvColumn& column)
     std::string out = "{\"name\": " + JsonString(column.Name) + ", \"type\": " + JsonString(column.Type);
     if (!column.Unit.empty())
         out += ", \"unit\": " + JsonString(column.Unit);
-    return out + ", \"description\": " + JsonString(column.Description) + "}";
+    if (!column.Description.empty())
+        out += ", \"description\": " + JsonString(column.Description);
+    return out + "}";
 }
 
 std::string ConstantJson(const char* name, double value, const char* unit, const char* description)
@@ -106,10 +109,11 @@ std::string JsonList(const std::vector<T>& items, F itemJson, const std::string&
 
 } // namespace
 
-std::vector<TCsvColumn> CurveCsvColumns()
+std::vector<TCsvColumn> CsvColumns(const std::string& header)
 {
-    return {
-        {"curve", "string", "", "run, smoothed, kept1..kept8, run1, smoothed1, ...: the curve the point belongs to"},
+    // Every column the curve and summary files have.
+    static const TCsvColumn known[] = {
+        {"curve", "string", "", "the curve the point belongs to: run, smoothed, kept1..., run1, smoothed1, ..."},
         {"mode", "string", "", "axis-minus-half-sum, axis-minus-radius or half-sum"},
         {"e", "number", "", "eccentricity"},
         {"dt", "number", "s", "integration step"},
@@ -119,19 +123,7 @@ std::vector<TCsvColumn> CurveCsvColumns()
         {"smoothed", "string", "", "yes for the smoothed semi-axis, no for a run's own points"},
         {"days", "number", "d", "time of the point"},
         {"metres", "number", "m", "value of the point"},
-    };
-}
-
-std::vector<TCsvColumn> SummaryCsvColumns(bool withSmoothed)
-{
-    std::vector<TCsvColumn> columns{
         {"index", "integer", "", "the run's number in the whole sweep, from 1"},
-        {"e", "number", "", "eccentricity"},
-        {"dt", "number", "s", "integration step"},
-        {"phi0", "number", "rad", "starting angle of the drift"},
-        {"dv", "number", "m/s", "starting velocity increment"},
-        {"drift", "string", "", "on or off"},
-        {"mode", "string", "", "axis-minus-half-sum, axis-minus-radius or half-sum"},
         {"status", "string", "", "ok, fault or refused"},
         {"message", "string", "", "the fault's or refusal's text"},
         {"points", "integer", "", "number of points"},
@@ -141,11 +133,42 @@ std::vector<TCsvColumn> SummaryCsvColumns(bool withSmoothed)
         {"max_m", "number", "m", "greatest value"},
         {"mean_m", "number", "m", "mean value"},
         {"slope_m_per_day", "number", "m/d", "least-squares slope of the points"},
+        {"smoothed_points", "integer", "", "number of points of the smoothed curve"},
+        {"smoothed_change_m", "number", "m", "last smoothed value minus the first"},
+        {"smoothed_slope_m_per_day", "number", "m/d", "least-squares slope of the smoothed curve"},
+        {"error_max_m", "number", "m", "largest estimated error of the step"},
+        {"error_slope_m_per_day", "number", "m/d", "least-squares slope of the estimated error"},
+        {"smoothed_error_max_m", "number", "m", "largest estimated error of the smoothed curve"},
+        {"smoothed_error_slope_m_per_day", "number", "m/d", "least-squares slope of the smoothed curve's error"},
+        {"reference_max_dev_m", "number", "m", "largest deviation from the physical reference"},
+        {"smoothed_reference_max_dev_m", "number", "m", "largest deviation of the smoothed curve from the reference"},
+        {"accuracy_note", "string", "", "what limits the accuracy figures"},
     };
-    if (withSmoothed) {
-        columns.push_back({"smoothed_points", "integer", "", "number of points of the smoothed curve"});
-        columns.push_back({"smoothed_change_m", "number", "m", "last smoothed value minus the first"});
-        columns.push_back({"smoothed_slope_m_per_day", "number", "m/d", "least-squares slope of the smoothed curve"});
+    const auto endsWith = [](const std::string& name, const std::string& tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    std::vector<TCsvColumn> columns;
+    std::size_t begin = 0;
+    const std::string line = header.substr(0, header.find('\n'));
+    while (begin <= line.size()) {
+        const std::size_t comma = std::min(line.find(',', begin), line.size());
+        const std::string name = line.substr(begin, comma - begin);
+        begin = comma + 1;
+        const TCsvColumn* found = nullptr;
+        for (const TCsvColumn& column : known)
+            found = found != nullptr || column.Name != name ? found : &column;
+        if (found != nullptr)
+            columns.push_back(*found);
+        else if (endsWith(name, "_m_per_day"))
+            columns.push_back({name, "number", "m/d", ""});
+        else if (endsWith(name, "_m"))
+            columns.push_back({name, "number", "m", ""});
+        else if (endsWith(name, "_day"))
+            columns.push_back({name, "number", "d", ""});
+        else if (endsWith(name, "_points"))
+            columns.push_back({name, "integer", "", ""});
+        else
+            columns.push_back({name, "string", "", ""});
     }
     return columns;
 }

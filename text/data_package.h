@@ -19,11 +19,12 @@ struct TCsvColumn {
     std::string Description;
 };
 
-// The columns of the curve CSV (CurveCsvHeader), in order.
-std::vector<TCsvColumn> CurveCsvColumns();
-
-// The columns of the summary CSV (SummaryCsvHeader(withSmoothed)), in order.
-std::vector<TCsvColumn> SummaryCsvColumns(bool withSmoothed);
+// The columns of the header line `header` ("curve,mode,...", a "\n" at the
+// end or not), in order, each with its type, unit and description as the
+// program's CSV files use the name. A name it does not know gets the type
+// and unit its ending tells ("_m", "_m_per_day", "_day", "_points") and no
+// description.
+std::vector<TCsvColumn> CsvColumns(const std::string& header);
 
 // The inputs of one curve the file holds.
 struct TCurveSource {

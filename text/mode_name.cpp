@@ -1,15 +1,12 @@
 #include "text/mode_name.h"
 
+#include "text/name_table.h"
+
 #include <stdexcept>
 
 namespace {
 
-struct TModeName {
-    TPlotMode Mode;
-    const char* Name;
-};
-
-const TModeName kModeNames[] = {
+const TNamed<TPlotMode> kModeNames[] = {
     {pmAxisMinusHalfSum, "axis-minus-half-sum"},
     {pmAxisMinusRadius, "axis-minus-radius"},
     {pmHalfSumOfApsides, "half-sum"},
@@ -19,20 +16,9 @@ const TModeName kModeNames[] = {
 
 const char* ModeName(TPlotMode mode)
 {
-    for (const TModeName& entry : kModeNames) {
-        if (entry.Mode == mode)
-            return entry.Name;
-    }
+    if (const char* name = NameOf(kModeNames, mode))
+        return name;
     throw std::invalid_argument("no plotting mode " + std::to_string(static_cast<int>(mode)));
 }
 
-bool ParseModeName(const std::string& name, TPlotMode& mode)
-{
-    for (const TModeName& entry : kModeNames) {
-        if (name == entry.Name) {
-            mode = entry.Mode;
-            return true;
-        }
-    }
-    return false;
-}
+bool ParseModeName(const std::string& name, TPlotMode& mode) { return ParseName(kModeNames, name, mode); }

@@ -88,22 +88,22 @@ std::string OptionalField(const std::optional<double>& value) { return value ? C
 
 } // namespace
 
-const char* StatusName(TRunStatus status)
+const char* StatusName(TRunOutcome status)
 {
     switch (status) {
-    case rsOk:
+    case TRunOutcome::Finished:
         return "ok";
-    case rsFault:
+    case TRunOutcome::Faulted:
         return "fault";
-    case rsRefused:
+    case TRunOutcome::Refused:
         return "refused";
-    case rsStopped:
+    case TRunOutcome::Stopped:
         return "stopped";
     }
     throw std::invalid_argument("no run status " + std::to_string(static_cast<int>(status)));
 }
 
-TRunSummary SummarizeRun(const TOrbitInputs& inputs, TRunStatus status, const std::string& message,
+TRunSummary SummarizeRun(const TOrbitInputs& inputs, TRunOutcome status, const std::string& message,
                          const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>* smoothed)
 {
     TRunSummary summary;

@@ -12,6 +12,7 @@
 // Numbers read back as the same doubles (see CsvNumber). UTF-8, "\n" after
 // every line.
 
+#include "orbit/run_outcome.h"
 #include "orbit/types.h"
 
 #include <cstddef>
@@ -19,21 +20,13 @@
 #include <string>
 #include <vector>
 
-// How a run ended.
-enum TRunStatus {
-    rsOk,      // reached its end time
-    rsFault,   // ended by a floating-point fault
-    rsRefused, // its inputs were refused before it started
-    rsStopped, // stopped by the user
-};
-
 // "ok", "fault", "refused" or "stopped".
-const char* StatusName(TRunStatus status);
+const char* StatusName(TRunOutcome status);
 
 // The figures of one run. Days are chart X, metres chart Y.
 struct TRunSummary {
     TOrbitInputs Inputs;
-    TRunStatus Status = rsOk;
+    TRunOutcome Status = TRunOutcome::Finished;
     std::string Message; // the fault's or the refusal's text
     std::size_t Points = 0;
     std::optional<double> FirstDay; // of the first point in order, as the run appended it
@@ -55,7 +48,7 @@ struct TRunSummary {
 //   slope = sum (x - mean x)(y - mean y) / sum (x - mean x)^2, the means
 //           taken first, unrounded
 // Each result is rounded once to a double. The change is a double subtraction.
-TRunSummary SummarizeRun(const TOrbitInputs& inputs, TRunStatus status, const std::string& message,
+TRunSummary SummarizeRun(const TOrbitInputs& inputs, TRunOutcome status, const std::string& message,
                          const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>* smoothed = nullptr);
 
 // The header line, with the smoothed columns when `withSmoothed`.

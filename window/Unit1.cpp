@@ -14,7 +14,6 @@
 #include "window/message_box.h"
 #include "window/run_progress.h"
 #include "window/run_status.h"
-#include "window/series_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +37,6 @@
 #include <QStringList>
 #include <QShortcut>
 #include <QTimer>
-#include <QVector>
 
 #include <cstddef>
 #include <exception>
@@ -114,7 +112,8 @@ const QString kSeriesRunning = QStringLiteral("Идёт серия расчёт�
 } // namespace
 
 TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, QWidget* parent)
-    : QWidget(parent), decimalSeparator_(decimalSeparator.toStdString())
+    : QWidget(parent), decimalSeparator_(decimalSeparator.toStdString()),
+      chartSeparators_(ShownSeparators(decimalSeparator, groupSeparator))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrova"));
@@ -132,11 +131,11 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     // Created in tab order, so that the focus chain starts out as it ends up.
     Chart1 = Place(new QCustomPlot(this), "Chart1", 16, 104, 777, 425);
     Chart1->setFocusPolicy(Qt::StrongFocus);
-    const TNumberSeparators separators = ShownSeparators(decimalSeparator, groupSeparator);
+    const TNumberSeparators& separators = chartSeparators_;
     const TChartGraphs graphs = SetUpChart(Chart1, separators);
     Series1 = std::make_unique<TChartSeries>(graphs.Series1);
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
-    ChartExplorer = new TChartExplorer(Chart1, graphs, separators);
+    ChartExplorer = new TChartExplorer(Chart1, {Series1.get(), Series2.get()}, separators);
     KeptCurves = new TKeptCurves(Chart1, decimalSeparator);
     // Centred on the chart with the stop button, hidden until a run has
     // lasted RunProgressDelay.
@@ -273,13 +272,11 @@ void TForm1::EnableRunBlockedActions(bool enabled)
         action->setEnabled(enabled);
 }
 
-TChartGraphs TForm1::LiveGraphs() const { return {Series1->Graph(), Series2->Graph()}; }
-
 void TForm1::Button1Click()
 {
     if (IsRunning())
         return;
-    if (SeriesWindow && SeriesWindow->IsRunning()) {
+    if (seriesRunning_) {
         ShowNotice(kSeriesRunning, this);
         return;
     }
@@ -300,11 +297,27 @@ void TForm1::Button1Click()
         TViewAfter::AllPoints);
 }
 
-void TForm1::OpenSeriesWindow()
+void TForm1::OpenSeriesWindow() { emit SeriesRequested(); }
+
+TOrbitInputs TForm1::FieldInputs(std::optional<TSweepInput> notRead,
+                                 const std::function<void(const TOrbitInputs&)>& afterAngle) const
 {
-    if (!SeriesWindow)
-        SeriesWindow = new TSeriesWindow(*this, QString::fromStdString(decimalSeparator_));
-    SeriesWindow->Open();
+    TOrbitInputs inputs;
+    inputs.DriftOn = CheckBox1->isChecked();
+    inputs.Mode = CheckedMode();
+    const std::pair<TSweepInput, const QLineEdit*> fields[] = {
+        {TSweepInput::Eccentricity, Edit1},
+        {TSweepInput::Step, Edit2},
+        {TSweepInput::Angle, Edit3},
+        {TSweepInput::VelocityIncrement, Edit4},
+    };
+    for (const auto& [input, edit] : fields) {
+        if (input == TSweepInput::VelocityIncrement && afterAngle)
+            afterAngle(inputs);
+        if (input != notRead)
+            SetSweepInput(inputs, input, FieldValue(edit));
+    }
+    return inputs;
 }
 
 // The start values are formed between the conversions, so that a fault of
@@ -312,18 +325,13 @@ void TForm1::OpenSeriesWindow()
 // from them as they are.
 void TForm1::StartRun()
 {
-    const bool driftOn = CheckBox1->isChecked();
-    const TRunConstants constants = MakeRunConstants(driftOn);
-    TOrbitInputs inputs;
-    inputs.Eccentricity = FieldValue(Edit1);
-    inputs.Step = FieldValue(Edit2);
-    inputs.StartAngle = FieldValue(Edit3);
-    const TStartGeometry geometry = StartGeometry(inputs.Eccentricity, constants);
-    inputs.VelocityIncrement = FieldValue(Edit4);
+    const TRunConstants constants = MakeRunConstants(CheckBox1->isChecked());
+    TStartGeometry geometry{};
+    const TOrbitInputs inputs = FieldInputs(std::nullopt, [&geometry, &constants](const TOrbitInputs& read) {
+        geometry = StartGeometry(read.Eccentricity, constants);
+    });
     const double startSpeed =
         StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);
-    inputs.DriftOn = driftOn;
-    inputs.Mode = CheckedMode();
 
     const int serial = ++runSerial_;
     // The callback runs on the worker: it only posts, and Qt drops the post
@@ -409,14 +417,7 @@ void TForm1::DropRun()
 
 // The run's points become Series1's in one hand-over; the series was
 // emptied when the run started, and a run finds its points in X order.
-void TForm1::FillSeries1(const std::vector<TChartPoint>& points)
-{
-    QVector<QCPGraphData> data;
-    data.reserve(static_cast<qsizetype>(points.size()));
-    for (const TChartPoint& point : points)
-        data.append(QCPGraphData(point.X, point.Y));
-    Series1->Graph()->data()->set(data, true);
-}
+void TForm1::FillSeries1(const std::vector<TChartPoint>& points) { Series1->Set(points); }
 
 void TForm1::Button2Click()
 {
@@ -467,11 +468,23 @@ void TForm1::KeepShownCurves()
         return;
     RunCommand(
         [this] {
-            const QStringList notices = KeptCurves->KeepShown(LiveGraphs(), LastRun->Inputs);
+            const QStringList notices = KeptCurves->KeepShown(Series1->Points(), Series2->Points(), LastRun->Inputs);
             if (!notices.isEmpty())
                 RunStatus->setText(notices.join(QLatin1Char(' ')));
         },
         TViewAfter::AsLeft);
+}
+
+void TForm1::ShowChosenCurves(const std::vector<TCurve>& curves)
+{
+    KeptCurves->RemoveAll();
+    for (const TCurve& curve : curves)
+        KeptCurves->Keep(curve.Inputs, curve.Smoothed, curve.Points);
+    // During a run the axes follow the run's points.
+    if (IsRunning())
+        Chart1->replot(QCustomPlot::rpQueuedReplot);
+    else
+        ShowAllPoints(Chart1);
 }
 
 void TForm1::RemoveKeptCurves()
@@ -486,7 +499,8 @@ void TForm1::SaveChartPicture()
     RunCommand(
         [this] {
             SaveChartPictureAs(Chart1, SaveDialog, this,
-                               ShownCurveSources(LiveGraphs(), LastRun ? LastRun->Inputs : TOrbitInputs{}, *KeptCurves));
+                               ShownCurveSources(Series1->Points(), Series2->Points(),
+                                                 LastRun ? LastRun->Inputs : TOrbitInputs{}, *KeptCurves));
         },
         TViewAfter::AsLeft);
 }
@@ -498,8 +512,8 @@ void TForm1::SaveShownData()
         return;
     RunCommand(
         [this] {
-            SaveShownCurvesAs(LiveGraphs(), LastRun ? LastRun->Inputs : TOrbitInputs{}, *KeptCurves, SaveDialog,
-                              this);
+            SaveShownCurvesAs(Series1->Points(), Series2->Points(), LastRun ? LastRun->Inputs : TOrbitInputs{},
+                              *KeptCurves, SaveDialog, this);
         },
         TViewAfter::AsLeft);
 }

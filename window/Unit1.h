@@ -1,13 +1,16 @@
 #pragma once
 
-// The program's one window: the input fields, the drift switch, the three
-// plotting modes, the four commands and the chart. A run goes on a worker
+// The main window: the input fields, the drift switch, the three plotting
+// modes, the four commands and the chart. A run goes on a worker
 // thread: the window stays live, shows the points as they come and can stop
 // the run. Curves can be kept on the chart for comparison, and the chart
 // saved as a picture or as data, from its menu or by shortcut.
 
 #include "jobs/run_record.h"
+#include "jobs/sweep.h"
 #include "orbit/types.h"
+#include "text/curve_csv.h"
+#include "window/chart.h"
 #include "window/save_dialog.h"
 
 #include <QElapsedTimer>
@@ -36,13 +39,9 @@ class QShortcut;
 class QTimer;
 class TBackgroundRun;
 class TChartExplorer;
-struct TChartGraphs;
-class TChartSeries;
 class TInputGate;
 class TKeptCurves;
 class TRunProgressDisplay;
-class TSeriesWindow;
-class QAction;
 
 // Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
 // cleared at every Calculate, left alone by the smoothing.
@@ -113,18 +112,36 @@ public:
     // The record of the last run, from its end until the next Calculate.
     std::optional<TRunRecord> LastRun;
 
-    TSeriesWindow* SeriesWindow = nullptr; // made at its first opening
-
     void Button1Click(); // Calculate
     void Button2Click(); // Exit
     void Button3Click(); // Semi-axis evolution
     void Button4Click(); // Copy
 
-    // Opens the series window, or brings it to the front.
+    // Asks for the series window ("Серия расчётов…"): emits SeriesRequested.
     void OpenSeriesWindow();
 
     // The mode of the checked radio button.
     TPlotMode CheckedMode() const;
+
+    // The fields as a run's inputs, converted in the form's order: Edit1,
+    // Edit2, Edit3, then Edit4; the field of `notRead` is skipped and its
+    // input left 0. `afterAngle`, when given, runs between Edit3 and Edit4
+    // with the inputs read so far: Calculate forms p and r0 there, so that
+    // their fault comes before a conversion error of Edit4. A bad field
+    // throws the conversion error.
+    TOrbitInputs FieldInputs(std::optional<TSweepInput> notRead = std::nullopt,
+                             const std::function<void(const TOrbitInputs&)>& afterAngle = {}) const;
+
+    // The separator the fields are read with, and those the chart writes with.
+    QString DecimalSeparator() const { return QString::fromStdString(decimalSeparator_); }
+    const TNumberSeparators& ChartSeparators() const { return chartSeparators_; }
+
+    // The curves chosen elsewhere (a series' runs) replace the kept curves;
+    // the view is scaled to every curve unless a run goes on.
+    void ShowChosenCurves(const std::vector<TCurve>& curves);
+
+    // Whether a series of runs goes on elsewhere: Calculate then waits.
+    void SetSeriesRunning(bool running) { seriesRunning_ = running; }
 
     // Keeps the curves the chart shows as curves of the last run; a line in
     // RunStatus says when the oldest kept curve made room. Nothing during a
@@ -155,6 +172,9 @@ signals:
     // brought has been closed.
     void RunFinished();
 
+    // "Серия расчётов…" was asked for.
+    void SeriesRequested();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,7 +188,6 @@ private:
     void CreateActions();
     QAction* AddAction(const QString& text, const QKeySequence& shortcut, void (TForm1::*command)());
     void EnableRunBlockedActions(bool enabled);
-    TChartGraphs LiveGraphs() const;
     void RunCommand(const std::function<void()>& command, TViewAfter view);
     void StartRun();
     void RunEnded(int serial);
@@ -181,6 +200,8 @@ private:
     void FitFrame();
 
     std::string decimalSeparator_; // UTF-8
+    TNumberSeparators chartSeparators_;
+    bool seriesRunning_ = false;
     bool frameFitted_ = false;
 
     TInputGate* inputGate_;

@@ -1,6 +1,5 @@
 #include "window/chart.h"
 
-#include "orbit/errors.h"
 
 #include <QBrush>
 #include <QColor>
@@ -142,37 +141,45 @@ QString TChartNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int
     return ChartNumberText(tick, separators_);
 }
 
+QVector<QCPGraphData> GraphData(const std::vector<TChartPoint>& points)
+{
+    QVector<QCPGraphData> data;
+    data.reserve(static_cast<qsizetype>(points.size()));
+    for (const TChartPoint& point : points)
+        data.append(QCPGraphData(point.X, point.Y));
+    return data;
+}
+
 TChartSeries::TChartSeries(QCPGraph* graph) : graph_(graph) {}
 
-int TChartSeries::Count() const { return graph_->data()->size(); }
+int TChartSeries::Count() const { return points_.Count(); }
 
-void TChartSeries::Clear() { graph_->data()->clear(); }
+void TChartSeries::Clear()
+{
+    points_.Clear();
+    graph_->data()->clear();
+}
 
 void TChartSeries::Append(double x, double y)
 {
-    QCPGraphDataContainer& data = *graph_->data();
-    if (data.isEmpty() || !(x < (data.constEnd() - 1)->key)) {
-        data.add(QCPGraphData(x, y));
-        return;
-    }
-    // An earlier X goes after any point of equal X; the container's own
-    // insert would put it before them.
-    QVector<QCPGraphData> points(data.constBegin(), data.constEnd());
-    const auto place = std::upper_bound(points.begin(), points.end(), x,
-                                        [](double key, const QCPGraphData& p) { return key < p.key; });
-    points.insert(place, QCPGraphData(x, y));
-    data.set(points, true);
+    const bool atTheEnd = points_.Count() == 0 || !(x < points_.Points().back().X);
+    points_.Append(x, y);
+    if (atTheEnd)
+        graph_->data()->add(QCPGraphData(x, y));
+    else
+        graph_->data()->set(GraphData(points_.Points()), true);
 }
 
-double TChartSeries::X(int index) const { return At(index).key; }
+double TChartSeries::X(int index) const { return points_.X(index); }
 
-double TChartSeries::Y(int index) const { return At(index).value; }
+double TChartSeries::Y(int index) const { return points_.Y(index); }
 
-const QCPGraphData& TChartSeries::At(int index) const
+void TChartSeries::Set(const std::vector<TChartPoint>& points)
 {
-    if (index < 0 || index >= Count())
-        throw TListIndexError(index);
-    return *graph_->data()->at(index);
+    points_.Clear();
+    for (const TChartPoint& point : points)
+        points_.Append(point.X, point.Y);
+    graph_->data()->set(GraphData(points), true);
 }
 
 QCPGraph* AddChartLine(QCustomPlot* chart, const QColor& colour)
@@ -183,7 +190,7 @@ QCPGraph* AddChartLine(QCustomPlot* chart, const QColor& colour)
     return graph;
 }
 
-TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
+void SetUpChartPanel(QCustomPlot* chart, const TNumberSeparators& separators)
 {
     // A replot repaints with the next pass of the event loop, once however
     // many replots came before it.
@@ -205,17 +212,26 @@ TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
         axis->grid()->setPen(gridPen);
         axis->grid()->setZeroLinePen(gridPen);
     }
+}
+
+void ShowPointMarkers(QCPGraph* graph, const QColor& colour)
+{
+    // Filled 2 x 2 squares. A NoPen outline counts as none given, and the
+    // graph's own 2-px pen would then enlarge them: a transparent one does not.
+    // Antialiased, they would blur.
+    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::transparent, 0), QBrush(colour), 2));
+    graph->setAntialiasedScatters(false);
+}
+
+TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
+{
+    SetUpChartPanel(chart, separators);
     chart->xAxis->setLabel(QStringLiteral("дни"));
     chart->yAxis->setLabel(QStringLiteral("метры"));
 
     QCPGraph* series1 = AddChartLine(chart, kSeries1Colour);
     series1->setName(QStringLiteral("Series1"));
-    // Filled 2 x 2 squares. A NoPen outline counts as none given, and the
-    // graph's own 2-px pen would then enlarge them: a transparent one does not.
-    // Antialiased, they would blur.
-    series1->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::transparent, 0), QBrush(kSeries1Colour), 2));
-    series1->setAntialiasedScatters(false);
+    ShowPointMarkers(series1, kSeries1Colour);
 
     QCPGraph* series2 = AddChartLine(chart, kSeries2Colour);
     series2->setName(QStringLiteral("Series2"));

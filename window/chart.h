@@ -6,6 +6,9 @@
 #include "orbit/point_series.h"
 
 #include <QString>
+#include <QVector>
+
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -37,8 +40,12 @@ private:
     TNumberSeparators separators_;
 };
 
-// A line series of the chart as the core sees it. The points live in the
-// graph's own container, so whatever the series holds is what is drawn.
+// `points`, in their order, as a graph's data.
+QVector<QCPGraphData> GraphData(const std::vector<TChartPoint>& points);
+
+// A line series of the chart as the core sees it. The points live here, and
+// every change is handed on to the graph, which only draws them: what the
+// series holds is what is drawn, and nothing reads the graph back.
 class TChartSeries : public TPointSeries {
 public:
     explicit TChartSeries(QCPGraph* graph);
@@ -49,11 +56,14 @@ public:
     double X(int index) const override;
     double Y(int index) const override;
 
+    // Replaces every point with `points`, which are in X order, in one hand-over.
+    void Set(const std::vector<TChartPoint>& points);
+
+    const std::vector<TChartPoint>& Points() const { return points_.Points(); }
     QCPGraph* Graph() const { return graph_; }
 
 private:
-    const QCPGraphData& At(int index) const;
-
+    TMemorySeries points_;
     QCPGraph* graph_;
 };
 
@@ -67,8 +77,14 @@ struct TChartGraphs {
     QCPGraph* Series2;
 };
 
-// Gives `chart` its panel, axes, grid and the two series; the axis labels
-// use `separators`.
+// Gives `chart` the window's look: its panel, axes and grid; the axis
+// labels use `separators`.
+void SetUpChartPanel(QCustomPlot* chart, const TNumberSeparators& separators = {});
+
+// Marks every point of `graph` with a small square of `colour`.
+void ShowPointMarkers(QCPGraph* graph, const QColor& colour);
+
+// SetUpChartPanel, the axis titles and the two series.
 TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators = {});
 
 // Scales both axes to the points of every shown graph and repaints once.

@@ -19,9 +19,8 @@
 #include <cmath>
 #include <limits>
 
-TChartExplorer::TChartExplorer(QCustomPlot* chart, const TChartGraphs& graphs,
-                               const TNumberSeparators& separators)
-    : QObject(chart), chart_(chart), graphs_(graphs), separators_(separators),
+TChartExplorer::TChartExplorer(QCustomPlot* chart, const TShownSeries& series, const TNumberSeparators& separators)
+    : QObject(chart), chart_(chart), series_(series), separators_(separators),
       zoomBand_(new QRubberBand(QRubberBand::Rectangle, chart))
 {
     setObjectName(QStringLiteral("ChartExplorer"));
@@ -42,23 +41,23 @@ QString TChartExplorer::PointTip(const QPoint& pos) const
     // Points outside the plotting area are not drawn; one on its edge is.
     const QRectF drawn = QRectF(chart_->axisRect()->rect()).adjusted(-1, -1, 1, 1);
     double nearestDistance = std::numeric_limits<double>::infinity();
-    const QCPGraphData* nearest = nullptr;
-    for (const QCPGraph* graph : {graphs_.Series1, graphs_.Series2}) {
-        for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd(); ++point) {
-            const QPointF pixel(chart_->xAxis->coordToPixel(point->key), chart_->yAxis->coordToPixel(point->value));
+    const TChartPoint* nearest = nullptr;
+    for (const TChartSeries* series : {series_.Series1, series_.Series2}) {
+        for (const TChartPoint& point : series->Points()) {
+            const QPointF pixel(chart_->xAxis->coordToPixel(point.X), chart_->yAxis->coordToPixel(point.Y));
             if (!drawn.contains(pixel))
                 continue;
             const double distance = std::hypot(pixel.x() - pos.x(), pixel.y() - pos.y());
             if (distance < nearestDistance) {
                 nearestDistance = distance;
-                nearest = &*point;
+                nearest = &point;
             }
         }
     }
     if (!nearest || !(nearestDistance <= PointTipReach))
         return QString();
     return QStringLiteral("дни: %1\nметры: %2")
-        .arg(ChartNumberText(nearest->key, separators_), ChartNumberText(nearest->value, separators_));
+        .arg(ChartNumberText(nearest->X, separators_), ChartNumberText(nearest->Y, separators_));
 }
 
 QMenu* TChartExplorer::MakeContextMenu()
@@ -67,7 +66,7 @@ QMenu* TChartExplorer::MakeContextMenu()
     menu->setObjectName(QStringLiteral("ChartMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* copy = menu->addAction(QStringLiteral("Копировать данные"), this, &TChartExplorer::CopyData);
-    copy->setEnabled(!graphs_.Series1->data()->isEmpty() || !graphs_.Series2->data()->isEmpty());
+    copy->setEnabled(series_.Series1->Count() > 0 || series_.Series2->Count() > 0);
     menu->addAction(QStringLiteral("Показать всё"), this, &TChartExplorer::ShowAll);
     if (!menuActions_.isEmpty()) {
         menu->addSeparator();
@@ -80,9 +79,7 @@ void TChartExplorer::AddMenuActions(const QList<QAction*>& actions) { menuAction
 
 void TChartExplorer::CopyData() const
 {
-    const TChartSeries series1(graphs_.Series1);
-    const TChartSeries series2(graphs_.Series2);
-    const TChartSeries& shown = series1.Count() > 0 ? series1 : series2;
+    const TChartSeries& shown = series_.Series1->Count() > 0 ? *series_.Series1 : *series_.Series2;
     auto* data = new QMimeData;
     data->setText(QString::fromStdString(PointsText(shown, separators_.Decimal.toStdString())));
     QGuiApplication::clipboard()->setMimeData(data);

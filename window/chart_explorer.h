@@ -27,9 +27,16 @@ public:
     // How near the pointer must come to a point for the tooltip to name it.
     static constexpr double PointTipReach = 8.0; // pixels
 
+    // The two series the chart draws: the tooltip names their points, the
+    // menu copies them.
+    struct TShownSeries {
+        const TChartSeries* Series1;
+        const TChartSeries* Series2;
+    };
+
     // Lives as a child of `chart`. Copied numbers take the decimal separator
     // of `separators`; the tooltip writes numbers as the axis labels do.
-    TChartExplorer(QCustomPlot* chart, const TChartGraphs& graphs, const TNumberSeparators& separators);
+    TChartExplorer(QCustomPlot* chart, const TShownSeries& series, const TNumberSeparators& separators);
 
     // The tooltip for the pointer at `pos` (chart coordinates): the time in
     // days and the value in metres of the drawn point nearest to it within
@@ -67,7 +74,7 @@ private:
     void PopUpMenu(const QPoint& globalPos);
 
     QCustomPlot* chart_;
-    TChartGraphs graphs_;
+    TShownSeries series_;
     TNumberSeparators separators_;
     QList<QAction*> menuActions_;
     QRubberBand* zoomBand_;

@@ -1,5 +1,6 @@
 #include "window/data_export.h"
 
+#include "jobs/study_output.h"
 #include "window/file_write.h"
 #include "window/kept_curves.h"
 #include "window/save_dialog.h"
@@ -11,15 +12,6 @@
 #include <string>
 
 namespace {
-
-std::vector<TChartPoint> PointsOf(const QCPGraph* graph)
-{
-    std::vector<TChartPoint> points;
-    points.reserve(graph->data()->size());
-    for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd(); ++point)
-        points.push_back({point->key, point->value});
-    return points;
-}
 
 std::vector<TCurveSource> CurveSources(const std::vector<TCurve>& curves)
 {
@@ -39,8 +31,8 @@ void WriteCurvesWithDescriptor(const QString& path, const std::vector<TCurve>& c
     provenance.Curves = CurveSources(curves);
     const std::string csvPath = path.toStdString();
     const QString descriptorPath = QString::fromStdString(DataPackagePath(csvPath));
-    WriteFileAtomically(descriptorPath,
-                        QByteArray::fromStdString(DataPackageJson(csvPath, CurveCsvColumns(), provenance)));
+    WriteFileAtomically(descriptorPath, QByteArray::fromStdString(
+                                            DataPackageJson(csvPath, CsvColumns(CurveCsvHeader()), provenance)));
     try {
         WriteFileAtomically(path, QByteArray::fromStdString(CurveCsv(curves)));
     } catch (const TFileWriteError&) {
@@ -51,33 +43,35 @@ void WriteCurvesWithDescriptor(const QString& path, const std::vector<TCurve>& c
 
 } // namespace
 
-std::vector<TCurve> ShownCurves(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept)
+std::vector<TCurve> ShownCurves(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
+                                const TOrbitInputs& liveInputs, const TKeptCurves& kept)
 {
-    std::vector<TCurve> curves{{"run", liveInputs, false, PointsOf(live.Series1)},
-                               {"smoothed", liveInputs, true, PointsOf(live.Series2)}};
+    std::vector<TCurve> curves{{RunCurveName(""), liveInputs, false, raw},
+                               {SmoothedCurveName(""), liveInputs, true, smoothed}};
     const std::vector<TKeptCurve>& keptCurves = kept.Curves();
     for (std::size_t i = 0; i < keptCurves.size(); ++i) {
         const TKeptCurve& curve = keptCurves[i];
-        if (curve.Graph->visible())
-            curves.push_back({"kept" + std::to_string(i + 1), curve.Inputs, curve.Smoothed, PointsOf(curve.Graph)});
+        if (curve.Shown)
+            curves.push_back({KeptCurveCsvName(i + 1), curve.Inputs, curve.Smoothed, curve.Points});
     }
     return curves;
 }
 
-std::vector<TCurveSource> ShownCurveSources(const TChartGraphs& live, const TOrbitInputs& liveInputs,
+std::vector<TCurveSource> ShownCurveSources(const std::vector<TChartPoint>& raw,
+                                            const std::vector<TChartPoint>& smoothed, const TOrbitInputs& liveInputs,
                                             const TKeptCurves& kept)
 {
-    return CurveSources(ShownCurves(live, liveInputs, kept));
+    return CurveSources(ShownCurves(raw, smoothed, liveInputs, kept));
 }
 
-void SaveShownCurvesAs(const TChartGraphs& live, const TOrbitInputs& liveInputs, const TKeptCurves& kept,
-                       TSaveDialog& dialog, QWidget* parent)
+void SaveShownCurvesAs(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
+                       const TOrbitInputs& liveInputs, const TKeptCurves& kept, TSaveDialog& dialog, QWidget* parent)
 {
     QString filter;
     const QString path =
         dialog.AskPath(parent, QStringLiteral("Сохранить данные"), {QStringLiteral("Данные CSV (*.csv)")}, &filter);
     if (path.isEmpty())
         return;
-    WriteCurvesWithDescriptor(path, ShownCurves(live, liveInputs, kept));
+    WriteCurvesWithDescriptor(path, ShownCurves(raw, smoothed, liveInputs, kept));
     dialog.Used(path);
 }

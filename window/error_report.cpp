@@ -1,15 +1,13 @@
 #include "window/error_report.h"
 
+#include "text/russian_words.h"
 #include "window/message_box.h"
 
 #include <QString>
 
 QString ErrorReportText(const QString& message)
 {
-    // A character outside the BMP ends in a low surrogate, which also sorts after ".".
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdString(SentenceText(message.toStdString()));
 }
 
 void ReportError(const std::exception& error, QWidget* parent)

@@ -31,11 +31,6 @@ public:
     // Gives the controls back as they were, the focus included.
     void Open();
 
-    bool IsClosed() const { return closed_; }
-
-    // Whether the controls look disabled.
-    bool LooksClosed() const { return looksClosed_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -4,7 +4,6 @@
 
 #include <QMouseEvent>
 #include <QPen>
-#include <QSharedPointer>
 
 #include <algorithm>
 #include <string>
@@ -74,7 +73,7 @@ TKeptCurves::TKeptCurves(QCustomPlot* chart, const QString& decimalSeparator)
     connect(chart_, &QCustomPlot::legendClick, this, &TKeptCurves::LegendClick);
 }
 
-QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const QCPGraphDataContainer& points)
+QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const std::vector<TChartPoint>& points)
 {
     QString notice;
     if (int(curves_.size()) == Capacity) {
@@ -89,25 +88,27 @@ QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const QCPGr
     TKeptCurve curve;
     curve.Inputs = inputs;
     curve.Smoothed = smoothed;
+    curve.Points = points;
     curve.Slot = FreeSlot();
     curve.Graph = AddChartLine(chart_, KeptCurveColours()[curve.Slot]);
     curve.Graph->setLayer(layer_);
     curve.Graph->setName(KeptCurveName(inputs, smoothed, decimalSeparator_));
     curve.Graph->setPen(KeptCurvePen(curve.Slot));
-    curve.Graph->setData(QSharedPointer<QCPGraphDataContainer>::create(points));
+    curve.Graph->data()->set(GraphData(points), true);
     curve.Graph->addToLegend();
-    curves_.push_back(curve);
+    curves_.push_back(std::move(curve));
     chart_->legend->setVisible(true);
     return notice;
 }
 
-QStringList TKeptCurves::KeepShown(const TChartGraphs& live, const TOrbitInputs& inputs)
+QStringList TKeptCurves::KeepShown(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
+                                   const TOrbitInputs& inputs)
 {
     QStringList notices;
-    for (const auto& [graph, smoothed] : {std::pair(live.Series1, false), std::pair(live.Series2, true)}) {
-        if (graph->data()->isEmpty())
+    for (const auto& [points, isSmoothed] : {std::pair(&raw, false), std::pair(&smoothed, true)}) {
+        if (points->empty())
             continue;
-        const QString notice = Keep(inputs, smoothed, *graph->data());
+        const QString notice = Keep(inputs, isSmoothed, *points);
         if (!notice.isEmpty())
             notices << notice;
     }
@@ -124,8 +125,10 @@ void TKeptCurves::RemoveAll()
 
 void TKeptCurves::ToggleShown(int index)
 {
-    QCPGraph* graph = curves_.at(index).Graph;
-    graph->setVisible(!graph->visible());
+    TKeptCurve& curve = curves_.at(index);
+    curve.Shown = !curve.Shown;
+    QCPGraph* graph = curve.Graph;
+    graph->setVisible(curve.Shown);
     if (QCPPlottableLegendItem* entry = chart_->legend->itemWithPlottable(graph))
         entry->setTextColor(graph->visible() ? chart_->legend->textColor() : kHiddenEntryText);
     chart_->replot();

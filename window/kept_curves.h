@@ -18,10 +18,13 @@
 
 #include <qcustomplot.h>
 
-// One kept curve: the run it came from and its graph on the chart.
+// One kept curve: the run it came from, its points and its graph on the
+// chart, which only draws them.
 struct TKeptCurve {
     TOrbitInputs Inputs;
     bool Smoothed = false; // the smoothed semi-axis rather than the run's raw points
+    std::vector<TChartPoint> Points;
+    bool Shown = true; // not hidden from the legend
     QCPGraph* Graph = nullptr;
     int Slot = 0; // its place in KeptCurveColours
 };
@@ -59,12 +62,13 @@ public:
     // others. With Capacity curves kept already, the oldest goes first: the
     // returned notice then says which; otherwise it is empty. The caller
     // repaints.
-    QString Keep(const TOrbitInputs& inputs, bool smoothed, const QCPGraphDataContainer& points);
+    QString Keep(const TOrbitInputs& inputs, bool smoothed, const std::vector<TChartPoint>& points);
 
-    // Keeps what `live` shows: Series1's points as a raw curve and Series2's
-    // as a smoothed one, each of the run `inputs`, an empty series none. The
-    // notices of the curves dropped to make room, in order.
-    QStringList KeepShown(const TChartGraphs& live, const TOrbitInputs& inputs);
+    // Keeps `raw` as a raw curve and `smoothed` as a smoothed one, each of
+    // the run `inputs`, an empty one none. The notices of the curves dropped
+    // to make room, in order.
+    QStringList KeepShown(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
+                          const TOrbitInputs& inputs);
 
     // Removes every kept curve and hides the legend. The caller repaints.
     void RemoveAll();

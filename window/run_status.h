@@ -1,7 +1,7 @@
 #pragma once
 
-// The words the window uses for a run: its duration, and the one-line
-// status after it that says how it ended and what it found.
+// The words the window uses for a run, as QStrings: its duration, and the
+// one-line status after it that says how it ended and what it found.
 
 #include "jobs/run_record.h"
 

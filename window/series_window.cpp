@@ -4,12 +4,10 @@
 #include "jobs/run_pool.h"
 #include "text/number_text.h"
 #include "text/point_text.h"
-#include "window/Unit1.h"
 #include "window/chart.h"
 #include "window/chart_export.h"
 #include "window/error_report.h"
 #include "window/file_write.h"
-#include "window/kept_curves.h"
 #include "window/run_status.h"
 
 #include <QBrush>
@@ -80,31 +78,18 @@ enum TColumn { cValue, cStatus, cPoints, cFirstFigure };
 const QString kTitle = QStringLiteral("Серия расчётов");
 
 // The status of a run not yet ended.
-const QString kWaiting = QStringLiteral("ожидает");
+const QString kWaiting = QString::fromStdString(WaitingText());
 
 // A run that faulted or whose step was refused.
 const QColor kFailedRowColour(255, 150, 150);
+
+// The slope chart's line and markers, red as the main chart's points.
+const QColor kSlopeColour(255, 0, 0);
 
 // A count that is not a whole number from 1 to kMostSeriesRuns.
 struct TSeriesCountError : std::runtime_error {
     TSeriesCountError() : std::runtime_error("Число расчётов должно быть целым, от 1 до 10 000") {}
 };
-
-QString StatusText(const TRunRecord& record)
-{
-    const QString message = QString::fromStdString(record.Message);
-    switch (record.Outcome) {
-    case TRunOutcome::Finished:
-        return QStringLiteral("готово");
-    case TRunOutcome::Faulted:
-        return QStringLiteral("сбой: ") + message;
-    case TRunOutcome::Refused:
-        return QStringLiteral("отказ: ") + message;
-    case TRunOutcome::Stopped:
-        break;
-    }
-    return QStringLiteral("прерван");
-}
 
 // Both axes scaled to the points with a margin, so that the first and the
 // last marker show whole.
@@ -114,6 +99,17 @@ void ShowAllSlopes(QCustomPlot* chart, QCustomPlot::RefreshPriority priority = Q
     chart->xAxis->scaleRange(1.1);
     chart->yAxis->scaleRange(1.1);
     chart->replot(priority);
+}
+
+// The main chart's look and numbers, with one red line through marked points.
+QCPGraph* SetUpSlopeChart(QCustomPlot* chart, const TNumberSeparators& separators)
+{
+    SetUpChartPanel(chart, separators);
+    chart->yAxis->setLabel(QStringLiteral("м/сут"));
+    chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    QCPGraph* graph = AddChartLine(chart, kSlopeColour);
+    ShowPointMarkers(graph, kSlopeColour);
+    return graph;
 }
 
 QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
@@ -128,8 +124,9 @@ QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
 
 } // namespace
 
-TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
-    : QWidget(&form, Qt::Window), form_(form), decimalSeparator_(decimalSeparator),
+TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparator,
+                             const TNumberSeparators& chartSeparators, QWidget* parent)
+    : QWidget(parent, Qt::Window), inputs_(std::move(inputs)), decimalSeparator_(decimalSeparator),
       decimalSeparatorUtf8_(decimalSeparator.toStdString())
 {
     setObjectName(QStringLiteral("SeriesWindow"));
@@ -180,15 +177,7 @@ TSeriesWindow::TSeriesWindow(TForm1& form, const QString& decimalSeparator)
     SlopeChart = new QCustomPlot(this);
     SlopeChart->setObjectName(QStringLiteral("SlopeChart"));
     SlopeChart->setMinimumSize(360, 300);
-    const TChartGraphs graphs = SetUpChart(SlopeChart);
-    SlopeChart->removeGraph(graphs.Series2);
-    SlopeGraph = graphs.Series1;
-    // The numbers as the main chart writes them, with the form's separators.
-    SlopeChart->xAxis->setTicker(form_.Chart1->xAxis->ticker());
-    SlopeChart->yAxis->setTicker(form_.Chart1->yAxis->ticker());
-    SlopeChart->xAxis->setLabel(QString());
-    SlopeChart->yAxis->setLabel(QStringLiteral("м/сут"));
-    SlopeChart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    SlopeGraph = SetUpSlopeChart(SlopeChart, chartSeparators);
 
     connect(ParameterBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::ParameterChosen);
     connect(StartButton, &QPushButton::clicked, this, &TSeriesWindow::Start);
@@ -268,8 +257,7 @@ double TSeriesWindow::Number(const QLineEdit* edit) const
     return TextToDouble(edit->text().toStdString(), decimalSeparatorUtf8_);
 }
 
-// The entries first, then the form's fields in the form's order; the field
-// of the input varied is not read.
+// The entries first, then the other inputs; the input varied is not read.
 TSweep TSeriesWindow::ReadSweep() const
 {
     TSweepAxis axis;
@@ -282,17 +270,8 @@ TSweep TSeriesWindow::ReadSweep() const
     axis.Count = static_cast<std::size_t>(count);
 
     TSweep sweep;
-    TOrbitInputs& base = sweep.Base;
-    const std::pair<TSweepInput, const QLineEdit*> fields[] = {
-        {TSweepInput::Eccentricity, form_.Edit1},
-        {TSweepInput::Step, form_.Edit2},
-        {TSweepInput::Angle, form_.Edit3},
-        {TSweepInput::VelocityIncrement, form_.Edit4},
-    };
-    for (const auto& [input, edit] : fields)
-        SetSweepInput(base, input, input == axis.Input ? axis.From : Number(edit));
-    base.DriftOn = form_.CheckBox1->isChecked();
-    base.Mode = form_.CheckedMode();
+    sweep.Base = inputs_(axis.Input);
+    SetSweepInput(sweep.Base, axis.Input, axis.From);
     sweep.Axes.push_back(axis);
     return sweep;
 }
@@ -309,28 +288,28 @@ void TSeriesWindow::Start()
         return;
     }
     axis_ = sweep.Axes.front();
-    withSmoothed_ = sweep.Base.Mode == pmHalfSumOfApsides;
+    output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides};
     results_.assign(axis_.Count, std::nullopt);
     done_ = 0;
     BeginTable(sweep);
     clock_.start();
     ShowProgress();
 
-    const bool withSmoothed = withSmoothed_;
+    const TStudyOptions output = output_;
     // Both run on the series' thread; the window takes their news on its own.
-    auto delivered = [this, withSmoothed](std::size_t index, TRunRecord&& record) {
+    auto delivered = [this, output](std::size_t index, TRunRecord&& record) {
         if (record.Outcome == TRunOutcome::Stopped) {
             QMetaObject::invokeMethod(this, [this, index] { ShowStopped(index); }, Qt::QueuedConnection);
             return;
         }
-        auto result = std::make_shared<TSeriesResult>(SeriesResult(std::move(record), withSmoothed));
+        auto result = std::make_shared<TStudyRecord>(StudyRecord(std::move(record), output));
         QMetaObject::invokeMethod(
             this, [this, index, result] { ShowResult(index, std::move(*result)); }, Qt::QueuedConnection);
     };
     auto ended = [this](const std::string& failure) {
         QMetaObject::invokeMethod(this, [this, failure] { EndSeries(failure); }, Qt::QueuedConnection);
     };
-    series_ = std::make_unique<TBackgroundSeries>(sweep, CoreCount(), delivered, ended);
+    series_ = std::make_unique<TBackgroundSeries>(sweep, DefaultWorkerCount(), delivered, ended);
 
     // The focus leaves the entries and «Начать» for «Прервать», and comes
     // back to «Начать» at the end.
@@ -339,6 +318,7 @@ void TSeriesWindow::Start()
     StopButton->setEnabled(true);
     if (entriesHadFocus)
         StopButton->setFocus();
+    emit RunningChanged(true);
 }
 
 bool TSeriesWindow::EntriesHaveFocus() const
@@ -369,7 +349,7 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
 {
     const QString valueTitle = QString::fromUtf8(ParameterOf(axis_.Input).Title);
     QStringList titles{valueTitle, QStringLiteral("итог"), QStringLiteral("точек")};
-    if (withSmoothed_)
+    if (output_.Smoothed)
         titles << QStringLiteral("сглаж. изменение, м") << QStringLiteral("сглаж. наклон, м/сут");
     else
         titles << QStringLiteral("наклон, м/сут");
@@ -404,12 +384,12 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
 
     SlopeGraph->data()->clear();
     SlopeChart->xAxis->setLabel(valueTitle);
-    SlopeChart->yAxis->setLabel(withSmoothed_ ? QStringLiteral("сглаж. наклон, м/сут")
+    SlopeChart->yAxis->setLabel(output_.Smoothed ? QStringLiteral("сглаж. наклон, м/сут")
                                               : QStringLiteral("наклон, м/сут"));
     ShowAllSlopes(SlopeChart);
 }
 
-void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
+void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
 {
     const int row = static_cast<int>(index);
     const TRunSummary& summary = result.Summary;
@@ -417,12 +397,12 @@ void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
         return value ? QString::fromStdString(ShortestNumberText(*value, decimalSeparator_.toStdString())) : QString();
     };
     QTableWidgetItem* status = Cell(Table, row, cStatus);
-    status->setText(StatusText(result.Record));
+    status->setText(QString::fromStdString(OutcomeText(result.Record.Outcome, result.Record.Message)));
     status->setToolTip(status->text());
     Cell(Table, row, cPoints)->setText(QString::number(summary.Points));
     Cell(Table, row, cPoints)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const std::optional<double> slope = withSmoothed_ ? summary.SmoothedSlopeMetresPerDay : summary.SlopeMetresPerDay;
-    const QStringList figures = withSmoothed_ ? QStringList{number(summary.SmoothedChangeMetres), number(slope)}
+    const std::optional<double> slope = output_.Smoothed ? summary.SmoothedSlopeMetresPerDay : summary.SlopeMetresPerDay;
+    const QStringList figures = output_.Smoothed ? QStringList{number(summary.SmoothedChangeMetres), number(slope)}
                                               : QStringList{number(slope)};
     for (int i = 0; i < figures.size(); ++i) {
         QTableWidgetItem* cell = Cell(Table, row, cFirstFigure + i);
@@ -445,7 +425,7 @@ void TSeriesWindow::ShowResult(std::size_t index, TSeriesResult&& result)
 
 void TSeriesWindow::ShowStopped(std::size_t index)
 {
-    Cell(Table, static_cast<int>(index), cStatus)->setText(QStringLiteral("прерван"));
+    Cell(Table, static_cast<int>(index), cStatus)->setText(QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
 }
 
 void TSeriesWindow::EndSeries(const std::string& failure)
@@ -455,7 +435,7 @@ void TSeriesWindow::EndSeries(const std::string& failure)
     for (int row = 0; row < Table->rowCount(); ++row) {
         QTableWidgetItem* status = Cell(Table, row, cStatus);
         if (status->text() == kWaiting)
-            status->setText(QStringLiteral("не начат"));
+            status->setText(QString::fromStdString(NotBegunText()));
     }
     const QString count = QStringLiteral("%1 из %2").arg(done_).arg(results_.size());
     const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1).replace(QLatin1Char('.'), decimalSeparator_);
@@ -467,6 +447,7 @@ void TSeriesWindow::EndSeries(const std::string& failure)
     if (stopHadFocus)
         StartButton->setFocus();
     ShowAllSlopes(SlopeChart);
+    emit RunningChanged(false);
     if (!failure.empty())
         ReportError(std::runtime_error(failure), this);
     emit SeriesEnded();
@@ -490,7 +471,7 @@ void TSeriesWindow::ShowProgress()
 void TSeriesWindow::SelectionChanged(const QItemSelection& added)
 {
     LimitSelection(added);
-    KeepSelectedRuns();
+    ChooseSelectedRuns();
 }
 
 // Up to MostKeptRows rows: of the rows a selection adds beyond them, the
@@ -515,34 +496,29 @@ void TSeriesWindow::LimitSelection(const QItemSelection& added)
     Note->setText(QStringLiteral("На главную диаграмму — не больше %1 прогонов").arg(MostKeptRows));
 }
 
-// The selected rows' runs become the main chart's kept curves, in sweep
-// order: a run's smoothed curve where it has one, its points otherwise.
-void TSeriesWindow::KeepSelectedRuns()
+// The selected rows' runs, in sweep order: a run's smoothed curve where it
+// has one, its points otherwise.
+void TSeriesWindow::ChooseSelectedRuns()
 {
-    TKeptCurves* kept = form_.KeptCurves;
-    kept->RemoveAll();
     QModelIndexList rows = Table->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end());
+    std::vector<TCurve> chosen;
     for (const QModelIndex& row : rows) {
-        const std::optional<TSeriesResult>& result = results_[static_cast<std::size_t>(row.row())];
+        const std::optional<TStudyRecord>& result = results_[static_cast<std::size_t>(row.row())];
         if (!result)
             continue;
-        const bool smoothed = result->Smoothed.has_value();
-        const std::vector<TChartPoint>& points = smoothed ? *result->Smoothed : result->Record.Points;
-        QVector<QCPGraphData> data;
-        data.reserve(static_cast<int>(points.size()));
-        for (const TChartPoint& point : points)
-            data.append(QCPGraphData(point.X, point.Y));
-        QCPGraphDataContainer container;
-        container.add(data, true);
-        kept->Keep(result->Record.Inputs, smoothed, container);
+        const std::string number = std::to_string(row.row() + 1);
+        if (result->Smoothed)
+            chosen.push_back(TCurve{SmoothedCurveName(number), result->Record.Inputs, true, *result->Smoothed});
+        else
+            chosen.push_back(TCurve{RunCurveName(number), result->Record.Inputs, false, result->Record.Points});
     }
-    ShowAllPoints(form_.Chart1);
+    emit CurvesChosen(chosen);
 }
 
 void TSeriesWindow::SaveTable()
 {
-    SaveCsv(QStringLiteral("Сохранить таблицу серии"), [this] { return SeriesSummaryCsv(results_, withSmoothed_); });
+    SaveCsv(QStringLiteral("Сохранить таблицу серии"), [this] { return SeriesSummaryCsv(results_, output_); });
 }
 
 void TSeriesWindow::SaveCurves()

@@ -1,13 +1,16 @@
 #pragma once
 
-// The series window: one input of the main form varied over evenly spaced
-// values, every other input as the form holds it, the runs on every core in
-// the background, and their results as they come: a table, one row a run,
-// and a chart of each run's slope against the varied value.
+// The series window: one input varied over evenly spaced values, every
+// other input as a given function reads it, the runs on every core in the
+// background, and their results as they come: a table, one row a run, and
+// a chart of each run's slope against the varied value. The runs chosen in
+// the table go out by a signal.
 
+#include "jobs/study_output.h"
 #include "jobs/sweep.h"
+#include "text/curve_csv.h"
+#include "window/chart.h"
 #include "window/save_dialog.h"
-#include "window/series_results.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -17,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCloseEvent;
 class QComboBox;
@@ -30,7 +34,10 @@ class QPushButton;
 class QShowEvent;
 class QTableWidget;
 class TBackgroundSeries;
-class TForm1;
+
+// The inputs a series starts from, as they stand when it starts; the input
+// `varied` is not read. A bad entry throws the error to report.
+using TSeriesInputs = std::function<TOrbitInputs(TSweepInput varied)>;
 
 // The series' own limit of runs.
 constexpr std::size_t kMostSeriesRuns = 10000;
@@ -42,9 +49,11 @@ public:
     // Most rows whose runs go on the main chart at once.
     static constexpr int MostKeptRows = 8;
 
-    // A window of its own over `form`, whose fields give the inputs not
-    // varied; every number is read with `decimalSeparator`, as the form's are.
-    TSeriesWindow(TForm1& form, const QString& decimalSeparator);
+    // A window of its own, over `parent` if given; `inputs` gives the inputs
+    // not varied. Its entries are read with `decimalSeparator`, and its chart
+    // writes numbers with `chartSeparators`.
+    TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparator,
+                  const TNumberSeparators& chartSeparators = {}, QWidget* parent = nullptr);
     // Stops a series that still goes on and waits for its threads.
     ~TSeriesWindow() override;
 
@@ -69,7 +78,7 @@ public:
     // Shows the window in front with the focus on the parameter list.
     void Open();
 
-    // Reads the entries and the form's fields and starts the series; a bad
+    // Reads the entries and the inputs and starts the series; a bad
     // entry goes to the error box and nothing starts. Nothing while one runs.
     void Start();
 
@@ -92,7 +101,7 @@ public:
     bool IsRunning() const { return series_ != nullptr; }
 
     // The results so far, by sweep index.
-    const TSeriesResults& Results() const { return results_; }
+    const TStudyRecords& Results() const { return results_; }
 
     // The axis of the last series started.
     const TSweepAxis& Axis() const { return axis_; }
@@ -100,6 +109,13 @@ public:
 signals:
     // A series has ended, by itself or stopped; its results have all arrived.
     void SeriesEnded();
+
+    // A series has started (true) or ended (false).
+    void RunningChanged(bool running);
+
+    // The selected rows' curves, in sweep order: a run's smoothed curve
+    // where it has one, its points otherwise; empty when none is selected.
+    void CurvesChosen(const std::vector<TCurve>& curves);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,23 +126,23 @@ private:
     double Number(const QLineEdit* edit) const;
     void ParameterChosen(int index);
     void BeginTable(const TSweep& sweep);
-    void ShowResult(std::size_t index, TSeriesResult&& result);
+    void ShowResult(std::size_t index, TStudyRecord&& result);
     void ShowStopped(std::size_t index);
     void EndSeries(const std::string& failure);
     void ShowProgress();
     void SelectionChanged(const QItemSelection& added);
     void LimitSelection(const QItemSelection& added);
-    void KeepSelectedRuns();
+    void ChooseSelectedRuns();
     void SaveCsv(const QString& caption, const std::function<std::string()>& csv);
     bool EntriesHaveFocus() const;
     void SetEntriesEnabled(bool enabled);
 
-    TForm1& form_;
+    TSeriesInputs inputs_;
     QString decimalSeparator_;
     std::string decimalSeparatorUtf8_;
     TSweepAxis axis_;
-    bool withSmoothed_ = false; // a half-sum series: smoothed figures and curves
-    TSeriesResults results_;
+    TStudyOptions output_; // a half-sum series: smoothed figures and curves
+    TStudyRecords results_;
     std::size_t done_ = 0;
     QElapsedTimer clock_;
     // Posts to this window: stopped and joined before the window goes.

@@ -1,4 +1,5 @@
 #include "tests/cli/program_run.h"
+#include "tests/support/core_test_support.h"
 
 #include "jobs/smoothed_curve.h"
 #include "jobs/sweep.h"
@@ -77,8 +78,6 @@ double Number(const std::string& field)
     EXPECT_TRUE(result.ec == std::errc() && result.ptr == field.data() + field.size()) << field;
     return value;
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The inputs in the e, dt, phi0, dv, drift and mode fields of a curve row.
 TOrbitInputs RowInputs(const TFields& row)
@@ -479,9 +478,9 @@ bool WaitUntil(TReady ready)
     return false;
 }
 
-// SIGINT or SIGTERM during a long sweep: status 130, the output file not
-// made and an earlier one of that name untouched; on standard output the
-// runs written so far, whole.
+// SIGINT or SIGTERM during a long sweep: the process ends by that signal,
+// the output file not made and an earlier one of that name untouched; on
+// standard output the runs written so far, whole.
 TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
 {
     // Some 75 s of runs on two threads, if nothing stopped them.
@@ -497,7 +496,7 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
         ASSERT_TRUE(WaitUntil([&] { return folder.Names().size() == 2; })) << "no temporary file";
         kill(program.Pid(), signal);
         const TProgramResult result = program.Wait();
-        EXPECT_EQ(result.Status, 130);
+        EXPECT_EQ(result.Signal, signal);
         EXPECT_EQ(result.Err, "");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
         EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
@@ -508,13 +507,67 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
     ASSERT_TRUE(WaitUntil([&] { return !FileText(program.OutPath()).empty(); })) << "nothing written";
     kill(program.Pid(), SIGINT);
     const TProgramResult result = program.Wait();
-    EXPECT_EQ(result.Status, 130);
+    EXPECT_EQ(result.Signal, SIGINT);
     const std::vector<TCsvCurve> curves = CsvCurves(result.Out);
     ASSERT_FALSE(curves.empty());
     for (std::size_t k = 0; k < curves.size(); ++k) {
         EXPECT_EQ(curves[k].Name, "run" + std::to_string(k + 1));
         EXPECT_EQ(curves[k].Points.size(), 2358u) << curves[k].Name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The estimate and the reference: numbered curves in a fixed order, the
+// same bytes on any number of threads, the estimate the difference from
+// the run at dt/2, and the summary's columns in their order.
+TEST(KestrovaRun, ErrorAndReferenceInASweep)
+{
+    const std::vector<std::string> sweep = {"--sweep", "angle=0:3.14:2", "--error", "--reference", "--smooth"};
+    const TProgramResult serial = RunProgram(With(sweep, {"--jobs", "1"}));
+    const TProgramResult parallel = RunProgram(With(sweep, {"--jobs", "4"}));
+    EXPECT_EQ(serial.Status, 0);
+    EXPECT_TRUE(serial.Out == parallel.Out);
+
+    const std::vector<TCsvCurve> curves = CsvCurves(serial.Out);
+    std::vector<std::string> names;
+    for (const TCsvCurve& curve : curves)
+        names.push_back(curve.Name + (curve.Smoothed ? " yes" : " no"));
+    const std::vector<std::string> expected = {
+        "run1 no", "smoothed1 yes", "error1 no", "smoothed_error1 yes", "reference1 no", "reference_smoothed1 yes",
+        "run2 no", "smoothed2 yes", "error2 no", "smoothed_error2 yes", "reference2 no", "reference_smoothed2 yes",
+    };
+    ASSERT_EQ(names, expected);
+
+    const TRunRecord run = RecordRun(curves[0].Inputs);
+    TOrbitInputs half = curves[0].Inputs;
+    half.Step = half.Step / 2.0;
+    const TRunRecord companion = RecordRun(half);
+    const std::vector<TChartPoint>& error = curves[2].Points;
+    ASSERT_EQ(error.size(), run.Points.size());
+    ASSERT_EQ(companion.Points.size(), run.Points.size());
+    for (std::size_t k = 0; k < error.size(); ++k) {
+        EXPECT_TRUE(SameBits(error[k].X, run.Points[k].X));
+        EXPECT_TRUE(SameBits(error[k].Y, 2.0 * (run.Points[k].Y - companion.Points[k].Y))) << "point " << k;
+    }
+
+    const TProgramResult summary = RunProgram(With(sweep, {"--jobs", "4", "--summary"}));
+    const std::vector<std::string> lines = Lines(summary.Out);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string columns = ",error_max_m,error_slope_m_per_day,smoothed_error_max_m,"
+                                "smoothed_error_slope_m_per_day,reference_max_dev_m,smoothed_reference_max_dev_m,"
+                                "accuracy_note";
+    EXPECT_EQ(lines[0].substr(lines[0].size() - columns.size()), columns);
+    const TFields row = SplitCsvLine(lines[1]);
+    EXPECT_EQ(row.size(), SplitCsvLine(lines[0]).size());
+    EXPECT_GT(std::stod(row[row.size() - 7]), 5.0); // tens of metres at dt 2
+    EXPECT_EQ(lines[1].back(), '"');                // the note, quoted also when empty
+
+    const TProgramResult errorOnly = RunProgram({"--mode", "axis-minus-radius", "--error", "--summary"});
+    EXPECT_EQ(Lines(errorOnly.Out)[0].substr(Lines(errorOnly.Out)[0].find(",slope_m_per_day")),
+              ",slope_m_per_day,error_max_m,error_slope_m_per_day,accuracy_note");
 }
 
 } // namespace

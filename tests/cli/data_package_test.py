@@ -31,6 +31,7 @@ class DataPackage(unittest.TestCase):
         cases = [
             (["--step", "300"], ["curve", "mode", "e", "dt", "phi0", "dv", "drift", "smoothed", "days", "metres"]),
             (["--sweep", "step=200:300:2", "--summary", "--smooth"], None),
+            (["--step", "300", "--summary", "--smooth", "--error", "--reference"], None),
         ]
         for arguments, expected_columns in cases:
             with self.subTest(arguments=arguments):
@@ -65,6 +66,7 @@ class DataPackage(unittest.TestCase):
                 self.assertEqual([f["name"] for f in fields], rows[0])
                 if expected_columns:
                     self.assertEqual(rows[0], expected_columns)
+                self.assertTrue(all(f.get("description") for f in fields), fields)
                 units = {f["name"]: f.get("unit") for f in fields}
                 self.assertEqual((units["dt"], units["phi0"], units["dv"]), ("s", "rad", "m/s"))
                 # No comment or blank line: every row has the header's width.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <spawn.h>
@@ -23,9 +24,8 @@ TScratchFolder::TScratchFolder()
 
 TScratchFolder::~TScratchFolder()
 {
-    for (const std::string& name : Names())
-        unlink((*this / name).c_str());
-    rmdir(path_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::vector<std::string> TScratchFolder::Names() const
@@ -44,9 +44,10 @@ std::vector<std::string> TScratchFolder::Names() const
     return names;
 }
 
-TProgram::TProgram(const std::vector<std::string>& arguments)
+TProgram::TProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher)
 {
-    std::vector<std::string> words{KESTROVA_RUN};
+    std::vector<std::string> words = launcher;
+    words.push_back(KESTROVA_RUN);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -81,6 +82,7 @@ TProgramResult TProgram::Wait()
     pid_ = -1;
     TProgramResult result;
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     result.Out = FileText(streams_ / "out");
     result.Err = FileText(streams_ / "err");
     return result;

@@ -26,6 +26,7 @@ private:
 
 struct TProgramResult {
     int Status = -1; // exit status, or 128 + the signal that ended it
+    int Signal = 0;  // the signal that ended it, 0 if it exited
     std::string Out;
     std::string Err;
 };
@@ -33,7 +34,8 @@ struct TProgramResult {
 // A started kestrova-run, its standard output and error going to files.
 class TProgram {
 public:
-    explicit TProgram(const std::vector<std::string>& arguments);
+    // `launcher` (a program and its arguments) runs kestrova-run, if given.
+    explicit TProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {});
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;

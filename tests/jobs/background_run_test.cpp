@@ -1,29 +1,15 @@
 #include "jobs/background_run.h"
+#include "tests/support/core_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace {
 
 const TOrbitInputs kDefaults{0.005, 2.0, 1.57, 0.0, true, pmHalfSumOfApsides};
-
-bool SameBits(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
-}
-
-// Precision control of the x87 control word; a new thread inherits it.
-void SetX87Precision(unsigned short bits)
-{
-    unsigned short control;
-    asm volatile("fnstcw %0" : "=m"(control));
-    control = static_cast<unsigned short>((control & ~0x0300) | bits);
-    asm volatile("fldcw %0" : : "m"(control));
-}
 
 // A background run as the window starts it: start values formed first.
 TRunRecord RunInBackground(const TOrbitInputs& inputs, std::vector<TChartPoint>* taken = nullptr)
@@ -80,9 +66,9 @@ TEST(BackgroundRun, GivesTheBitsOfTheDirectRun)
         EXPECT_EQ(background.Outcome, direct.Outcome);
         EXPECT_EQ(background.Message, direct.Message);
         EXPECT_EQ(background.SmoothingAllowed, direct.SmoothingAllowed);
-        EXPECT_TRUE(SameBits(background.Points, direct.Points));
+        EXPECT_TRUE(SamePoints(background.Points, direct.Points));
         // What was taken along the way adds up to the whole.
-        EXPECT_TRUE(SameBits(taken, direct.Points));
+        EXPECT_TRUE(SamePoints(taken, direct.Points));
     }
 }
 
@@ -105,7 +91,7 @@ TEST(BackgroundRun, StopsAtTheNextReport)
         if (p.X <= stopDay)
             prefix.push_back(p);
     ASSERT_FALSE(prefix.empty());
-    EXPECT_TRUE(SameBits(stopped.Points, prefix));
+    EXPECT_TRUE(SamePoints(stopped.Points, prefix));
 }
 
 // Leaving a run behind stops it and waits for its thread.

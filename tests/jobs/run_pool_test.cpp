@@ -1,11 +1,21 @@
 #include "jobs/run_pool.h"
+#include "jobs/usable_cpus.h"
+#include "tests/support/core_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -26,17 +36,7 @@ TOrbitInputs Quick(double startAngle)
 bool SameRecord(const TRunRecord& a, const TRunRecord& b)
 {
     return a.Outcome == b.Outcome && a.Message == b.Message && a.SmoothingAllowed == b.SmoothingAllowed &&
-           a.Points.size() == b.Points.size() &&
-           (a.Points.empty() || std::memcmp(a.Points.data(), b.Points.data(), a.Points.size() * sizeof a.Points[0]) == 0);
-}
-
-// Precision control of the x87 control word; a new thread inherits it.
-void SetX87Precision(unsigned short bits)
-{
-    unsigned short control;
-    asm volatile("fnstcw %0" : "=m"(control));
-    control = static_cast<unsigned short>((control & ~0x0300) | bits);
-    asm volatile("fldcw %0" : : "m"(control));
+           SamePoints(a.Points, b.Points);
 }
 
 // Mixed runs: every fifth long enough (20-s step) to end after later ones,
@@ -198,6 +198,165 @@ TEST(RunPool, PassesOnAFailureOnceTheThreadsHaveEnded)
                          },
                          TPoolSettings{4, TDeliveryOrder::Completion, 0}, [](std::size_t, TRunRecord&&) {}, stop),
                  std::invalid_argument);
+}
+
+} // namespace
+
+namespace {
+
+// A cgroup tree under a scratch folder, with the files the quota is read from.
+class TCgroupTree {
+public:
+    TCgroupTree()
+    {
+        char pattern[] = "/tmp/kestrova-cgroup-test.XXXXXX";
+        root_ = mkdtemp(pattern);
+    }
+    ~TCgroupTree() { std::filesystem::remove_all(root_); }
+    const std::string& Root() const { return root_; }
+
+    void Write(const std::string& path, const std::string& text) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(root_ + path).parent_path());
+        std::ofstream(root_ + path) << text;
+    }
+
+private:
+    std::string root_;
+};
+
+const char* const kV1Mounts = "36 27 0:32 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+                              "37 36 0:33 / /sys/fs/cgroup/cpu,cpuacct rw,relatime - cgroup cgroup rw,cpu,cpuacct\n"
+                              "39 36 0:35 / /sys/fs/cgroup/cpuset rw,relatime - cgroup cgroup rw,cpuset\n";
+const char* const kV1Cgroups = "3:cpuset:/\n2:cpu,cpuacct:/slurm/job7\n0::/\n";
+const char* const kV2Mounts = "30 25 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n";
+
+// The quota of the cgroup and of every ancestor, in whole CPUs rounded up,
+// the smallest; none at all gives 0.
+TEST(DefaultWorkerCount, CgroupQuotaIsTheSmallestUpTheTree)
+{
+    struct Case {
+        const char* name;
+        const char* mounts;
+        const char* cgroups;
+        std::vector<std::pair<std::string, std::string>> files;
+        unsigned cpus;
+    };
+    const std::string v1 = "/sys/fs/cgroup/cpu,cpuacct";
+    const std::string v2 = "/sys/fs/cgroup";
+    const Case cases[] = {
+        {"v1, no quota", kV1Mounts, kV1Cgroups,
+         {{v1 + "/slurm/job7/cpu.cfs_quota_us", "-1\n"}, {v1 + "/slurm/job7/cpu.cfs_period_us", "100000\n"}},
+         0},
+        {"v1, 2.5 CPUs rounded up", kV1Mounts, kV1Cgroups,
+         {{v1 + "/slurm/job7/cpu.cfs_quota_us", "250000\n"}, {v1 + "/slurm/job7/cpu.cfs_period_us", "100000\n"}},
+         3},
+        {"v1, the parent's smaller quota", kV1Mounts, kV1Cgroups,
+         {{v1 + "/slurm/job7/cpu.cfs_quota_us", "800000\n"},
+          {v1 + "/slurm/job7/cpu.cfs_period_us", "100000\n"},
+          {v1 + "/slurm/cpu.cfs_quota_us", "200000\n"},
+          {v1 + "/slurm/cpu.cfs_period_us", "100000\n"},
+          {v1 + "/cpu.cfs_quota_us", "-1\n"},
+          {v1 + "/cpu.cfs_period_us", "100000\n"}},
+         2},
+        {"v2, max", kV2Mounts, "0::/user.slice/job\n", {{v2 + "/user.slice/job/cpu.max", "max 100000\n"}}, 0},
+        {"v2, the grandparent's quota", kV2Mounts, "0::/user.slice/job\n",
+         {{v2 + "/user.slice/job/cpu.max", "max 100000\n"}, {v2 + "/cpu.max", "150000 100000\n"}}, 2},
+        {"v2 in a cgroup namespace", "30 25 0:26 /kubepods/pod1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
+         "0::/kubepods/pod1\n", {{v2 + "/cpu.max", "400000 100000\n"}}, 4},
+        {"v2 path, no cgroup2 mount", kV1Mounts, "0::/\n", {}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const TCgroupTree tree;
+        for (const auto& file : k.files)
+            tree.Write(file.first, file.second);
+        EXPECT_EQ(CgroupCpuQuota(k.cgroups, k.mounts, tree.Root()), k.cpus);
+    }
+}
+
+// The affinity mask is what `taskset -c 0,1` sets for a program.
+TEST(DefaultWorkerCount, FollowsTheAffinityMask)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    if (!CPU_ISSET(0, &saved) || !CPU_ISSET(1, &saved))
+        GTEST_SKIP() << "needs CPUs 0 and 1";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(0, &two);
+    CPU_SET(1, &two);
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned underTaskset = DefaultWorkerCount();
+    sched_setaffinity(0, sizeof saved, &saved);
+    // A machine's own cgroup quota may cap it further.
+    const auto text = [](const char* path) {
+        std::ostringstream content;
+        content << std::ifstream(path).rdbuf();
+        return content.str();
+    };
+    const unsigned quota = CgroupCpuQuota(text("/proc/self/cgroup"), text("/proc/self/mountinfo"), "");
+    EXPECT_EQ(underTaskset, quota == 0 ? 2u : std::min(2u, quota));
+}
+
+// In a child process as a user of its own, limited to `threads` processes
+// and threads, runs 16 quick runs on 8 workers; exits 0 if the pool behaved
+// as `check` says.
+template <class TCheck>
+int InChildWithThreadLimit(rlim_t threads, TCheck check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        // A user nothing else runs as, so the count is the child's own.
+        const uid_t loneUser = 54329;
+        const rlimit limit{threads, threads};
+        if (setgid(loneUser) != 0 || setuid(loneUser) != 0 || setrlimit(RLIMIT_NPROC, &limit) != 0)
+            _exit(90);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+// Workers that cannot be made: the sweep goes on with those that were, after
+// telling how many; with none, TWorkersUnavailable and not one run.
+TEST(RunPool, GoesOnWithTheThreadsThatStart)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to take a user of its own";
+    const std::atomic<bool> stop{false};
+    const TRunInputsAt inputsAt = [](std::size_t index) { return Quick(0.1 * static_cast<double>(index)); };
+    // The process itself counts (and a sanitizer's own thread): a limit of 4
+    // leaves room for two or three workers.
+    const int some = InChildWithThreadLimit(4, [&] {
+        unsigned told = 0;
+        std::vector<std::size_t> indices;
+        const bool complete =
+            RunPool(0, 16, inputsAt, TPoolSettings{8, TDeliveryOrder::Index, 0},
+                    [&](std::size_t index, TRunRecord&& record) {
+                        if (SameRecord(record, RecordRun(inputsAt(index))))
+                            indices.push_back(index);
+                    },
+                    stop, {}, [&](unsigned started, unsigned wanted, int error) {
+                        told = started >= 1 && started < wanted && wanted == 8 && error == EAGAIN ? 1 : 2;
+                    });
+        if (told != 1)
+            return 10 + static_cast<int>(told);
+        return complete && indices.size() == 16 && std::is_sorted(indices.begin(), indices.end()) ? 0 : 20;
+    });
+    EXPECT_EQ(some, 0);
+    const int none = InChildWithThreadLimit(1, [&] {
+        std::size_t runs = 0;
+        try {
+            RunPool(0, 16, inputsAt, TPoolSettings{8, TDeliveryOrder::Index, 0},
+                    [&](std::size_t, TRunRecord&&) { ++runs; }, stop);
+        } catch (const TWorkersUnavailable& error) {
+            return error.Error == EAGAIN && runs == 0 ? 0 : 30;
+        }
+        return 31;
+    });
+    EXPECT_EQ(none, 0);
 }
 
 } // namespace

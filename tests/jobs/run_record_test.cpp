@@ -1,4 +1,5 @@
 #include "jobs/run_record.h"
+#include "tests/support/core_test_support.h"
 
 #include "orbit/errors.h"
 
@@ -10,11 +11,6 @@
 namespace {
 
 const TOrbitInputs kDefaults{0.005, 2.0, 1.57, 0.0, true, pmHalfSumOfApsides};
-
-bool SameBits(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
-}
 
 // How a record ends, for the inputs the window could be given.
 TEST(RunRecord, TellsHowTheRunEnded)
@@ -65,7 +61,7 @@ TEST(RunRecord, HoldsThePointsOfThePlainRun)
             }
             const TRunRecord record = RecordRun(inputs);
             EXPECT_EQ(record.Message, fault);
-            EXPECT_TRUE(SameBits(record.Points, plain.Points())) << "e " << inputs.Eccentricity << " mode " << mode;
+            EXPECT_TRUE(SamePoints(record.Points, plain.Points())) << "e " << inputs.Eccentricity << " mode " << mode;
         }
     }
 }
@@ -82,7 +78,7 @@ TEST(RunRecord, AStopKeepsThePointsSoFar)
     ASSERT_LT(stopped.Points.size(), whole.Points.size());
     const std::vector<TChartPoint> prefix(whole.Points.begin(),
                                           whole.Points.begin() + static_cast<std::ptrdiff_t>(stopped.Points.size()));
-    EXPECT_TRUE(SameBits(stopped.Points, prefix));
+    EXPECT_TRUE(SamePoints(stopped.Points, prefix));
     // Three reports: 3 * 65536 steps of 2 s; the next apsis comes after them.
     const double stopDay = 3 * 65536 * 2.0 / 86400.0;
     EXPECT_LE(stopped.Points.back().X, stopDay);

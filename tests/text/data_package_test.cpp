@@ -45,13 +45,24 @@ TEST(DataPackage, PathBesideTheCsv)
         EXPECT_EQ(DataPackagePath(k.csv), k.descriptor) << k.csv;
 }
 
-// Each file's columns are described in the order of its header.
-TEST(DataPackage, ColumnsFollowTheHeaders)
+// Each file's columns in the order of its header, each one described; a
+// name the table lacks still gets the unit its ending tells.
+TEST(DataPackage, ColumnsOfAHeader)
 {
-    EXPECT_EQ(ColumnNames(CurveCsvColumns()), HeaderNames(CurveCsvHeader()));
-    for (const bool withSmoothed : {false, true})
-        EXPECT_EQ(ColumnNames(SummaryCsvColumns(withSmoothed)), HeaderNames(SummaryCsvHeader(withSmoothed)))
-            << withSmoothed;
+    for (const std::string& header : {CurveCsvHeader(), SummaryCsvHeader(false), SummaryCsvHeader(true)}) {
+        const std::vector<TCsvColumn> columns = CsvColumns(header);
+        EXPECT_EQ(ColumnNames(columns), HeaderNames(header));
+        for (const TCsvColumn& column : columns)
+            EXPECT_FALSE(column.Description.empty()) << column.Name;
+    }
+    const std::vector<TCsvColumn> columns = CsvColumns("dt,new_max_m,new_m_per_day,first_day,new_points,note\n");
+    const std::vector<std::string> units{"s", "m", "m/d", "d", "", ""};
+    const std::vector<std::string> types{"number", "number", "number", "number", "integer", "string"};
+    ASSERT_EQ(columns.size(), units.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(columns[i].Unit, units[i]) << columns[i].Name;
+        EXPECT_EQ(columns[i].Type, types[i]) << columns[i].Name;
+    }
 }
 
 TEST(DataPackage, UtcTimeInIso8601)

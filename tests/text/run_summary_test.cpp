@@ -19,7 +19,7 @@ const TOrbitInputs kDefaults = InputsOf(0.005, 2, 1.57, 0, true, pmHalfSumOfApsi
 
 TRunSummary Summary(const TPoints& raw, const TPoints* smoothed = nullptr)
 {
-    return SummarizeRun(kDefaults, rsOk, "", raw, smoothed);
+    return SummarizeRun(kDefaults, TRunOutcome::Finished, "", raw, smoothed);
 }
 
 // A figure for comparing, "-" where there is none.
@@ -84,8 +84,8 @@ TEST(SummarizeRun, SlopeKeepsItsDigitsAboveALargeOffset)
 TEST(SummarizeRun, NoPointsGiveNoFigures)
 {
     const TPoints none;
-    const TRunSummary s = SummarizeRun(kDefaults, rsFault, "Floating point overflow", none, &none);
-    EXPECT_EQ(s.Status, rsFault);
+    const TRunSummary s = SummarizeRun(kDefaults, TRunOutcome::Faulted, "Floating point overflow", none, &none);
+    EXPECT_EQ(s.Status, TRunOutcome::Faulted);
     EXPECT_EQ(s.Message, "Floating point overflow");
     EXPECT_EQ(s.Points, 0u);
     EXPECT_FALSE(s.FirstDay || s.LastDay || s.MinMetres || s.MaxMetres || s.MeanMetres || s.SlopeMetresPerDay);
@@ -200,10 +200,10 @@ TEST(SummarizeRun, SameBitsUnderAnyCallerSettings)
 
 TEST(StatusName, NamesEveryStatus)
 {
-    EXPECT_STREQ(StatusName(rsOk), "ok");
-    EXPECT_STREQ(StatusName(rsFault), "fault");
-    EXPECT_STREQ(StatusName(rsRefused), "refused");
-    EXPECT_STREQ(StatusName(rsStopped), "stopped");
+    EXPECT_STREQ(StatusName(TRunOutcome::Finished), "ok");
+    EXPECT_STREQ(StatusName(TRunOutcome::Faulted), "fault");
+    EXPECT_STREQ(StatusName(TRunOutcome::Refused), "refused");
+    EXPECT_STREQ(StatusName(TRunOutcome::Stopped), "stopped");
 }
 
 TEST(SummaryCsv, HeaderAndRows)
@@ -219,12 +219,12 @@ TEST(SummaryCsv, HeaderAndRows)
     const TPoints raw{{0, 1}, {1, 2}, {2, 4}};
     const TPoints smoothed{{0.5, 26656001}, {1.5, 26656004}, {2.5, 26656004}};
     const TPoints none;
-    const TRunSummary ok = SummarizeRun(kDefaults, rsOk, "", raw, &smoothed);
-    const TRunSummary unsmoothed = SummarizeRun(other, rsOk, "", raw, nullptr);
-    const TRunSummary fault = SummarizeRun(other, rsFault, "Floating point overflow", none, nullptr);
+    const TRunSummary ok = SummarizeRun(kDefaults, TRunOutcome::Finished, "", raw, &smoothed);
+    const TRunSummary unsmoothed = SummarizeRun(other, TRunOutcome::Finished, "", raw, nullptr);
+    const TRunSummary fault = SummarizeRun(other, TRunOutcome::Faulted, "Floating point overflow", none, nullptr);
     const TRunSummary refused =
-        SummarizeRun(kDefaults, rsRefused, "Отказ: шаг \"dt\", 0", none, &none);
-    const TRunSummary stopped = SummarizeRun(kDefaults, rsStopped, "", {{0.25, 26656005.38}}, &none);
+        SummarizeRun(kDefaults, TRunOutcome::Refused, "Отказ: шаг \"dt\", 0", none, &none);
+    const TRunSummary stopped = SummarizeRun(kDefaults, TRunOutcome::Stopped, "", {{0.25, 26656005.38}}, &none);
 
     const struct {
         const char* name;
@@ -263,7 +263,7 @@ TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
     const TOrbitInputs inputs = InputsOf(1.0 / 3.0, 0.1 + 0.2, -0.0, 5e-324, false, pmHalfSumOfApsides);
     const TPoints raw = WavyCurve();
     const TPoints smoothed(raw.begin() + 1, raw.end() - 1);
-    const TRunSummary s = SummarizeRun(inputs, rsOk, "", raw, &smoothed);
+    const TRunSummary s = SummarizeRun(inputs, TRunOutcome::Finished, "", raw, &smoothed);
 
     const std::vector<TCsvRecord> records = ReadCsv(SummaryCsvRow(0, s, true));
     ASSERT_EQ(records.size(), 1u);

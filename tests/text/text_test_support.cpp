@@ -68,7 +68,6 @@ bool ReadNumber(const std::string& text, double& value)
     return read.ec == std::errc() && read.ptr == end;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void ExpectReadBack(const std::vector<TWrittenNumber>& numbers)
 {

@@ -4,6 +4,7 @@
 // what the CSV writers wrote.
 
 #include "orbit/types.h"
+#include "tests/support/core_test_support.h"
 
 #include <string>
 #include <vector>
@@ -21,9 +22,6 @@ std::vector<TCsvRecord> ReadCsv(const std::string& csv);
 // Whether `text` is one whole number as std::from_chars reads it (the C
 // locale's form); stores it in `value`.
 bool ReadNumber(const std::string& text, double& value);
-
-// Whether `a` and `b` are the same double, bit for bit (tells -0 from 0).
-bool SameBits(double a, double b);
 
 // A number field as written, and the double it was written from.
 struct TWrittenNumber {

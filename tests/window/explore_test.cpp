@@ -34,7 +34,7 @@ const TNumberSeparators kRussianSeparators{QStringLiteral(","), QStringLiteral("
 struct TExploredChart {
     explicit TExploredChart(const TNumberSeparators& separators = kCSeparators)
         : Graphs(SetUpChart(&Chart, separators)), Series1(Graphs.Series1), Series2(Graphs.Series2),
-          Explorer(new TChartExplorer(&Chart, Graphs, separators))
+          Explorer(new TChartExplorer(&Chart, {&Series1, &Series2}, separators))
     {
         Chart.resize(777, 425);
         // A hidden widget gets its resize event only when shown: until then

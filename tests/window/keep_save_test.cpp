@@ -33,6 +33,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <vector>
 
 Q_DECLARE_METATYPE(TOrbitInputs)
 Q_DECLARE_METATYPE(TPictureFormat)
@@ -48,12 +49,12 @@ const QColor kPanelBottom(255, 255, 0);
 const TPoints kRun{{0.25, 26656005.5}, {1.25, 26655950.5}, {2.25, 26656080.0}, {3.25, 26655990.25}};
 const TPoints kHigher{{0.5, 26656400.0}, {1.5, 26656450.0}, {2.5, 26656420.0}};
 
-QCPGraphDataContainer Container(const TPoints& points)
+std::vector<TChartPoint> ChartPoints(const TPoints& points)
 {
-    QCPGraphDataContainer container;
+    std::vector<TChartPoint> chartPoints;
     for (const auto& [x, y] : points)
-        container.add(QCPGraphData(x, y));
-    return container;
+        chartPoints.push_back({x, y});
+    return chartPoints;
 }
 
 TPoints PointsOf(const QCPGraph* graph)
@@ -83,7 +84,7 @@ struct TKeepFixture {
     // A red run and one kept curve above it: what a comparison shows.
     void ShowComparison()
     {
-        Kept->Keep(DefaultInputs(), false, Container(kHigher));
+        Kept->Keep(DefaultInputs(), false, ChartPoints(kHigher));
         Fill(Series1, kRun);
         ShowAllPoints(&Chart);
     }
@@ -287,7 +288,7 @@ void TestKeepSave::legendOnlyWhileCurvesAreKept()
     QVERIFY(!c.Chart.legend->visible());
     QCOMPARE(c.Chart.legend->itemCount(), 0); // the live series are not listed
 
-    c.Kept->Keep(DefaultInputs(), false, Container(kRun));
+    c.Kept->Keep(DefaultInputs(), false, ChartPoints(kRun));
     QVERIFY(c.Chart.legend->visible());
     QCOMPARE(c.Chart.legend->itemCount(), 1);
     auto* entry = qobject_cast<QCPPlottableLegendItem*>(c.Chart.legend->item(0));
@@ -305,10 +306,10 @@ void TestKeepSave::ninthDropsTheOldest()
 {
     TKeepFixture c;
     for (int i = 1; i <= TKeptCurves::Capacity; ++i)
-        QCOMPARE(c.Kept->Keep(InputsWithStep(i), false, Container(kRun)), QString());
+        QCOMPARE(c.Kept->Keep(InputsWithStep(i), false, ChartPoints(kRun)), QString());
     const QString oldestName = c.Kept->Curves().front().Graph->name();
 
-    const QString notice = c.Kept->Keep(InputsWithStep(9), true, Container(kHigher));
+    const QString notice = c.Kept->Keep(InputsWithStep(9), true, ChartPoints(kHigher));
     QCOMPARE(notice, QStringLiteral("Сравнивать можно не больше 8 кривых: убрана самая старая, «%1»").arg(oldestName));
     QCOMPARE(int(c.Kept->Curves().size()), TKeptCurves::Capacity);
     QCOMPARE(c.Chart.graphCount(), 2 + TKeptCurves::Capacity);
@@ -331,7 +332,7 @@ void TestKeepSave::keptCurveIsACopy()
 {
     TKeepFixture c;
     Fill(c.Series1, kRun);
-    c.Kept->Keep(DefaultInputs(), false, *c.Graphs.Series1->data());
+    c.Kept->Keep(DefaultInputs(), false, c.Series1.Points());
     // What the live series does next leaves the kept curve as it was.
     c.Series1.Clear();
     Fill(c.Series1, kHigher);
@@ -343,8 +344,8 @@ void TestKeepSave::keptCurveIsACopy()
 void TestKeepSave::legendClickHidesAndShows()
 {
     TKeepFixture c;
-    c.Kept->Keep(InputsWithStep(1), false, Container(kRun));
-    c.Kept->Keep(InputsWithStep(2), false, Container(kHigher));
+    c.Kept->Keep(InputsWithStep(1), false, ChartPoints(kRun));
+    c.Kept->Keep(InputsWithStep(2), false, ChartPoints(kHigher));
     c.Chart.replot();
     QCPGraph* second = c.Kept->Curves()[1].Graph;
     QCPAbstractLegendItem* entry = c.Chart.legend->itemWithPlottable(second);
@@ -377,12 +378,12 @@ void TestKeepSave::axesScaleToShownCurves()
 void TestKeepSave::keepShownTakesBothLiveSeries()
 {
     TKeepFixture c;
-    QVERIFY(c.Kept->KeepShown(c.Graphs, DefaultInputs()).isEmpty());
+    QVERIFY(c.Kept->KeepShown(c.Series1.Points(), c.Series2.Points(), DefaultInputs()).isEmpty());
     QVERIFY(c.Kept->Curves().empty()); // nothing shown, nothing kept
 
     Fill(c.Series1, kRun);
     Fill(c.Series2, kHigher);
-    c.Kept->KeepShown(c.Graphs, InputsWithStep(5));
+    c.Kept->KeepShown(c.Series1.Points(), c.Series2.Points(), InputsWithStep(5));
     QCOMPARE(int(c.Kept->Curves().size()), 2);
     QVERIFY(!c.Kept->Curves()[0].Smoothed);
     QCOMPARE(PointsOf(c.Kept->Curves()[0].Graph), kRun);
@@ -392,8 +393,8 @@ void TestKeepSave::keepShownTakesBothLiveSeries()
 
     // Room is made one curve at a time, each with its notice.
     for (int i = 0; i < 3; ++i)
-        c.Kept->KeepShown(c.Graphs, InputsWithStep(i));
-    QCOMPARE(c.Kept->KeepShown(c.Graphs, InputsWithStep(7)).size(), 2);
+        c.Kept->KeepShown(c.Series1.Points(), c.Series2.Points(), InputsWithStep(i));
+    QCOMPARE(c.Kept->KeepShown(c.Series1.Points(), c.Series2.Points(), InputsWithStep(7)).size(), 2);
 }
 
 void TestKeepSave::csvHoldsEveryShownCurve()
@@ -405,12 +406,12 @@ void TestKeepSave::csvHoldsEveryShownCurve()
     Fill(c.Series2, kHigher);
     TOrbitInputs driftOff = DefaultInputs(pmAxisMinusRadius);
     driftOff.DriftOn = false;
-    c.Kept->Keep(DefaultInputs(), false, Container(kRun));
-    c.Kept->Keep(DefaultInputs(), true, Container(kHigher));
-    c.Kept->Keep(driftOff, false, Container(kHigher));
+    c.Kept->Keep(DefaultInputs(), false, ChartPoints(kRun));
+    c.Kept->Keep(DefaultInputs(), true, ChartPoints(kHigher));
+    c.Kept->Keep(driftOff, false, ChartPoints(kHigher));
     c.Kept->ToggleShown(1); // hidden: not written
 
-    const QString csv = QString::fromStdString(CurveCsv(ShownCurves(c.Graphs, driftOff, *c.Kept)));
+    const QString csv = QString::fromStdString(CurveCsv(ShownCurves(c.Series1.Points(), c.Series2.Points(), driftOff, *c.Kept)));
     QStringList rows = csv.split(QLatin1Char('\n'));
     QCOMPARE(rows.takeLast(), QString()); // every row ends with a line feed
     QCOMPARE(rows.takeFirst(), QStringLiteral("curve,mode,e,dt,phi0,dv,drift,smoothed,days,metres"));
@@ -443,30 +444,30 @@ void TestKeepSave::saveDataAsks()
 {
     TKeepFixture c;
     Fill(c.Series1, kRun);
-    c.Kept->Keep(DefaultInputs(), false, Container(kHigher));
+    c.Kept->Keep(DefaultInputs(), false, ChartPoints(kHigher));
     QTemporaryDir folder;
     TScriptedDialog scripted;
     scripted.Answer = folder.filePath(QStringLiteral("curves.csv"));
     TSaveDialog dialog;
     dialog.Ask = scripted.Function();
 
-    SaveShownCurvesAs(c.Graphs, DefaultInputs(), *c.Kept, dialog, nullptr);
+    SaveShownCurvesAs(c.Series1.Points(), c.Series2.Points(), DefaultInputs(), *c.Kept, dialog, nullptr);
     QCOMPARE(scripted.Filters, QStringList{QStringLiteral("Данные CSV (*.csv)")});
     QVERIFY(QFileInfo(scripted.Suggested).fileName().endsWith(QLatin1String(".csv")));
     QCOMPARE(FileBytes(scripted.Answer),
-             QByteArray::fromStdString(CurveCsv(ShownCurves(c.Graphs, DefaultInputs(), *c.Kept))));
+             QByteArray::fromStdString(CurveCsv(ShownCurves(c.Series1.Points(), c.Series2.Points(), DefaultInputs(), *c.Kept))));
     const QStringList saved{QStringLiteral("curves.csv"), QStringLiteral("curves.datapackage.json")};
     QCOMPARE(FilesIn(folder.path()), saved);
 
     scripted.Answer = folder.filePath(QStringLiteral("missing/curves.csv"));
-    QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Graphs, DefaultInputs(), *c.Kept, dialog, nullptr));
+    QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Series1.Points(), c.Series2.Points(), DefaultInputs(), *c.Kept, dialog, nullptr));
     QCOMPARE(FilesIn(folder.path()), saved);
 
     // The descriptor is written first; when the CSV then fails, it goes too.
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkdir(QStringLiteral("curves.csv")));
     scripted.Answer = other.filePath(QStringLiteral("curves.csv"));
-    QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Graphs, DefaultInputs(), *c.Kept, dialog, nullptr));
+    QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Series1.Points(), c.Series2.Points(), DefaultInputs(), *c.Kept, dialog, nullptr));
     QCOMPARE(FilesIn(other.path()), QStringList()); // files only: the folder stays
 }
 

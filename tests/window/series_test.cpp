@@ -9,6 +9,7 @@
 #include "window/Unit1.h"
 #include "window/chart.h"
 #include "window/kept_curves.h"
+#include "window/series_link.h"
 #include "window/series_window.h"
 
 #include <QCheckBox>
@@ -25,6 +26,8 @@
 #include <QtTest>
 
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -32,11 +35,6 @@ namespace {
 
 // The form's fields for quick runs: a step of 200 s, about 12,000 steps a run.
 const QStringList kQuickFields{"0.005", "200", "1.57", "0.0"};
-
-bool SamePoints(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
-}
 
 // What kestrova-run writes with `arguments`; empty unless it ends with `exitCode`.
 QString CommandLineOutput(const QStringList& arguments, int exitCode)
@@ -51,7 +49,7 @@ QString CommandLineOutput(const QStringList& arguments, int exitCode)
 // A series window over a form with quick fields; closes the boxes Start shows.
 struct TSeriesFixture {
     TForm1 Form{QStringLiteral(".")};
-    TSeriesWindow Window{Form, QStringLiteral(".")};
+    TSeriesWindow& Window{*LinkSeriesWindow(Form)};
 
     TSeriesFixture() { SetFields(Form, kQuickFields); }
 
@@ -114,6 +112,7 @@ private slots:
     void calculateWaitsForTheSeries();
     void selectedRowsAreKeptCurves();
     void saves();
+    void standsOnItsOwn();
 };
 
 void TSeriesTest::rowsAreTheCommandLineSummary_data()
@@ -164,7 +163,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
 
     const QStringList stepArguments = parameter == 1 ? QStringList{} : QStringList{"--step", step};
     const bool halfSum = modeButton == "RadioButton3";
-    QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), halfSum)),
+    QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{halfSum})),
              CommandLineOutput(arguments + stepArguments + QStringList{"--summary"}, exitCode));
     QCOMPARE(QString::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))),
              CommandLineOutput(arguments + stepArguments, exitCode));
@@ -173,7 +172,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
     QCOMPARE(f.Window.Table->rowCount(), runs);
     int slopes = 0;
     for (int row = 0; row < runs; ++row) {
-        const TSeriesResult& result = *f.Window.Results()[row];
+        const TStudyRecord& result = *f.Window.Results()[row];
         QCOMPARE(f.Text(row, 2).toULongLong(), result.Summary.Points);
         const std::optional<double> slope =
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
@@ -264,7 +263,8 @@ void TSeriesTest::closingStops()
     QVERIFY(!f.Window.IsRunning());
 
     // Destroyed with a series under way, it joins its threads first.
-    auto window = std::make_unique<TSeriesWindow>(f.Form, QStringLiteral("."));
+    auto window = std::make_unique<TSeriesWindow>(
+        [&f](TSweepInput varied) { return f.Form.FieldInputs(varied); }, QStringLiteral("."));
     window->Start();
     QVERIFY(window->IsRunning());
     window.reset();
@@ -321,7 +321,7 @@ void TSeriesTest::sameFromAndTo()
     f.Enter(2, "1.57", "1.57", "2");
     QCOMPARE(f.RunToEnd().Shown, 0);
 
-    const TSeriesResults& results = f.Window.Results();
+    const TStudyRecords& results = f.Window.Results();
     QCOMPARE(results.size(), std::size_t(2));
     QCOMPARE(results[0]->Record.Inputs.StartAngle, 1.57);
     QVERIFY(SamePoints(results[0]->Record.Points, results[1]->Record.Points));
@@ -366,11 +366,11 @@ void TSeriesTest::calculateWaitsForTheSeries()
 {
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
+    TSeriesWindow* series = LinkSeriesWindow(form);
     form.SeriesAction->trigger();
-    QVERIFY(form.SeriesWindow && form.SeriesWindow->isVisible());
-    TSeriesWindow* series = form.SeriesWindow;
+    QVERIFY(series->isVisible());
     form.SeriesAction->trigger();
-    QCOMPARE(form.SeriesWindow, series);
+    QVERIFY(series->isVisible());
 
     form.Edit2->setText("2");
     series->ParameterBox->setCurrentIndex(2);
@@ -414,7 +414,7 @@ void TSeriesTest::selectedRowsAreKeptCurves()
     QCOMPARE(f.Form.Chart1->legend->itemCount(), 3);
     const int rows[] = {0, 4, 9};
     for (std::size_t i = 0; i < 3; ++i) {
-        const TSeriesResult& result = *f.Window.Results()[rows[i]];
+        const TStudyRecord& result = *f.Window.Results()[rows[i]];
         QVERIFY(SameBits(kept[i].Inputs, result.Record.Inputs));
         QVERIFY(kept[i].Smoothed);
         std::vector<TChartPoint> shown;
@@ -453,7 +453,7 @@ void TSeriesTest::saves()
 
     name = "table.csv";
     QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), true)));
+    QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{true})));
     name = "curves.csv";
     f.Window.SaveCurvesButton->click();
     QCOMPARE(saved(), QByteArray::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))));
@@ -462,6 +462,64 @@ void TSeriesTest::saves()
     QImage picture;
     QVERIFY(picture.loadFromData(saved(), "PNG"));
     QCOMPARE(picture.size(), f.Window.SlopeChart->size() * 2);
+}
+
+// With a stub for its inputs and no form: the stub is asked once a start,
+// told the input varied, and every run has the stub's other inputs; the
+// window says when it runs, and a selected row goes out as its curve.
+void TSeriesTest::standsOnItsOwn()
+{
+    TOrbitInputs stub = DefaultInputs(pmAxisMinusRadius);
+    stub.Step = 200.0;
+    stub.DriftOn = false;
+    std::vector<TSweepInput> asked;
+    bool refuse = false;
+    TSeriesWindow window(
+        [&](TSweepInput varied) {
+            asked.push_back(varied);
+            if (refuse)
+                throw std::runtime_error("поле не читается");
+            return stub;
+        },
+        QStringLiteral(","));
+    QSignalSpy running(&window, &TSeriesWindow::RunningChanged);
+    QSignalSpy ended(&window, &TSeriesWindow::SeriesEnded);
+    QSignalSpy chosen(&window, &TSeriesWindow::CurvesChosen);
+
+    window.ParameterBox->setCurrentIndex(0);
+    window.FromEdit->setText("0,001");
+    window.ToEdit->setText("0,003");
+    window.CountEdit->setText("3");
+    QCOMPARE(Press(window.StartButton).Shown, 0);
+    QVERIFY(ended.count() == 1 || ended.wait(60000));
+    QCOMPARE(asked, std::vector<TSweepInput>{TSweepInput::Eccentricity});
+    QCOMPARE(running.count(), 2);
+    QCOMPARE(running[0][0].toBool(), true);
+    QCOMPARE(running[1][0].toBool(), false);
+    const double eccentricities[] = {0.001, 0.002, 0.003};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TStudyRecord& result = *window.Results()[i];
+        TOrbitInputs expected = stub;
+        expected.Eccentricity = eccentricities[i];
+        QVERIFY(SameBits(result.Record.Inputs, expected));
+        QCOMPARE(result.Record.Outcome, TRunOutcome::Finished);
+        QVERIFY(!result.Smoothed);
+    }
+
+    window.Table->selectRow(1);
+    QCOMPARE(chosen.count(), 1);
+    const auto curves = chosen[0][0].value<std::vector<TCurve>>();
+    QCOMPARE(curves.size(), std::size_t(1));
+    QCOMPARE(curves[0].Name, std::string("run2"));
+    QVERIFY(!curves[0].Smoothed);
+    QVERIFY(SamePoints(curves[0].Points, window.Results()[1]->Record.Points));
+
+    refuse = true;
+    const TShownBox refused = Press(window.StartButton);
+    QCOMPARE(refused.Shown, 1);
+    QCOMPARE(refused.Text, QStringLiteral("поле не читается."));
+    QVERIFY(!window.IsRunning());
+    QCOMPARE(running.count(), 2);
 }
 
 QTEST_MAIN(TSeriesTest)

@@ -16,6 +16,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -55,6 +58,14 @@ TPoints CoreRunPoints(const TOrbitInputs& inputs)
     TMemorySeries series;
     RunCalculation(inputs, series);
     return PointsOf(series);
+}
+
+TPoints PairsOf(const std::vector<TChartPoint>& points)
+{
+    TPoints pairs;
+    for (const TChartPoint& point : points)
+        pairs.emplace_back(point.X, point.Y);
+    return pairs;
 }
 
 TPoints GraphPoints(const QCPGraph* graph)
@@ -184,6 +195,7 @@ private slots:
     void cleanup();
 
     void keptRunBesideANewOneAndItsCsv();
+    void keptCurveAndCsvAreTheRecordWhateverTheView();
     void commandsLeaveTheView_data();
     void commandsLeaveTheView();
     void ninthKeptCurveSaysSoBelowTheChart();
@@ -286,6 +298,50 @@ void TestWindowKeepSave::keptRunBesideANewOneAndItsCsv()
     SmoothApsisSeries(raw, smoothed, smoothX, smoothY);
     QVERIFY(SamePoints(PointsOf(*form.Series2), PointsOf(smoothed)));
     QVERIFY(SamePoints(GraphPoints(form.KeptCurves->Curves().front().Graph), defaultPoints));
+}
+
+// Zoomed with the wheel and panned with a drag, and with the graphs cut to
+// what the view shows, the chart still gives nothing to a kept curve, the
+// saved file or the clipboard: they are the run's record, bit for bit.
+void TestWindowKeepSave::keptCurveAndCsvAreTheRecordWhateverTheView()
+{
+    TForm1& form = *form_;
+    QVERIFY(ShowActive(form));
+    Press(form.Button1);
+    QVERIFY(form.LastRun);
+    const TPoints record = PairsOf(form.LastRun->Points);
+    QCOMPARE(int(record.size()), 109);
+
+    QCustomPlot* chart = form.Chart1;
+    const QPoint centre = chart->axisRect()->rect().center();
+    QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 360), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &wheel);
+    QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseMove(chart, centre + QPoint(60, 20));
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, centre + QPoint(120, 40));
+    const TView view = ViewOf(form);
+    QVERIFY(view.X.size() < form.LastRun->Points.back().X - form.LastRun->Points.front().X);
+    form.Series1->Graph()->data()->removeBefore(view.X.lower);
+    form.Series1->Graph()->data()->removeAfter(view.X.upper);
+    QVERIFY(form.Series1->Graph()->data()->size() < int(record.size()));
+
+    QTest::keyClick(form.windowHandle(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
+    QVERIFY(SamePoints(PairsOf(form.KeptCurves->Curves().front().Points), record));
+
+    QTemporaryDir folder;
+    ask_.Answer = folder.filePath(QStringLiteral("curves.csv"));
+    QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QString header;
+    std::map<QString, TCsvCurve> curves = CsvCurves(ask_.Answer, &header);
+    QVERIFY(SamePoints(curves["run"].Points, record));
+    QVERIFY(SamePoints(curves["kept1"].Points, record));
+
+    form.ChartExplorer->CopyData();
+    QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), int(record.size()) + 1);
+    QVERIFY(SameView(ViewOf(form), view));
 }
 
 void TestWindowKeepSave::commandsLeaveTheView_data()

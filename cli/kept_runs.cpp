@@ -1,0 +1,242 @@
+#include "cli/kept_runs.h"
+
+#include "cli/kept_frames.h"
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// The first line, so that the file says what it is.
+const std::string kFileMark = "kestrova-run kept runs\n";
+const auto kSyncInterval = std::chrono::seconds(1);
+// A run's payload: its index (8 bytes) and its failure line's length (4), then the texts.
+constexpr std::size_t kRunHead = 12;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string Line(const std::string& text, std::size_t& at)
+{
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    return line;
+}
+
+// Why the identity `kept` is not `wanted`: the first line that differs.
+std::string Mismatch(const std::string& kept, const std::string& wanted)
+{
+    std::size_t keptAt = 0;
+    std::size_t wantedAt = 0;
+    std::string keptLine;
+    std::string wantedLine;
+    do {
+        keptLine = Line(kept, keptAt);
+        wantedLine = Line(wanted, wantedAt);
+    } while (keptLine == wantedLine && (keptAt < kept.size() || wantedAt < wanted.size()));
+    const std::string version = "version ";
+    if (keptLine.rfind(version, 0) == 0 && wantedLine.rfind(version, 0) == 0) {
+        return "прогоны сохранены версией " + keptLine.substr(version.size()) + ", а это версия " +
+               wantedLine.substr(version.size());
+    }
+    return "сохранены прогоны другой серии (там " + Quoted(keptLine) + ", здесь " + Quoted(wantedLine) + ")";
+}
+
+std::string Folder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// So that the file's name survives a crash of the machine too.
+void SyncFolder(const std::string& path)
+{
+    const int folder = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+}
+
+} // namespace
+
+std::string KeptRunsPath(const std::string& outputPath) { return outputPath + ".resume"; }
+
+TKeptRuns::TKeptRuns(const std::string& path, const std::string& identity, std::size_t first, std::size_t last)
+    : path_(path), first_(first), next_(first), synced_(std::chrono::steady_clock::now())
+{
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        Fail("записать", errno);
+    try {
+        TakeUp(identity, last);
+    } catch (...) {
+        close(fd_);
+        throw;
+    }
+}
+
+bool TKeptRuns::ReadRun(const std::string& payload, std::size_t index, TKeptRun& run) const
+{
+    if (payload.size() < kRunHead || ReadLittleEndian(payload, 0, 8) != index)
+        return false;
+    const std::size_t failureLength = ReadLittleEndian(payload, 8, 4);
+    if (failureLength > payload.size() - kRunHead)
+        return false;
+    run.Index = index;
+    run.FailureLine = payload.substr(kRunHead, failureLength);
+    run.Rows = payload.substr(kRunHead + failureLength);
+    return true;
+}
+
+void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
+{
+    // Two processes appending to one file would interleave their runs.
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        throw TKeptRunsRefused(Quoted(path_) + " уже занят другим kestrova-run");
+    struct stat status;
+    if (fstat(fd_, &status) != 0)
+        Fail("прочитать", errno);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+
+    std::string mark(std::min<std::uint64_t>(size, kFileMark.size()), '\0');
+    if (ReadFully(fd_, mark.data(), mark.size()) != static_cast<long long>(mark.size()))
+        Fail("прочитать", errno);
+    if (kFileMark.compare(0, mark.size(), mark) != 0)
+        throw TKeptRunsRefused(Quoted(path_) + " — не файл сохранённых прогонов kestrova-run");
+    if (mark.size() < kFileMark.size()) {
+        Start(identity);
+        return;
+    }
+
+    TFrameReader reader(fd_, size, kFileMark.size());
+    std::string payload;
+    try {
+        switch (reader.Next(payload)) {
+        case TFrameState::End:
+        case TFrameState::Torn:
+            // Killed before it kept anything.
+            Start(identity);
+            return;
+        case TFrameState::Damaged:
+            Refuse("повреждено начало файла");
+        case TFrameState::Whole:
+            break;
+        }
+        if (payload != identity)
+            Refuse(Mismatch(payload, identity));
+        for (TFrameState state; (state = reader.Next(payload)) != TFrameState::End && state != TFrameState::Torn;) {
+            TKeptRun run;
+            if (state != TFrameState::Whole || next_ >= last || !ReadRun(payload, next_, run))
+                Refuse("повреждена запись прогона " + std::to_string(next_ + 1));
+            if (!run.FailureLine.empty())
+                keptFailures_.push_back(run.FailureLine);
+            ++next_;
+        }
+    } catch (const std::system_error& error) {
+        Fail("прочитать", error.code().value());
+    }
+    // What a kill cut short is dropped; appending goes on from the last whole run.
+    end_ = reader.Offset();
+    if (end_ != size && ftruncate(fd_, static_cast<off_t>(end_)) != 0)
+        Fail("записать", errno);
+    if (lseek(fd_, static_cast<off_t>(end_), SEEK_SET) < 0)
+        Fail("записать", errno);
+}
+
+void TKeptRuns::Start(const std::string& identity)
+{
+    if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) < 0)
+        Fail("записать", errno);
+    const std::string beginning = kFileMark + Frame(identity);
+    Write(beginning);
+    end_ = beginning.size();
+    Sync();
+    SyncFolder(path_);
+}
+
+TKeptRuns::~TKeptRuns()
+{
+    if (fd_ >= 0) {
+        fdatasync(fd_);
+        close(fd_);
+    }
+}
+
+void TKeptRuns::Keep(const TKeptRun& run)
+{
+    std::string payload;
+    AppendLittleEndian(payload, run.Index, 8);
+    AppendLittleEndian(payload, run.FailureLine.size(), 4);
+    payload += run.FailureLine;
+    payload += run.Rows;
+    // One write per run: a kill leaves the runs before it whole.
+    const std::string frame = Frame(payload);
+    Write(frame);
+    end_ += frame.size();
+    ++next_;
+    if (std::chrono::steady_clock::now() - synced_ >= kSyncInterval)
+        Sync();
+}
+
+void TKeptRuns::CopyRows(const std::function<void(const std::string&)>& write)
+{
+    if (lseek(fd_, static_cast<off_t>(kFileMark.size()), SEEK_SET) < 0)
+        Fail("прочитать", errno);
+    TFrameReader reader(fd_, end_, kFileMark.size());
+    std::string payload;
+    try {
+        if (reader.Next(payload) != TFrameState::Whole)
+            Refuse("файл изменён во время расчёта");
+        for (std::size_t index = first_; index < next_; ++index) {
+            TKeptRun run;
+            if (reader.Next(payload) != TFrameState::Whole || !ReadRun(payload, index, run))
+                Refuse("файл изменён во время расчёта");
+            write(run.Rows);
+        }
+    } catch (const std::system_error& error) {
+        Fail("прочитать", error.code().value());
+    }
+}
+
+void TKeptRuns::Remove()
+{
+    close(fd_);
+    fd_ = -1;
+    unlink(path_.c_str());
+}
+
+void TKeptRuns::Write(const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            Fail("записать", errno);
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+void TKeptRuns::Sync()
+{
+    if (fdatasync(fd_) != 0)
+        Fail("записать", errno);
+    synced_ = std::chrono::steady_clock::now();
+}
+
+void TKeptRuns::Refuse(const std::string& why) const
+{
+    throw TKeptRunsRefused(Quoted(path_) + ": " + why + "; чтобы начать заново, удалите его");
+}
+
+void TKeptRuns::Fail(const char* doing, int error) const
+{
+    throw TOutputError(std::string("не удалось ") + doing + " " + Quoted(path_) + ": " + std::strerror(error));
+}

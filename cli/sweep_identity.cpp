@@ -1,0 +1,33 @@
+#include "cli/sweep_identity.h"
+
+#include "kestrova/version.h"
+#include "text/csv_fields.h"
+#include "text/mode_name.h"
+
+namespace {
+
+const char* YesNo(bool value) { return value ? "yes" : "no"; }
+
+} // namespace
+
+std::string SweepIdentity(const TCliOptions& options)
+{
+    const TOrbitInputs& base = options.Sweep.Base;
+    std::string identity = std::string("version ") + KESTROVA_VERSION + "\n";
+    identity += "eccentricity " + CsvNumber(base.Eccentricity) + "\n";
+    identity += "step " + CsvNumber(base.Step) + "\n";
+    identity += "angle " + CsvNumber(base.StartAngle) + "\n";
+    identity += "dv " + CsvNumber(base.VelocityIncrement) + "\n";
+    identity += std::string("drift ") + DriftName(base.DriftOn) + "\n";
+    identity += std::string("mode ") + ModeName(base.Mode) + "\n";
+    for (const TSweepAxis& axis : options.Sweep.Axes) {
+        identity += std::string("sweep ") + SweepInputName(axis.Input) + " " + CsvNumber(axis.From) + " " +
+                    CsvNumber(axis.To) + " " + std::to_string(axis.Count) + "\n";
+    }
+    identity += std::string("smooth ") + YesNo(options.Smooth) + "\n";
+    identity += std::string("error ") + YesNo(options.StepError) + "\n";
+    identity += std::string("reference ") + YesNo(options.Reference) + "\n";
+    identity += std::string("summary ") + YesNo(options.Summary) + "\n";
+    identity += "part " + std::to_string(options.Part) + "/" + std::to_string(options.Parts) + "\n";
+    return identity;
+}

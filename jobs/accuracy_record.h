@@ -1,0 +1,46 @@
+#pragma once
+
+// What a run carries beside its own points when asked: the step-halving
+// estimate of its error and the physical reference.
+
+#include "jobs/run_record.h"
+#include "physics/reference.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The estimate err = 2 (y(dt) - y(dt/2)) per paired point.
+struct TStepErrorRecord {
+    TRunOutcome CompanionOutcome = TRunOutcome::Finished; // of the run at dt/2
+    std::string CompanionMessage;
+    std::vector<TChartPoint> Raw;                     // at the run's point times
+    std::optional<std::vector<TChartPoint>> Smoothed; // when both runs give a smoothed curve
+    std::size_t Unpaired = 0;                         // raw and smoothed points without an estimate
+    double CompanionSeconds = 0.0;
+};
+
+// The reference beside a run: its own points and the run's deviation from it.
+struct TReferenceRecord {
+    TReferenceOutcome Outcome = TReferenceOutcome::Finished;
+    std::string Message;
+    std::vector<TChartPoint> Points;
+    std::optional<std::vector<TChartPoint>> Smoothed; // when the run has a smoothed curve too
+    std::vector<TChartPoint> Deviation;               // run - reference over paired points
+    std::optional<std::vector<TChartPoint>> SmoothedDeviation;
+    std::size_t Unpaired = 0; // raw and smoothed run points without a reference point
+    double Seconds = 0.0;
+};
+
+// What to add to a run.
+struct TAccuracyWanted {
+    bool StepError = false;
+    bool Reference = false;
+};
+
+// Held by a TRunRecord's Accuracy.
+struct TRunAccuracy {
+    std::optional<TStepErrorRecord> StepError;
+    std::optional<TReferenceRecord> Reference; // only beside a run that reached its end
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// A run with what tells how true it is: the companion run at dt/2 on a
+// second thread, and the physical reference beside it.
+
+#include "jobs/accuracy_record.h"
+#include "jobs/run_record.h"
+
+// The companion of a run: the same inputs at dt/2. In the radius mode it
+// samples at the run's own sample times (step 2 I for the run's step I).
+TRunRecord CompanionRecord(const TOrbitInputs& inputs, const TRunProgress& progress = {});
+
+// The reference's inputs for a run of `inputs`; in the radius mode its
+// sample times are the run's, I dt.
+TReferenceInputs ReferenceInputsOf(const TOrbitInputs& inputs);
+
+// The estimate from a run and its companion.
+TStepErrorRecord StepErrorOf(const TRunRecord& run, const TRunRecord& companion);
+
+// The reference `reference` beside `run`: its points, its smoothed curve
+// when the run has one, and the run's deviation from it.
+TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& reference);
+
+// RecordRun of `inputs` with, as `wanted` says, the estimate (its companion
+// runs on a second thread meanwhile) and the reference (only beside a run
+// that reached its end: a refused or failed run has nothing whole to
+// compare, and its status says why). `progress` may stop both runs.
+TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWanted& wanted,
+                                 const TRunProgress& progress = {});

@@ -1,0 +1,168 @@
+#include "jobs/study_output.h"
+
+#include "jobs/accuracy_figures.h"
+#include "jobs/accuracy_record.h"
+#include "jobs/accuracy_run.h"
+#include "jobs/smoothed_curve.h"
+#include "text/csv_fields.h"
+#include "text/russian_words.h"
+
+#include <utility>
+
+std::string RunCurveName(const std::string& suffix) { return "run" + suffix; }
+
+std::string SmoothedCurveName(const std::string& suffix) { return "smoothed" + suffix; }
+
+std::string KeptCurveCsvName(std::size_t place) { return "kept" + std::to_string(place); }
+
+std::string ErrorCurveName(const std::string& suffix) { return "error" + suffix; }
+
+std::string SmoothedErrorCurveName(const std::string& suffix) { return "smoothed_error" + suffix; }
+
+std::string ReferenceCurveName(const std::string& suffix) { return "reference" + suffix; }
+
+std::string SmoothedReferenceCurveName(const std::string& suffix) { return "reference_smoothed" + suffix; }
+
+TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress)
+{
+    if (!options.StepError && !options.Reference)
+        return RecordRun(inputs, progress);
+    return RecordRunWithAccuracy(inputs, TAccuracyWanted{options.StepError, options.Reference}, progress);
+}
+
+namespace {
+
+TAccuracyColumns ColumnsOf(const TStudyOptions& options)
+{
+    return TAccuracyColumns{options.StepError, options.Reference, options.Smoothed};
+}
+
+// The summary line of `line` with `fields` before its end.
+std::string WithFields(std::string line, const std::string& fields)
+{
+    line.pop_back(); // the "\n"
+    return line + fields + "\n";
+}
+
+} // namespace
+
+TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
+{
+    TStudyRecord study;
+    study.Record = std::move(record);
+    if (options.Smoothed)
+        study.Smoothed = SmoothedCurve(study.Record);
+    const TRunRecord& run = study.Record;
+    study.Summary = SummarizeRun(run.Inputs, run.Outcome, run.Message, run.Points,
+                                 study.Smoothed ? &*study.Smoothed : nullptr);
+    study.Accuracy = AccuracyFigures(run, options.Smoothed);
+    return study;
+}
+
+std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix)
+{
+    const TRunRecord& record = study.Record;
+    std::vector<TCurve> curves{TCurve{RunCurveName(suffix), record.Inputs, false, record.Points}};
+    if (study.Smoothed)
+        curves.push_back(TCurve{SmoothedCurveName(suffix), record.Inputs, true, *study.Smoothed});
+    if (!record.Accuracy)
+        return curves;
+    // The smoothed kinds only beside the run's own smoothed curve, as asked for.
+    if (const auto& error = record.Accuracy->StepError) {
+        curves.push_back(TCurve{ErrorCurveName(suffix), record.Inputs, false, error->Raw});
+        if (study.Smoothed && error->Smoothed)
+            curves.push_back(TCurve{SmoothedErrorCurveName(suffix), record.Inputs, true, *error->Smoothed});
+    }
+    if (const auto& reference = record.Accuracy->Reference) {
+        curves.push_back(TCurve{ReferenceCurveName(suffix), record.Inputs, false, reference->Points});
+        if (study.Smoothed && reference->Smoothed)
+            curves.push_back(TCurve{SmoothedReferenceCurveName(suffix), record.Inputs, true, *reference->Smoothed});
+    }
+    return curves;
+}
+
+std::string StudySummaryHeader(const TStudyOptions& options)
+{
+    return WithFields(SummaryCsvHeader(options.Smoothed), AccuracyCsvHeader(ColumnsOf(options)));
+}
+
+std::string StudySummaryRow(std::size_t number, const TStudyRecord& study, const TStudyOptions& options)
+{
+    return WithFields(SummaryCsvRow(number, study.Summary, options.Smoothed),
+                      AccuracyCsvFields(study.Accuracy, ColumnsOf(options)));
+}
+
+std::string SeriesSummaryCsv(const TStudyRecords& records, const TStudyOptions& options)
+{
+    std::string csv = StudySummaryHeader(options);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i])
+            csv += StudySummaryRow(i + 1, *records[i], options);
+    }
+    return csv;
+}
+
+std::vector<TCurve> SeriesCurves(const TStudyRecords& records)
+{
+    std::vector<TCurve> curves;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!records[i])
+            continue;
+        for (TCurve& curve : StudyCurves(*records[i], std::to_string(i + 1)))
+            curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
+std::string OutcomeText(TRunOutcome outcome, const std::string& message)
+{
+    switch (outcome) {
+    case TRunOutcome::Finished:
+        return "готово";
+    case TRunOutcome::Faulted:
+        return "сбой: " + message;
+    case TRunOutcome::Refused:
+        return "отказ: " + message;
+    case TRunOutcome::Stopped:
+        break;
+    }
+    return "прерван";
+}
+
+std::string WaitingText() { return "ожидает"; }
+
+std::string NotBegunText() { return "не начат"; }
+
+std::string FailureLine(std::size_t index, const TRunRecord& record)
+{
+    if (record.Outcome != TRunOutcome::Faulted && record.Outcome != TRunOutcome::Refused)
+        return "";
+    const TOrbitInputs& inputs = record.Inputs;
+    return "прогон " + std::to_string(index + 1) + " (e=" + CsvNumber(inputs.Eccentricity) +
+           " dt=" + CsvNumber(inputs.Step) + " phi0=" + CsvNumber(inputs.StartAngle) +
+           " dv=" + CsvNumber(inputs.VelocityIncrement) + " drift=" + DriftName(inputs.DriftOn) +
+           "): " + OutcomeText(record.Outcome, record.Message);
+}
+
+std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator)
+{
+    const std::size_t count = record.Points.size();
+    const std::string found = count == 0 ? "ни одной точки" : PointCountText(count);
+    const std::string duration = DurationText(record.Seconds, decimalSeparator);
+    const std::string fault = SentenceText(record.Message);
+    switch (record.Outcome) {
+    case TRunOutcome::Finished:
+        return "Готово: " + found + " за " + duration;
+    case TRunOutcome::Stopped:
+        return "Остановлено пользователем: " + found + " за " + duration;
+    case TRunOutcome::Faulted:
+        if (count > 0)
+            return "Ошибка после " + PointCountAfterText(count) + ": " + fault;
+        return "Ошибка: " + fault;
+    case TRunOutcome::Refused:
+        break;
+    }
+    return "Ошибка: " + fault;
+}
+
+std::string FailedStartLine(const std::string& message) { return "Ошибка: " + SentenceText(message); }

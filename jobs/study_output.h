@@ -1,0 +1,90 @@
+#pragma once
+
+// What a study gives for each run, the same for the command line and the
+// window: the curves of its record, its summary row and how it ended in
+// words. A record's derived curves are made once here, so that every file
+// and every chart shows the same bits.
+
+#include "jobs/run_record.h"
+#include "text/curve_csv.h"
+#include "text/accuracy_summary.h"
+#include "text/run_summary.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the output holds beyond a run's own points; each choice adds its
+// curves to a record and its columns to the summary.
+struct TStudyOptions {
+    bool Smoothed = false; // the semi-axis evolution of a half-sum run
+    bool StepError = false; // the step-halving estimate of the run's error
+    bool Reference = false; // the physical reference beside the run
+};
+
+// A run's record with what is derived from it.
+struct TStudyRecord {
+    TRunRecord Record;
+    std::optional<std::vector<TChartPoint>> Smoothed; // its semi-axis evolution, when it has one
+    TRunSummary Summary;                              // of the points, and of Smoothed if any
+    TAccuracySummary Accuracy;                        // of the estimate and the reference, if asked for
+};
+
+// The runs of a series by sweep index; a run not (yet) finished has none.
+using TStudyRecords = std::vector<std::optional<TStudyRecord>>;
+
+// The curve names: "run" and "smoothed" followed by `suffix` (a run's
+// number in a sweep, or nothing), "kept" followed by a kept curve's place.
+std::string RunCurveName(const std::string& suffix);
+std::string SmoothedCurveName(const std::string& suffix);
+std::string KeptCurveCsvName(std::size_t place);
+// "error", "smoothed_error", "reference" and "reference_smoothed" followed by `suffix`.
+std::string ErrorCurveName(const std::string& suffix);
+std::string SmoothedErrorCurveName(const std::string& suffix);
+std::string ReferenceCurveName(const std::string& suffix);
+std::string SmoothedReferenceCurveName(const std::string& suffix);
+
+// The job that makes a run's record with what `options` add beside it.
+TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress = {});
+
+// `record` with what `options` derive from it and the summary over them.
+TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
+
+// The curves of `study`, named with `suffix`: the run's points, then its
+// smoothed curve if any, then, as the record holds them, the estimate
+// (raw, smoothed) and the reference (raw, smoothed).
+std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
+
+// The summary header and the row of `study` numbered `number`, with the
+// columns `options` add.
+std::string StudySummaryHeader(const TStudyOptions& options);
+std::string StudySummaryRow(std::size_t number, const TStudyRecord& study, const TStudyOptions& options);
+
+// The summary CSV of every record present, in sweep order, each numbered by
+// its sweep index from 1.
+std::string SeriesSummaryCsv(const TStudyRecords& records, const TStudyOptions& options);
+
+// The curves of every record present, in sweep order, named by sweep index
+// from 1: "run1", "smoothed1", "run2", ...
+std::vector<TCurve> SeriesCurves(const TStudyRecords& records);
+
+// How a run ended, in a word or two: "готово", "сбой: <message>",
+// "отказ: <message>", "прерван".
+std::string OutcomeText(TRunOutcome outcome, const std::string& message = "");
+
+// The words for a run of a series that has not ended: "ожидает" before its
+// end, "не начат" when the series ended without it.
+std::string WaitingText();
+std::string NotBegunText();
+
+// For a run that faulted or was refused, the line that says so: its number
+// (`index` + 1), inputs and outcome. Empty for any other run.
+std::string FailureLine(std::size_t index, const TRunRecord& record);
+
+// The line after a run that says how it ended and what it found, e.g.
+// "Готово: 109 точек за 0,35 с"; decimals with `decimalSeparator`.
+std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator);
+
+// The line after a calculation that failed before its run could start.
+std::string FailedStartLine(const std::string& message);

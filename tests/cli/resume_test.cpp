@@ -1,0 +1,276 @@
+#include "tests/cli/program_run.h"
+
+#include "cli/kept_frames.h"
+#include "kestrova/version.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// 16 angles by 3 eccentricities, every third run faulting: some 50 short
+// runs, long enough on two threads to be stopped part way.
+const std::vector<std::string> kStudy = {"--sweep", "angle=0:1:16", "--sweep", "eccentricity=0.005:0.9:3",
+                                         "--step", "20", "--smooth", "--jobs", "2"};
+const char* const kFileMark = "kestrova-run kept runs\n";
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+template <class TReady>
+bool WaitUntil(TReady ready)
+{
+    for (int k = 0; k < 4000; ++k) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+// The payloads of the whole frames after the file mark: the identity, then the runs.
+std::vector<std::string> Frames(const std::string& path)
+{
+    std::vector<std::string> frames;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return frames;
+    const std::uint64_t size = static_cast<std::uint64_t>(lseek(fd, 0, SEEK_END));
+    const std::uint64_t mark = std::string(kFileMark).size();
+    if (size >= mark && lseek(fd, static_cast<off_t>(mark), SEEK_SET) >= 0) {
+        TFrameReader reader(fd, size, mark);
+        std::string payload;
+        while (reader.Next(payload) == TFrameState::Whole)
+            frames.push_back(payload);
+    }
+    close(fd);
+    return frames;
+}
+
+std::size_t KeptRunCount(const std::string& path)
+{
+    const std::size_t frames = Frames(path).size();
+    return frames == 0 ? 0 : frames - 1;
+}
+
+// Names in the folder that are not hidden: a kill leaves the output's
+// temporary file behind, and only the kept runs are meant to survive it.
+std::vector<std::string> VisibleNames(const TScratchFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : folder.Names()) {
+        if (name[0] != '.')
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Starts the study with --resume, stops it by `signal` once at least
+// `runs` of its `total` runs are kept, and checks that only the kept runs
+// are left.
+void Interrupt(const std::vector<std::string>& study, const TScratchFolder& folder, int signal, std::size_t runs,
+               std::size_t total = 48)
+{
+    SCOPED_TRACE(testing::Message() << "signal " << signal << " after " << runs << " runs");
+    const std::string kept = folder / "x.csv.resume";
+    TProgram program(With(study, {"--resume", "--output", folder / "x.csv"}));
+    ASSERT_TRUE(WaitUntil([&] { return KeptRunCount(kept) >= runs; })) << "runs not kept";
+    kill(program.Pid(), signal);
+    const TProgramResult result = program.Wait();
+    // Stopped by SIGINT or SIGTERM, the program ends with 130 or dies by the signal after its clean-up.
+    if (signal == SIGKILL)
+        EXPECT_EQ(result.Status, 128 + SIGKILL);
+    else
+        EXPECT_TRUE(result.Status == 130 || result.Status == 128 + signal) << result.Status;
+    EXPECT_FALSE(Exists(folder / "x.csv"));
+    EXPECT_GE(KeptRunCount(kept), runs);
+    EXPECT_LT(KeptRunCount(kept), total) << "the study ended before the signal";
+}
+
+// Stopped by each signal in turn and taken up again each time, the study
+// writes the bytes, failures and status of one that was never stopped,
+// and removes its kept runs.
+TEST(KestrovaRunResume, StoppedAndResumedIsTheUninterruptedStudy)
+{
+    const TProgramResult whole = RunProgram(kStudy);
+    ASSERT_EQ(whole.Status, 1);
+    ASSERT_NE(whole.Err, "");
+
+    const TScratchFolder folder;
+    const std::string kept = folder / "x.csv.resume";
+    {
+        // While one invocation keeps runs, another is refused the file.
+        TProgram first(With(kStudy, {"--resume", "--output", folder / "x.csv"}));
+        ASSERT_TRUE(WaitUntil([&] { return KeptRunCount(kept) >= 1; }));
+        const TProgramResult second = RunProgram(With(kStudy, {"--resume", "--output", folder / "x.csv"}));
+        EXPECT_EQ(second.Status, 2);
+        EXPECT_EQ(second.Err, "kestrova-run: '" + kept + "' уже занят другим kestrova-run\n");
+        kill(first.Pid(), SIGINT);
+        EXPECT_EQ(first.Wait().Status, 130);
+    }
+    Interrupt(kStudy, folder, SIGINT, 4);
+    Interrupt(kStudy, folder, SIGTERM, 16);
+    Interrupt(kStudy, folder, SIGKILL, 30);
+
+    // The same study, given with another number of threads and the step in another form.
+    std::vector<std::string> sameStudy = kStudy;
+    *std::find(sameStudy.begin(), sameStudy.end(), "20") = "2e1";
+    *std::find(sameStudy.begin(), sameStudy.end(), "2") = "5";
+    const TProgramResult resumed = RunProgram(With(sameStudy, {"--resume", "--output", folder / "x.csv"}));
+    EXPECT_EQ(resumed.Status, whole.Status);
+    EXPECT_EQ(resumed.Err, whole.Err);
+    EXPECT_TRUE(FileText(folder / "x.csv") == whole.Out);
+    EXPECT_EQ(VisibleNames(folder), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
+
+    // Nothing kept: a fresh start, the same bytes, nothing left beside them.
+    const TScratchFolder fresh;
+    const TProgramResult afresh = RunProgram(With(kStudy, {"--resume", "-o", fresh / "x.csv"}));
+    EXPECT_EQ(afresh.Status, 1);
+    EXPECT_TRUE(FileText(fresh / "x.csv") == whole.Out);
+    EXPECT_EQ(fresh.Names(), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
+}
+
+// A kill can cut the file anywhere in the frame being written, or before
+// the identity is whole: what is cut short is made again, the rest is taken.
+TEST(KestrovaRunResume, TornTailIsDropped)
+{
+    const std::vector<std::string> study = With(kStudy, {"--summary"});
+    const std::string whole = RunProgram(study).Out;
+    const TScratchFolder folder;
+    const std::string kept = folder / "x.csv.resume";
+    Interrupt(study, folder, SIGKILL, 5);
+    const std::string text = FileText(kept);
+    const std::vector<std::string> frames = Frames(kept);
+    const std::size_t lastFrame = frames.back().size() + 16;
+    const std::size_t mark = std::string(kFileMark).size();
+    struct Case {
+        const char* where;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"inside the last frame's length", text.size() - lastFrame + 3},
+        {"inside its payload", text.size() - lastFrame + 20},
+        {"inside its checksum", text.size() - 1},
+        {"inside the identity", mark + 30},
+        {"inside the file mark", 7},
+        {"empty", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.where);
+        WriteFile(kept, text.substr(0, k.length));
+        const TProgramResult resumed = RunProgram(With(study, {"--resume", "--output", folder / "x.csv"}));
+        EXPECT_EQ(resumed.Status, 1);
+        EXPECT_TRUE(FileText(folder / "x.csv") == whole);
+        EXPECT_FALSE(Exists(kept));
+        unlink((folder / "x.csv").c_str());
+    }
+}
+
+// Kept runs that are not this study's, or not whole, are refused: status 2,
+// the reason named, the kept file and an earlier output as they were.
+TEST(KestrovaRunResume, OtherOrDamagedKeptRunsAreRefused)
+{
+    const TScratchFolder source;
+    const std::string sourceKept = source / "x.csv.resume";
+    Interrupt(kStudy, source, SIGKILL, 3);
+    const std::string text = FileText(sourceKept);
+    const std::size_t mark = std::string(kFileMark).size();
+    const std::string identity = Frames(sourceKept).front();
+    const std::size_t firstRun = mark + identity.size() + 16;
+
+    std::string otherVersion = identity;
+    otherVersion.replace(0, otherVersion.find('\n'), "version 0.0.1");
+    const std::string withOtherVersion = kFileMark + Frame(otherVersion) + text.substr(firstRun);
+    const auto damaged = [&text](std::size_t at) {
+        std::string bytes = text;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+        return bytes;
+    };
+    std::vector<std::string> moreRuns = kStudy;
+    moreRuns[1] = "angle=0:1:17";
+    std::vector<std::string> unsmoothed = kStudy;
+    unsmoothed.erase(std::find(unsmoothed.begin(), unsmoothed.end(), "--smooth"));
+    const std::string other = ": сохранены прогоны другой серии ";
+    const std::string restart = "; чтобы начать заново, удалите его";
+    struct Case {
+        const char* what;
+        std::vector<std::string> study;
+        std::string kept;
+        std::string message; // after the kept file's name
+    };
+    const Case cases[] = {
+        {"more runs", moreRuns, text, other + "(там 'sweep angle 0 1 16', здесь 'sweep angle 0 1 17')" + restart},
+        {"no smoothing", unsmoothed, text, other + "(там 'smooth yes', здесь 'smooth no')" + restart},
+        {"summary", With(kStudy, {"--summary"}), text, other + "(там 'summary no', здесь 'summary yes')" + restart},
+        {"a part", With(kStudy, {"--part", "1/2"}), text, other + "(там 'part 1/1', здесь 'part 1/2')" + restart},
+        {"another version", kStudy, withOtherVersion,
+         std::string(": прогоны сохранены версией 0.0.1, а это версия ") + KESTROVA_VERSION + restart},
+        {"not kept runs", kStudy, "step,dt\n1,2\n", " — не файл сохранённых прогонов kestrova-run"},
+        {"a damaged identity", kStudy, damaged(mark + 20), ": повреждено начало файла" + restart},
+        {"a damaged run length", kStudy, damaged(firstRun + 1), ": повреждена запись прогона 1" + restart},
+        {"a damaged run", kStudy, damaged(firstRun + 40), ": повреждена запись прогона 1" + restart},
+        {"a damaged last run", kStudy, damaged(text.size() - 10),
+         ": повреждена запись прогона " + std::to_string(KeptRunCount(sourceKept)) + restart},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const TScratchFolder folder;
+        const std::string kept = folder / "x.csv.resume";
+        WriteFile(kept, k.kept);
+        WriteFile(folder / "x.csv", "earlier\n");
+        const TProgramResult result = RunProgram(With(k.study, {"--resume", "--output", folder / "x.csv"}));
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, "kestrova-run: '" + kept + "'" + k.message + "\n");
+        EXPECT_TRUE(FileText(kept) == k.kept);
+        EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.csv.resume"}));
+    }
+}
+
+// A part keeps its own runs, numbered as in the whole study, and resumed
+// writes the bytes of that part uninterrupted.
+TEST(KestrovaRunResume, PartResumes)
+{
+    const std::vector<std::string> part = With(kStudy, {"--part", "2/3"});
+    const TProgramResult whole = RunProgram(part);
+    const TScratchFolder folder;
+    Interrupt(part, folder, SIGKILL, 3, 16);
+    const TProgramResult resumed = RunProgram(With(part, {"--resume", "--output", folder / "x.csv"}));
+    EXPECT_EQ(resumed.Status, whole.Status);
+    EXPECT_EQ(resumed.Err, whole.Err);
+    EXPECT_TRUE(FileText(folder / "x.csv") == whole.Out);
+    EXPECT_EQ(VisibleNames(folder), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
+}
+
+// --resume keeps its runs beside a file, so it needs one.
+TEST(KestrovaRunResume, NeedsAnOutputFile)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--resume"},
+                                                      std::vector<std::string>{"--resume", "-o", "-"}}) {
+        const TProgramResult result = RunProgram(arguments);
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, "kestrova-run: '--resume' — только с --output FILE\n");
+        EXPECT_EQ(result.Out, "");
+    }
+    EXPECT_EQ(RunProgram({"--resume=yes", "-o", "x.csv"}).Err, "kestrova-run: '--resume' не принимает значения\n");
+}
+
+} // namespace

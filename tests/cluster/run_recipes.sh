@@ -1,0 +1,159 @@
+#!/bin/sh
+# Runs the README's two recipes for a study beyond one machine for real, on
+# this machine alone, and checks that each joined study equals a one-machine
+# run byte for byte:
+#   - a Slurm job array on a single-node Slurm (slurmctld and slurmd on
+#     localhost, a munge key of its own, ports of its own);
+#   - GNU parallel over ssh to two "hosts" that are this machine's own sshd
+#     on 127.0.0.1, on a port of its own.
+# Every daemon it starts is stopped at the end. Needs root and the Debian
+# packages slurm-wlm, munge, parallel, rsync, openssh-server. Not part of
+# the test suite: it takes a few minutes.
+#
+# Usage: tests/cluster/run_recipes.sh [build/cli/kestrova-run]
+# KESTROVA_STUDY sets the sweep (default: the README's 3600 runs);
+# KESTROVA_RECIPES=parallel runs only the second recipe.
+set -eu
+program=$(realpath "${1:-build/cli/kestrova-run}")
+study=${KESTROVA_STUDY:---sweep angle=0:6.2832:360 --sweep eccentricity=0.001:0.01:10}
+work=$(mktemp -d /tmp/kestrova-cluster.XXXXXX)
+bin=$work/bin
+mkdir -p "$bin"
+ln -s "$program" "$bin/kestrova-run"
+export PATH="$bin:$PATH"
+pids=""
+stop_daemons() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $pids; do
+        while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+    done
+    rm -rf "$work"
+}
+trap stop_daemons EXIT INT TERM
+seconds() { date +%s.%N; }
+took() { echo "$1 $2" | awk '{ printf "%.1f", $2 - $1 }'; }
+
+echo "=== one machine"
+start=$(seconds)
+# shellcheck disable=SC2086
+kestrova-run $study --summary --output "$work/whole.csv"
+echo "one machine: $(took "$start" "$(seconds)") s"
+
+# The README's join, with its check that every run is there, once and in order.
+join_parts() {
+    parts=$1
+    { head -n 1 part001.csv; for k in $(seq -f %03g 1 "$parts"); do tail -n +2 "part$k.csv"; done; } > study.csv
+    awk -F, -v total="$total" 'NR > 1 && $1 != NR - 1 { exit 1 } END { exit NR - 1 != total }' study.csv
+}
+total=$(($(wc -l < "$work/whole.csv") - 1))
+
+if [ "${KESTROVA_RECIPES:-slurm parallel}" != parallel ]; then
+echo "=== Slurm job array"
+slurm=$work/slurm
+mkdir -p "$slurm/state" "$slurm/spool" "$slurm/run" "$slurm/out"
+dd if=/dev/urandom of="$slurm/munge.key" bs=1024 count=1 2>/dev/null
+chown munge:munge "$slurm/munge.key" "$slurm/run"
+chmod 0400 "$slurm/munge.key"
+chmod 0711 "$work" "$slurm"
+runuser -u munge -- /usr/sbin/munged --key-file="$slurm/munge.key" --socket="$slurm/run/munge.sock" \
+    --pid-file="$slurm/run/munged.pid" --log-file="$slurm/munged.log" --seed-file="$slurm/run/munge.seed" \
+    --foreground 2>>"$slurm/munged.log" &
+pids="$pids $!"
+host=$(hostname)
+cpus=$(nproc)
+cat > "$slurm/slurm.conf" <<CONF
+ClusterName=kestrova
+SlurmctldHost=$host(127.0.0.1)
+SlurmctldPort=16817
+SlurmdPort=16818
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+AuthInfo=socket=$slurm/run/munge.sock
+CredType=cred/munge
+StateSaveLocation=$slurm/state
+SlurmdSpoolDir=$slurm/spool
+SlurmctldPidFile=$slurm/run/slurmctld.pid
+SlurmdPidFile=$slurm/run/slurmd.pid
+SlurmctldLogFile=$slurm/slurmctld.log
+SlurmdLogFile=$slurm/slurmd.log
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+MpiDefault=none
+ReturnToService=2
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
+PartitionName=main Nodes=$host Default=YES MaxTime=INFINITE State=UP
+CONF
+export SLURM_CONF="$slurm/slurm.conf"
+for k in $(seq 50); do [ -S "$slurm/run/munge.sock" ] && break; sleep 0.1; done
+/usr/sbin/slurmctld -D -i 2>>"$slurm/slurmctld.log" &
+pids="$pids $!"
+/usr/sbin/slurmd -D 2>>"$slurm/slurmd.log" &
+pids="$pids $!"
+for k in $(seq 100); do sinfo -h -o %T 2>/dev/null | grep -q idle && break; sleep 0.2; done
+sinfo
+# The README's batch script, with the study of this run. A --cpus-per-task
+# that divides this node's CPUs: 5 on 15, 4 on 16.
+per_task=5
+[ $((cpus % per_task)) -eq 0 ] || per_task=4
+[ $((cpus % per_task)) -eq 0 ] || per_task=1
+cat > "$slurm/study.sh" <<SCRIPT
+#!/bin/sh
+#SBATCH --job-name=kestrova
+#SBATCH --array=1-16
+#SBATCH --cpus-per-task=$per_task
+#SBATCH --output=$slurm/out/slurm-%A_%a.out
+kestrova-run $study \\
+    --summary --jobs "\$SLURM_CPUS_PER_TASK" --part "\$SLURM_ARRAY_TASK_ID/\$SLURM_ARRAY_TASK_COUNT" \\
+    --output "part\$(printf %03d "\$SLURM_ARRAY_TASK_ID").csv"
+SCRIPT
+start=$(seconds)
+(cd "$slurm/out" && sbatch --wait --export=ALL "$slurm/study.sh")
+slurm_time=$(took "$start" "$(seconds)")
+cd "$slurm/out"
+join_parts 16
+cmp study.csv "$work/whole.csv"
+echo "Slurm: $slurm_time s, the joined study equals the one-machine run"
+cd "$work"
+
+fi
+
+echo "=== GNU parallel over ssh"
+ssh=$work/ssh
+mkdir -p "$ssh" /run/sshd
+ssh-keygen -q -t ed25519 -N "" -f "$ssh/host_key"
+ssh-keygen -q -t ed25519 -N "" -f "$ssh/user_key"
+cp "$ssh/user_key.pub" "$ssh/authorized_keys"
+port=16822
+/usr/sbin/sshd -D -p "$port" -o ListenAddress=127.0.0.1 -h "$ssh/host_key" -o PidFile="$ssh/sshd.pid" \
+    -o AuthorizedKeysFile="$ssh/authorized_keys" -o PermitRootLogin=prohibit-password -o StrictModes=no \
+    -o PasswordAuthentication=no -o UsePAM=no -E "$ssh/sshd.log" &
+pids="$pids $!"
+# Three "hosts", node1 to node3, all this machine's sshd; --env PATH puts
+# this kestrova-run on their PATH.
+cat > "$ssh/config" <<CONF
+Host node1 node2 node3
+    HostName 127.0.0.1
+    Port $port
+    User root
+    IdentityFile $ssh/user_key
+    IdentitiesOnly yes
+    StrictHostKeyChecking no
+    UserKnownHostsFile /dev/null
+    LogLevel ERROR
+CONF
+for k in $(seq 50); do ssh -F "$ssh/config" node2 true 2>/dev/null && break; sleep 0.1; done
+mkdir -p "$work/parallel" && cd "$work/parallel"
+start=$(seconds)
+# shellcheck disable=SC2086
+seq -f %03g 1 16 | parallel --ssh "ssh -F $ssh/config" --env PATH -S 2/node1,2/node2,2/node3 --workdir ... \
+    --return part{}.csv --cleanup --joblog "$work/parallel.log" \
+    kestrova-run $study --summary --jobs 5 --part {}/16 --output part{}.csv
+parallel_time=$(took "$start" "$(seconds)")
+join_parts 16
+cmp study.csv "$work/whole.csv"
+echo "GNU parallel: $parallel_time s, the joined study equals the one-machine run"
+cd "$work"

@@ -1,0 +1,84 @@
+#include "orbit/errors.h"
+#include "orbit/run.h"
+#include "orbit/step_sampling.h"
+
+#include "tests/support/core_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The radius mode samples when K dt lands on 1000 s, then every
+// 1000 / dt + 1 steps; no sample when no whole K lands on it.
+TEST(RadiusSampleSteps, FirstStepsAndSpacing)
+{
+    struct TCase {
+        double Step;
+        std::vector<std::int32_t> First;
+    };
+    const TCase cases[] = {
+        {2.0, {500, 1001, 1502}},
+        {2.5, {400, 801, 1202}},
+        {1000.0, {1, 3, 5}},
+    };
+    for (const TCase& c : cases) {
+        const std::vector<std::int32_t> steps = RadiusSampleSteps(c.Step);
+        ASSERT_GE(steps.size(), c.First.size()) << "dt " << c.Step;
+        EXPECT_EQ(std::vector<std::int32_t>(steps.begin(), steps.begin() + 3), c.First) << "dt " << c.Step;
+    }
+    EXPECT_TRUE(RadiusSampleSteps(3.0).empty()); // 333 x 3 and 334 x 3 miss 1000
+    EXPECT_THROW(RadiusSampleSteps(0.0), TStepRefused);
+}
+
+// Sampled at the radius mode's own steps, the run gives that mode's points
+// bit for bit, the last one past the end time included.
+TEST(RunSampledAtSteps, AtTheRadiusModesStepsGivesItsPoints)
+{
+    for (const double dt : {2.0, 2.5, 40.0}) {
+        TOrbitInputs inputs = DefaultInputs(pmAxisMinusRadius);
+        inputs.Step = dt;
+        TMemorySeries own;
+        RunCalculation(inputs, own);
+        const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+        const TInitialState start = InitialState(inputs, constants);
+        TMemorySeries sampled;
+        EXPECT_TRUE(RunSampledAtSteps(inputs, constants, start, RadiusSampleSteps(dt), sampled));
+        ASSERT_EQ(sampled.Count(), own.Count()) << "dt " << dt;
+        for (int k = 0; k < own.Count(); ++k) {
+            ASSERT_TRUE(SameBits(sampled.Points()[k], own.Points()[k])) << "dt " << dt << ", point " << k;
+        }
+    }
+}
+
+// A run at dt / 2 read at steps 2 I lands on the instants I dt.
+TEST(RunSampledAtSteps, HalfStepAtDoubledIndicesSharesTheInstants)
+{
+    TOrbitInputs inputs = DefaultInputs(pmAxisMinusRadius);
+    inputs.Step = 1.0;
+    std::vector<std::int32_t> doubled;
+    for (const std::int32_t step : RadiusSampleSteps(2.0))
+        doubled.push_back(2 * step);
+    const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+    TMemorySeries sampled;
+    RunSampledAtSteps(inputs, constants, InitialState(inputs, constants), doubled, sampled);
+    TMemorySeries primary;
+    RunCalculation(DefaultInputs(pmAxisMinusRadius), primary);
+    ASSERT_EQ(sampled.Count(), primary.Count());
+    for (int k = 0; k < primary.Count(); ++k)
+        ASSERT_EQ(sampled.X(k), primary.X(k)) << "point " << k;
+}
+
+TEST(RunSampledAtSteps, StopsWhenProgressSaysSo)
+{
+    TOrbitInputs inputs = DefaultInputs(pmAxisMinusRadius);
+    const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+    TMemorySeries sampled;
+    EXPECT_FALSE(RunSampledAtSteps(inputs, constants, InitialState(inputs, constants), RadiusSampleSteps(2.0),
+                                   sampled, [](double) { return false; }));
+    EXPECT_LT(sampled.Count(), 200);
+}
+
+} // namespace

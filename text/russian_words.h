@@ -1,0 +1,22 @@
+#pragma once
+
+// Words for the user, without Qt: durations, counts of points and a message
+// as a sentence. UTF-8.
+
+#include <cstddef>
+#include <string>
+
+// A duration: "0,35 с" and "2,1 с" under ten seconds, "14 с" under a
+// minute, then "1 мин 05 с" and "1 ч 02 мин"; decimals with
+// `decimalSeparator`.
+std::string DurationText(double seconds, const std::string& decimalSeparator);
+
+// "1 точка", "2 точки", "5 точек": a number of points in the nominative.
+std::string PointCountText(std::size_t count);
+
+// "1 точки", "5 точек": the genitive, as after "после".
+std::string PointCountAfterText(std::size_t count);
+
+// `message` with a full stop added when its last character sorts after "."
+// ("abc" gets one, "(2)" and "..." do not).
+std::string SentenceText(const std::string& message);
