@@ -113,7 +113,8 @@ std::vector<TCsvColumn> CsvColumns(const std::string& header)
 {
     // Every column the curve and summary files have.
     static const TCsvColumn known[] = {
-        {"curve", "string", "", "the curve the point belongs to: run, smoothed, kept1..., run1, smoothed1, ..."},
+        {"curve", "string", "",
+         "the curve the point belongs to: run, smoothed, kept1..., error, reference, ...; run1, smoothed1, ... in a sweep"},
         {"mode", "string", "", "axis-minus-half-sum, axis-minus-radius or half-sum"},
         {"e", "number", "", "eccentricity"},
         {"dt", "number", "s", "integration step"},
