@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +19,21 @@ namespace {
 QString FailureReason(const QSaveFile& file, int error)
 {
     return error != 0 ? QString::fromStdString(SystemReason(error)) : file.errorString();
+}
+
+// Makes the rename that gave the file its name durable: a crash right after
+// a save then cannot lose the new name. Best effort: the file is complete
+// either way, so a folder that cannot be synced is no failure of the save.
+void SyncFolderOf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    static_cast<void>(::fsync(fd));
+    ::close(fd);
 }
 
 } // namespace
@@ -54,4 +71,5 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
     errno = 0;
     if (!file.commit())
         throw TFileWriteError(path, FailureReason(file, errno));
+    SyncFolderOf(path);
 }
