@@ -7,7 +7,7 @@ QPen ReferencePen() { return QPen(QColor(190, 95, 0), 2, Qt::DashDotLine); }
 QBrush BandBrush(const QColor& curve)
 {
     QColor light = curve;
-    light.setAlpha(60);
+    light.setAlpha(80);
     return QBrush(light);
 }
 
