@@ -2,6 +2,46 @@
 
 #include "window/chart.h"
 
+#include <algorithm>
+
+namespace {
+
+// The band's lower edge, which fills up to its upper one: a trapezoid from
+// each point to the next, only where the view shows them. One polygon of
+// both edges would cross itself at every swing of the curve, and filling it
+// costs far more than the small pieces do.
+class TBandGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        if (!mChannelFillGraph)
+            return;
+        const QSharedPointer<QCPGraphDataContainer> lower = data();
+        const QSharedPointer<QCPGraphDataContainer> upper = mChannelFillGraph->data();
+        if (lower->size() < 2 || lower->size() != upper->size() || mBrush.style() == Qt::NoBrush)
+            return;
+        const QCPRange shown = keyAxis()->range();
+        // One point beyond each end of the view, so that the pieces reach its edges.
+        const int first = std::max(0, int(lower->findBegin(shown.lower) - lower->constBegin()) - 1);
+        const int last = std::min(lower->size() - 1, int(lower->findEnd(shown.upper) - lower->constBegin()));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(mBrush);
+        // Without smoothing, neighbouring pieces meet with neither a gap nor an overlap.
+        painter->setAntialiasing(false);
+        const auto at = [this](const QCPGraphData& point) { return coordsToPixels(point.key, point.value); };
+        for (int i = first; i < last; ++i) {
+            const QPointF piece[] = {at(*lower->at(i)), at(*lower->at(i + 1)), at(*upper->at(i + 1)),
+                                     at(*upper->at(i))};
+            painter->drawConvexPolygon(piece, 4);
+        }
+    }
+};
+
+} // namespace
+
 QPen ReferencePen() { return QPen(QColor(190, 95, 0), 2, Qt::DashDotLine); }
 
 QBrush BandBrush(const QColor& curve)
@@ -24,8 +64,8 @@ QCPLayer* BandLayer(QCustomPlot* chart)
 TBandGraphs AddBand(QCustomPlot* chart, QCPLayer* layer, const QColor& curve)
 {
     TBandGraphs band;
-    band.Lower = new QCPGraph(chart->xAxis, chart->yAxis);
     band.Upper = new QCPGraph(chart->xAxis, chart->yAxis);
+    band.Lower = new TBandGraph(chart->xAxis, chart->yAxis);
     for (QCPGraph* edge : {band.Lower, band.Upper}) {
         edge->setLayer(layer);
         edge->setPen(Qt::NoPen);

@@ -22,8 +22,8 @@ QPen ReferencePen();
 // The band's fill: `curve` made light.
 QBrush BandBrush(const QColor& curve);
 
-// A band on `chart`'s axes on `layer`: two graphs, the lower filled up to
-// the upper, without edges.
+// A band on `chart`'s axes on `layer`: two graphs of the same point
+// times, the lower filled up to the upper, without edges.
 struct TBandGraphs {
     QCPGraph* Lower = nullptr;
     QCPGraph* Upper = nullptr;

@@ -218,10 +218,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
         entries->addWidget(label, 0, column);
         entries->addWidget(labelled[column].second, 1, column);
     }
-    entries->addWidget(StartButton, 1, 4);
-    entries->addWidget(StopButton, 1, 5);
-    entries->addWidget(StepErrorBox, 1, 6);
-    entries->addWidget(ReferenceBox, 1, 7);
+    entries->addWidget(StepErrorBox, 1, 4);
+    entries->addWidget(ReferenceBox, 1, 5);
+    entries->addWidget(StartButton, 1, 6);
+    entries->addWidget(StopButton, 1, 7);
     entries->setColumnStretch(8, 1);
     auto* results = new QSplitter(this);
     results->addWidget(Table);
@@ -238,8 +238,8 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     saving->addWidget(Note, 1);
     layout->addLayout(saving);
 
-    QWidget* const tabOrder[] = {ParameterBox, FromEdit,        ToEdit,          CountEdit,       StartButton,
-                                 StopButton,   StepErrorBox,    ReferenceBox,    Table,           SaveTableButton,
+    QWidget* const tabOrder[] = {ParameterBox, FromEdit,   ToEdit,          CountEdit,       StepErrorBox,
+                                 ReferenceBox, StartButton, StopButton,     Table,           SaveTableButton,
                                  SaveChartButton, SaveCurvesButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
