@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -192,7 +193,10 @@ void BM_CalculateToChart(benchmark::State& state, bool accuracy)
     shown.Form.StepErrorAction->setChecked(accuracy);
     shown.Form.ReferenceAction->setChecked(accuracy);
     const long before = shown.Replots;
+    double bandSeconds = 0.0; // from the click until the band and the reference show
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         // The run goes on beside the window: wait for its end in the event loop.
         QEventLoop ended;
         QObject::connect(&shown.Form, &TForm1::RunFinished, &ended, &QEventLoop::quit);
@@ -206,9 +210,12 @@ void BM_CalculateToChart(benchmark::State& state, bool accuracy)
             QObject::connect(&shown.Form, &TForm1::AccuracyFinished, &accuracyShown, &QEventLoop::quit);
             accuracyShown.exec();
         }
+        bandSeconds += clock.nsecsElapsed() * 1e-9;
         state.ResumeTiming();
     }
     ReportReplots(state, shown, before);
+    if (accuracy)
+        state.counters["band_s"] = bandSeconds / double(state.iterations());
 }
 
 } // namespace
