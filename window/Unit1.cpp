@@ -432,12 +432,23 @@ void TForm1::FinishRun()
     if (record.Outcome != TRunOutcome::Finished)
         DropAccuracy();
     LastRun = std::move(record);
+    // Parts that ended before the run are shown with it.
+    if (accuracy_) {
+        TakeAccuracyParts();
+        if (accuracy_->Finished())
+            accuracy_.reset();
+    }
+    const bool asked = accuracyProgress_.StepError != TAccuracyState::Off ||
+                       accuracyProgress_.Reference != TAccuracyState::Off;
+    const bool accuracyShown = asked && !accuracy_;
     ShowAccuracy();
     KeptCurves->Refresh();
     ShowAllPoints(Chart1);
     if (failed)
         ReportError(std::runtime_error(LastRun->Message), this);
     emit RunFinished();
+    if (accuracyShown)
+        emit AccuracyFinished();
 }
 
 // Ends the run, if one goes on, without a word, and gives the form back.
