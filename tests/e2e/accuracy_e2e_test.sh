@@ -37,9 +37,10 @@ chart_colours() {
 }
 # Pixels of the reference's dark orange, #BE5F00.
 reference_pixels() { chart_colours | awk '$2 == 190 && $3 == 95 && $4 == 0 { n += $1 } END { print n + 0 }'; }
-# Pixels of the light red band over the panel: a fifth of red over the
-# green-to-yellow panel leaves green near 175, red above the panel's own.
-band_pixels() { chart_colours | awk '$3 >= 170 && $3 <= 180 && $2 >= 160 { n += $1 } END { print n + 0 }'; }
+# Pixels of the light red band over the panel: red at 80/255 over the
+# green-to-yellow panel, whose red and blue add up to 256, leaves green at
+# 175 and red and blue adding up to about 256.
+band_pixels() { chart_colours | awk '$3 == 175 && $2 + $4 >= 253 && $2 + $4 <= 258 { n += $1 } END { print n + 0 }'; }
 red_pixels() { chart_colours | awk '$2 == 255 && $3 == 0 && $4 == 0 { n += $1 } END { print n + 0 }'; }
 
 # The starting angle's field takes the focus; the keys work there.
@@ -48,25 +49,24 @@ sleep 0.2
 xdotool key --clearmodifiers F7 F8 F5
 wait_for 100 eval '[ "$(red_pixels)" -gt 200 ]' || fail "F5 in a field drew no red curve"
 wait_for 100 eval '[ "$(reference_pixels)" -gt 200 ]' || fail "F8 in a field drew no reference"
-wait_for 100 eval '[ "$(band_pixels)" -gt 300 ]' || fail "F7 in a field drew no band: $(band_pixels) pixels"
 
-# Zoomed in about the middle of the chart, the band still surrounds the apsis points.
+# Zoomed in about the middle of the chart, the band surrounds the apsis
+# points; on the whole chart it is about as wide as the red line.
 xdotool mousemove --window "$window" 400 300
 for _ in $(seq 12); do
     xdotool click 4
     sleep 0.2
 done
-sleep 0.5
-zoomed=$(band_pixels)
-[ "$zoomed" -gt 300 ] || fail "the zoomed chart shows no band: $zoomed pixels"
+wait_for 100 eval '[ "$(band_pixels)" -gt 500 ]' || fail "F7 in a field drew no band: $(band_pixels) pixels"
 [ -n "$screenshot" ] && import -window root "$screenshot"
 
-# Switched off, both go, the red curve stays.
+# Switched off, each takes away what it drew; the red curve stays.
 xdotool mousemove --window "$window" 392 34 click 1
 sleep 0.2
-xdotool key --clearmodifiers F7 F8
-# The red line's own soft edges pass for a few band pixels.
-wait_for 50 eval '[ "$(band_pixels)" -lt $((zoomed / 2)) ] && [ "$(reference_pixels)" -eq 0 ]' ||
-    fail "F7 and F8 left $(band_pixels) band pixels of $zoomed and $(reference_pixels) reference pixels"
+xdotool key --clearmodifiers F7
+wait_for 50 eval '[ "$(band_pixels)" -lt 100 ]' || fail "F7 left $(band_pixels) band pixels"
+[ "$(reference_pixels)" -gt 200 ] || fail "F7 took the reference away"
+xdotool key --clearmodifiers F8
+wait_for 50 eval '[ "$(reference_pixels)" -eq 0 ]' || fail "F8 left $(reference_pixels) reference pixels"
 [ "$(red_pixels)" -gt 100 ] || fail "switching off took the red curve away"
 echo "PASS"
