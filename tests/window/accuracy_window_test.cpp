@@ -244,6 +244,15 @@ void TestAccuracyWindow::stopEndsTheCompanionOnly()
     QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
     QVERIFY(form.RunStatus->text().endsWith(QStringLiteral("; погрешность шага прервана")));
 
+    // Stopping a run stops its companion with it.
+    form.Button1Click();
+    QVERIFY(form.IsRunning() && form.IsAccuracyRunning());
+    form.StopRun();
+    QVERIFY(!form.IsRunning());
+    QVERIFY(!form.IsAccuracyRunning());
+    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Stopped);
+    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("погрешность")));
+
     // A new Calculate stops the companion of the last run too.
     Press(form.Button1);
     QVERIFY(form.IsAccuracyRunning());
