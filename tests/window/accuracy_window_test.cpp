@@ -8,6 +8,7 @@
 #include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/accuracy_layers.h"
+#include "window/chart_legend.h"
 #include "window/kept_curves.h"
 
 #include <QAction>
@@ -86,6 +87,7 @@ private slots:
     void savedCsvIsTheCommandLinesRows();
     void switchesLastAndSwitchingOffRemoves();
     void stopEndsTheCompanionOnly();
+    void legendNamesTheBandAndTheReference();
     void switchedOnAfterARunComputesForIt();
 
 private:
@@ -261,6 +263,31 @@ void TestAccuracyWindow::stopEndsTheCompanionOnly()
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     QCOMPARE(form.ShownStudy->Record.Inputs.Step, 100.0);
     QVERIFY(form.ShownStudy->Record.Accuracy->StepError.has_value());
+}
+
+// The live band and reference have entries of their own; a curve kept
+// with them says so in its entry; without them the legend is gone.
+void TestAccuracyWindow::legendNamesTheBandAndTheReference()
+{
+    TForm1& form = *form_;
+    CalculateWithBoth(kQuickFields);
+    QCOMPARE(form.Chart1->legend->itemCount(), 3);
+    const TOrbitInputs inputs = form.LastRun->Inputs;
+    TOrbitInputs other = inputs;
+    other.StartAngle = 0.0;
+    const TLegendText live = LegendText(
+        {TLegendCurve{form.Series1->Graph(), inputs, false, true},
+         TLegendCurve{form.AccuracyLayers->Band().Lower, inputs, false, true, TLegendKind::ErrorBand},
+         TLegendCurve{form.AccuracyLayers->Reference(), inputs, false, true, TLegendKind::Reference},
+         TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, true, true}},
+        QStringLiteral("."));
+    QCOMPARE(live.Entries, (QStringList{"расчёт: φ0=1.57", "расчёт: φ0=1.57; погрешность шага",
+                                        "расчёт: φ0=1.57; эталон (физика)", "φ0=0; ± погрешность; эталон"}));
+
+    form.StepErrorAction->trigger();
+    form.ReferenceAction->trigger();
+    QCOMPARE(form.Chart1->legend->itemCount(), 0);
+    QCOMPARE(form.KeptCurves->Legend().Heading(), QString());
 }
 
 void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
