@@ -728,7 +728,7 @@ void TForm1::TakeAccuracyParts()
     }
 }
 
-// Esc, "Прервать", a stopped or failed run: the parts still running stop,
+// Esc or "Прервать" after the run's end: the parts still running stop,
 // those ended stay.
 void TForm1::StopAccuracy()
 {
