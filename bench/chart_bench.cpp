@@ -2,16 +2,21 @@
 // one replot with the points of a half-sum run (109), of a radius-mode run
 // (2358), of ten curves of 2358 points and of a run with eight kept curves
 // and their legend beside the plot; one wheel step, one drag move and a
-// whole Calculate. "replots" counts the replots one action causes.
+// whole Calculate, also with the band of the step's error and the physical
+// reference shown. "replots" counts the replots one action causes.
 
 #include "orbit/point_series.h"
 #include "orbit/run.h"
 #include "window/Unit1.h"
+#include "window/accuracy_layers.h"
 #include "window/chart.h"
 #include "window/kept_curves.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
+#include <QRadioButton>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPoint>
@@ -116,6 +121,20 @@ void BM_Replot(benchmark::State& state, TLoad load)
     ReportReplots(state, shown, before);
 }
 
+// Switches the band and the reference on, calculates in `mode` and waits
+// until both are shown.
+void CalculateWithAccuracy(TForm1& form, QRadioButton* mode)
+{
+    form.StepErrorAction->setChecked(true);
+    form.ReferenceAction->setChecked(true);
+    mode->setChecked(true);
+    QEventLoop shown;
+    QObject::connect(&form, &TForm1::AccuracyFinished, &shown, &QEventLoop::quit);
+    form.Button1Click();
+    shown.exec();
+    TShownChart::Settle();
+}
+
 // One wheel notch, in and out by turns, until the new view is painted.
 void BM_WheelStep(benchmark::State& state, TLoad load)
 {
@@ -128,6 +147,23 @@ void BM_WheelStep(benchmark::State& state, TLoad load)
         angle = -angle;
     }
     ReportReplots(state, shown, before);
+}
+
+// The same with the band and the reference drawn, after a real Calculate.
+void BM_WheelStepWithAccuracy(benchmark::State& state, TPlotMode mode)
+{
+    TShownChart shown(TLoad::HalfSum);
+    CalculateWithAccuracy(shown.Form, mode == pmAxisMinusRadius ? shown.Form.RadioButton2 : shown.Form.RadioButton3);
+    const long before = shown.Replots;
+    int angle = 120;
+    for (auto _ : state) {
+        shown.Wheel(angle);
+        TShownChart::Settle();
+        angle = -angle;
+    }
+    ReportReplots(state, shown, before);
+    state.counters["band"] = double(shown.Form.AccuracyLayers->Band().Lower->dataCount());
+    state.counters["reference"] = double(shown.Form.AccuracyLayers->Reference()->dataCount());
 }
 
 // One move of a left drag, back and forth, until the new view is painted.
@@ -148,12 +184,19 @@ void BM_DragMove(benchmark::State& state, TLoad load)
     shown.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centre);
 }
 
-// "РАССЧИТАТЬ!" at the defaults, from the click to the painted chart.
-void BM_CalculateToChart(benchmark::State& state)
+// "РАССЧИТАТЬ!" at the defaults, from the click to the painted chart, with
+// the band and the reference switched off or on. With them on, the time
+// after the red curve's end, until both are shown, is not counted.
+void BM_CalculateToChart(benchmark::State& state, bool accuracy)
 {
     TShownChart shown(TLoad::HalfSum);
+    shown.Form.StepErrorAction->setChecked(accuracy);
+    shown.Form.ReferenceAction->setChecked(accuracy);
     const long before = shown.Replots;
+    double bandSeconds = 0.0; // from the click until the band and the reference show
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         // The run goes on beside the window: wait for its end in the event loop.
         QEventLoop ended;
         QObject::connect(&shown.Form, &TForm1::RunFinished, &ended, &QEventLoop::quit);
@@ -161,8 +204,18 @@ void BM_CalculateToChart(benchmark::State& state)
         if (shown.Form.IsRunning())
             ended.exec();
         TShownChart::Settle();
+        state.PauseTiming();
+        if (shown.Form.IsAccuracyRunning()) {
+            QEventLoop accuracyShown;
+            QObject::connect(&shown.Form, &TForm1::AccuracyFinished, &accuracyShown, &QEventLoop::quit);
+            accuracyShown.exec();
+        }
+        bandSeconds += clock.nsecsElapsed() * 1e-9;
+        state.ResumeTiming();
     }
     ReportReplots(state, shown, before);
+    if (accuracy)
+        state.counters["band_s"] = bandSeconds / double(state.iterations());
 }
 
 } // namespace
@@ -182,7 +235,17 @@ CHART_BENCHMARK(BM_WheelStep, radius, TLoad::Radius);
 CHART_BENCHMARK(BM_WheelStep, eight_kept, TLoad::EightKept);
 CHART_BENCHMARK(BM_DragMove, half_sum, TLoad::HalfSum);
 CHART_BENCHMARK(BM_DragMove, radius, TLoad::Radius);
-BENCHMARK(BM_CalculateToChart)->Unit(benchmark::kMillisecond)->Iterations(5)->ComputeStatistics("min", Least);
+CHART_BENCHMARK(BM_WheelStepWithAccuracy, half_sum, pmHalfSumOfApsides);
+CHART_BENCHMARK(BM_WheelStepWithAccuracy, radius, pmAxisMinusRadius);
+// Side by side: the red curve's time with both off and with both on.
+BENCHMARK_CAPTURE(BM_CalculateToChart, both_off, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->ComputeStatistics("min", Least);
+BENCHMARK_CAPTURE(BM_CalculateToChart, both_on, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->ComputeStatistics("min", Least);
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,10 @@
 # The program's processor time in a real X server (Xvfb): for the Calculate
 # click (from the click until the chart is painted), and per wheel step and
 # per drag move on the chart, after a run at the defaults and after a
-# radius-mode run ("Полуось минус апсиды"). Read from /proc/PID/stat
+# radius-mode run ("Полуось минус апсиды"), then both again with the band
+# of the step's error and the physical reference shown (F7, F8; the
+# Calculate figure then holds the companion's and the reference's time
+# too). Read from /proc/PID/stat
 # (utime + stime), so the figures are the program's own, not the X server's.
 #
 # Usage: bench/wheel_cpu.sh path/to/kestrova [steps]   (steps: 20 by default)
@@ -54,6 +57,8 @@ per_action() { awk -v spent="$1" -v steps="$steps" 'BEGIN { printf "%.1f", spent
 # pass (a resting pointer near a point would open a tooltip).
 calculate() { xdotool mousemove --window "$window" 592 32 click 1; }
 radius_mode() { xdotool mousemove --window "$window" 100 72 click 1; }
+half_sum_mode() { xdotool mousemove --window "$window" 100 88 click 1; }
+accuracy_on() { xdotool windowfocus --sync "$window" key F7 F8; }
 chart_x=200
 chart_y=140
 
@@ -104,6 +109,18 @@ measure_drag
 
 echo "radius-mode run (2358 points):"
 radius_mode
+measure_calculate
+measure_wheel
+measure_drag
+
+echo "with the band and the reference (F7, F8):"
+accuracy_on
+echo " radius-mode run (2358 points):"
+measure_calculate
+measure_wheel
+measure_drag
+echo " run at the defaults (109 points):"
+half_sum_mode
 measure_calculate
 measure_wheel
 measure_drag

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -170,6 +171,19 @@ TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& 
     return beside;
 }
 
+TRunAccuracy AccuracyBeside(const TRunRecord& run, const TRunRecord* companion, const TReferenceResult* reference,
+                            double referenceSeconds)
+{
+    TRunAccuracy accuracy;
+    if (reference) {
+        accuracy.Reference = ReferenceBeside(run, *reference);
+        accuracy.Reference->Seconds = referenceSeconds;
+    }
+    if (companion)
+        accuracy.StepError = StepErrorOf(run, *companion);
+    return accuracy;
+}
+
 TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWanted& wanted,
                                  const TRunProgress& progress)
 {
@@ -204,12 +218,12 @@ TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWant
     } join{companionThread};
 
     TRunRecord record = RecordRun(inputs, progress);
-    auto accuracy = std::make_shared<TRunAccuracy>();
+    std::optional<TReferenceResult> reference;
+    double referenceSeconds = 0.0;
     if (wanted.Reference && record.Outcome == TRunOutcome::Finished) {
         const auto began = std::chrono::steady_clock::now();
-        const TReferenceResult reference = RunReference(ReferenceInputsOf(inputs));
-        accuracy->Reference = ReferenceBeside(record, reference);
-        accuracy->Reference->Seconds = SecondsSince(began);
+        reference = RunReference(ReferenceInputsOf(inputs));
+        referenceSeconds = SecondsSince(began);
     }
     if (companionThread.joinable())
         companionThread.join();
@@ -217,12 +231,11 @@ TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWant
         runCompanion();
     if (companionFailure)
         std::rethrow_exception(companionFailure);
-    if (wanted.StepError) {
-        // A companion cut short by a stop stops the run's record too.
-        if (companion.Outcome == TRunOutcome::Stopped && record.Outcome == TRunOutcome::Finished)
-            record.Outcome = TRunOutcome::Stopped;
-        accuracy->StepError = StepErrorOf(record, companion);
-    }
+    // A companion cut short by a stop stops the run's record too.
+    if (wanted.StepError && companion.Outcome == TRunOutcome::Stopped && record.Outcome == TRunOutcome::Finished)
+        record.Outcome = TRunOutcome::Stopped;
+    auto accuracy = std::make_shared<TRunAccuracy>(AccuracyBeside(
+        record, wanted.StepError ? &companion : nullptr, reference ? &*reference : nullptr, referenceSeconds));
     record.Accuracy = std::move(accuracy);
     return record;
 }

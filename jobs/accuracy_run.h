@@ -21,6 +21,11 @@ TStepErrorRecord StepErrorOf(const TRunRecord& run, const TRunRecord& companion)
 // when the run has one, and the run's deviation from it.
 TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& reference);
 
+// What `run` carries beside it, from its companion (when the estimate was
+// asked for) and its reference (given only beside a run that reached its end).
+TRunAccuracy AccuracyBeside(const TRunRecord& run, const TRunRecord* companion, const TReferenceResult* reference,
+                            double referenceSeconds);
+
 // RecordRun of `inputs` with, as `wanted` says, the estimate (its companion
 // runs on a second thread meanwhile) and the reference (only beside a run
 // that reached its end: a refused or failed run has nothing whole to

@@ -4,6 +4,7 @@
 // thread that starts it stays free: each record is handed on as its run
 // ends, and a stop ends the series within one progress report of a run.
 
+#include "jobs/run_pool.h"
 #include "jobs/run_record.h"
 #include "jobs/sweep.h"
 
@@ -25,8 +26,9 @@ public:
 
     // Starts every run of `sweep` at once on `workers` threads. Both
     // callbacks may only hand the news on (post an event), never wait for
-    // this object.
-    TBackgroundSeries(const TSweep& sweep, unsigned workers, TDelivered delivered, TEnded ended);
+    // this object. Each run's record is made by `job` (a plain run when empty).
+    TBackgroundSeries(const TSweep& sweep, unsigned workers, TDelivered delivered, TEnded ended,
+                      TRunJob job = {});
     // Stops the series if it still goes on, and waits for its thread.
     ~TBackgroundSeries();
     TBackgroundSeries(const TBackgroundSeries&) = delete;

@@ -7,6 +7,7 @@
 #include "text/csv_fields.h"
 #include "text/russian_words.h"
 
+#include <cmath>
 #include <utility>
 
 std::string RunCurveName(const std::string& suffix) { return "run" + suffix; }
@@ -14,6 +15,10 @@ std::string RunCurveName(const std::string& suffix) { return "run" + suffix; }
 std::string SmoothedCurveName(const std::string& suffix) { return "smoothed" + suffix; }
 
 std::string KeptCurveCsvName(std::size_t place) { return "kept" + std::to_string(place); }
+
+std::string KeptErrorCurveName(std::size_t place) { return KeptCurveCsvName(place) + "_error"; }
+
+std::string KeptReferenceCurveName(std::size_t place) { return KeptCurveCsvName(place) + "_reference"; }
 
 std::string ErrorCurveName(const std::string& suffix) { return "error" + suffix; }
 
@@ -112,6 +117,79 @@ std::vector<TCurve> SeriesCurves(const TStudyRecords& records)
             curves.push_back(std::move(curve));
     }
     return curves;
+}
+
+TErrorBand ErrorBand(const std::vector<TChartPoint>& curve, const std::vector<TChartPoint>& error)
+{
+    TErrorBand band;
+    std::size_t at = 0;
+    for (const TChartPoint& estimate : error) {
+        // Both are in time order, and each estimate stands at a point of the curve.
+        while (at < curve.size() && curve[at].X < estimate.X)
+            ++at;
+        if (at == curve.size())
+            break;
+        if (curve[at].X != estimate.X)
+            continue;
+        const double size = std::fabs(estimate.Y);
+        const double lower = curve[at].Y - size;
+        const double upper = curve[at].Y + size;
+        band.Lower.push_back({estimate.X, lower});
+        band.Upper.push_back({estimate.X, upper});
+    }
+    return band;
+}
+
+namespace {
+
+// "до 18 м (сглаж. 0,18 м)", the smoothed figure only where there is one.
+std::string UpTo(const std::optional<double>& raw, const std::optional<double>& smoothed,
+                 const std::string& decimalSeparator)
+{
+    std::string text = raw ? "до " + DistanceText(*raw, decimalSeparator) : std::string("неизвестна");
+    if (smoothed)
+        text += " (сглаж. " + DistanceText(*smoothed, decimalSeparator) + ")";
+    return text;
+}
+
+} // namespace
+
+std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
+                               const std::string& decimalSeparator)
+{
+    const TAccuracySummary& figures = study.Accuracy;
+    std::vector<std::string> parts;
+    switch (progress.StepError) {
+    case TAccuracyState::Off:
+        break;
+    case TAccuracyState::Pending:
+        parts.push_back("погрешность шага считается…");
+        break;
+    case TAccuracyState::Stopped:
+        parts.push_back("погрешность шага прервана");
+        break;
+    case TAccuracyState::Ready:
+        parts.push_back("погрешность шага " + UpTo(figures.ErrorMax, figures.SmoothedErrorMax, decimalSeparator));
+        break;
+    }
+    switch (progress.Reference) {
+    case TAccuracyState::Off:
+        break;
+    case TAccuracyState::Pending:
+        parts.push_back("эталон считается…");
+        break;
+    case TAccuracyState::Stopped:
+        parts.push_back("эталон прерван");
+        break;
+    case TAccuracyState::Ready:
+        parts.push_back("от физики " + UpTo(figures.ReferenceMaxDeviation, figures.SmoothedReferenceMaxDeviation,
+                                            decimalSeparator));
+        break;
+    }
+    std::string line;
+    for (const std::string& part : parts)
+        line += (line.empty() ? "" : "; ") + part;
+    return line;
 }
 
 std::string OutcomeText(TRunOutcome outcome, const std::string& message)

@@ -39,6 +39,9 @@ using TStudyRecords = std::vector<std::optional<TStudyRecord>>;
 std::string RunCurveName(const std::string& suffix);
 std::string SmoothedCurveName(const std::string& suffix);
 std::string KeptCurveCsvName(std::size_t place);
+// "kept1_error" and "kept1_reference": the estimate and the reference kept with kept curve 1.
+std::string KeptErrorCurveName(std::size_t place);
+std::string KeptReferenceCurveName(std::size_t place);
 // "error", "smoothed_error", "reference" and "reference_smoothed" followed by `suffix`.
 std::string ErrorCurveName(const std::string& suffix);
 std::string SmoothedErrorCurveName(const std::string& suffix);
@@ -68,6 +71,32 @@ std::string SeriesSummaryCsv(const TStudyRecords& records, const TStudyOptions& 
 // The curves of every record present, in sweep order, named by sweep index
 // from 1: "run1", "smoothed1", "run2", ...
 std::vector<TCurve> SeriesCurves(const TStudyRecords& records);
+
+// The band +-|err| around a curve: below and above it at each point of
+// the estimate, which stands at the curve's own point times.
+struct TErrorBand {
+    std::vector<TChartPoint> Lower;
+    std::vector<TChartPoint> Upper;
+};
+
+// The band around `curve` from `error`; a point of `error` at no time of
+// `curve` has no band.
+TErrorBand ErrorBand(const std::vector<TChartPoint>& curve, const std::vector<TChartPoint>& error);
+
+// How far a part of what tells how true a run is has come.
+enum class TAccuracyState { Off, Pending, Stopped, Ready };
+
+struct TAccuracyProgress {
+    TAccuracyState StepError = TAccuracyState::Off;
+    TAccuracyState Reference = TAccuracyState::Off;
+};
+
+// The status line's words for the estimate and the reference of `study`, as
+// far as `progress` has come, e.g. "погрешность шага до 18 м (сглаж. 0,18 м);
+// от физики до 1,9 км (сглаж. 5,2 м)"; empty with both off. Decimals with
+// `decimalSeparator`.
+std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
+                               const std::string& decimalSeparator);
 
 // How a run ended, in a word or two: "готово", "сбой: <message>",
 // "отказ: <message>", "прерван".

@@ -1,5 +1,6 @@
 #include "text/russian_words.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,30 @@ std::string DurationText(double seconds, const std::string& decimalSeparator)
     if (whole < 3600)
         return std::to_string(whole / 60) + " мин " + TwoDigits(whole % 60) + " с";
     return std::to_string(whole / 3600) + " ч " + TwoDigits(whole % 3600 / 60) + " мин";
+}
+
+std::string DistanceText(double metres, const std::string& decimalSeparator)
+{
+    const double size = std::fabs(metres);
+    const bool kilometres = size >= 1000.0;
+    const double value = kilometres ? metres / 1000.0 : metres;
+    // Two significant digits: as many decimals as the first digit's place leaves.
+    int decimals = 0;
+    if (value != 0.0 && std::isfinite(value))
+        decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));
+    std::string text = Decimals(value, decimals, decimalSeparator);
+    // 9.96 rounds up to "10,0": the second digit is then a zero to drop.
+    const std::size_t point = text.find(decimalSeparator);
+    if (point != std::string::npos && decimals > 0) {
+        const std::string digits = text.substr(0, point) + text.substr(point + decimalSeparator.size());
+        const std::size_t first = digits.find_first_not_of("-0");
+        if (first != std::string::npos && digits.size() - first > 2)
+            text.pop_back();
+        if (text.size() >= decimalSeparator.size() &&
+            text.compare(text.size() - decimalSeparator.size(), decimalSeparator.size(), decimalSeparator) == 0)
+            text.erase(text.size() - decimalSeparator.size());
+    }
+    return text + (kilometres ? " км" : " м");
 }
 
 std::string PointCountText(std::size_t count)

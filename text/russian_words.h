@@ -11,6 +11,10 @@
 // `decimalSeparator`.
 std::string DurationText(double seconds, const std::string& decimalSeparator);
 
+// A distance to two significant digits, in kilometres from 1 km on:
+// "0,18 м", "18 м", "1,9 км"; decimals with `decimalSeparator`.
+std::string DistanceText(double metres, const std::string& decimalSeparator);
+
 // "1 точка", "2 точки", "5 точек": a number of points in the nominative.
 std::string PointCountText(std::size_t count);
 

@@ -1,9 +1,12 @@
 #include "window/Unit1.h"
 
+#include "jobs/accuracy_run.h"
+#include "jobs/background_accuracy.h"
 #include "jobs/background_run.h"
 #include "orbit/integrator.h"
 #include "orbit/smoothing.h"
 #include "text/number_text.h"
+#include "window/accuracy_layers.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/chart_export.h"
@@ -138,6 +141,7 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
     ChartExplorer = new TChartExplorer(Chart1, {Series1.get(), Series2.get()}, separators);
     KeptCurves = new TKeptCurves(Chart1, decimalSeparator);
+    AccuracyLayers = new TAccuracyLayers(Chart1);
     // In the strip below the chart with the stop button, where they cover
     // no curve; hidden until a run has lasted RunProgressDelay. The strip's
     // status line is empty during a run.
@@ -235,6 +239,8 @@ TForm1::~TForm1()
 {
     // The run's end callback posts to this form: no run may outlive it.
     run_.reset();
+    accuracy_.reset();
+    delete AccuracyLayers;
 }
 
 // The commands of the chart's menu, below its own two, in this order.
@@ -252,8 +258,15 @@ void TForm1::CreateActions()
                            &TForm1::Button4Click);
     SeriesAction = AddAction(QStringLiteral("Серия расчётов…"), QKeySequence(Qt::CTRL | Qt::Key_R),
                              &TForm1::OpenSeriesWindow);
-    ChartExplorer->AddMenuActions(
-        {KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction, SeriesAction});
+    // F7 and F8: a field of a real X server's window takes Ctrl+E for itself.
+    StepErrorAction = AddAction(QStringLiteral("Погрешность шага"), QKeySequence(Qt::Key_F7),
+                                &TForm1::AccuracySwitched);
+    ReferenceAction = AddAction(QStringLiteral("Эталон (физика)"), QKeySequence(Qt::Key_F8),
+                                &TForm1::AccuracySwitched);
+    for (QAction* action : {StepErrorAction, ReferenceAction})
+        action->setCheckable(true);
+    ChartExplorer->AddMenuActions({KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction,
+                                   SeriesAction, StepErrorAction, ReferenceAction});
     // The two buttons' own keys, outside the menu.
     CalculateAction = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
     CalculateAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
@@ -294,6 +307,7 @@ void TForm1::Button1Click()
     RunCommand(
         [this] {
             SmoothingAllowed = false;
+            DropAccuracy();
             Series1->Clear();
             Series2->Clear();
             LastRun.reset();
@@ -352,6 +366,8 @@ void TForm1::StartRun()
     run_ = std::make_unique<TBackgroundRun>(inputs, constants, InitialStateOf(geometry, startSpeed), [this, serial] {
         QMetaObject::invokeMethod(this, [this, serial] { RunEnded(serial); }, Qt::QueuedConnection);
     });
+    runInputs_ = inputs;
+    StartAccuracy(inputs);
     runClock_.start();
     inputGate_->Close(InputLooksDelay);
     stopShortcut_->setEnabled(true);
@@ -368,8 +384,10 @@ bool TForm1::IsRunning() const { return run_ != nullptr; }
 
 void TForm1::StopRun()
 {
-    if (!run_)
+    if (!run_) {
+        StopAccuracy();
         return;
+    }
     // The run stops at its next progress report, some milliseconds away.
     run_->Stop();
     FinishRun();
@@ -408,15 +426,29 @@ void TForm1::FinishRun()
     TRunRecord record = run_->TakeRecord();
     DropRun();
     FillSeries1(record.Points);
+    SmoothingAllowed = record.SmoothingAllowed;
+    const bool failed = record.Outcome == TRunOutcome::Faulted || record.Outcome == TRunOutcome::Refused;
+    // Beside a run cut short or failed there is nothing whole to compare.
+    if (record.Outcome != TRunOutcome::Finished)
+        DropAccuracy();
+    LastRun = std::move(record);
+    // Parts that ended before the run are shown with it.
+    if (accuracy_) {
+        TakeAccuracyParts();
+        if (accuracy_->Finished())
+            accuracy_.reset();
+    }
+    const bool asked = accuracyProgress_.StepError != TAccuracyState::Off ||
+                       accuracyProgress_.Reference != TAccuracyState::Off;
+    const bool accuracyShown = asked && !accuracy_;
+    ShowAccuracy();
     KeptCurves->Refresh();
     ShowAllPoints(Chart1);
-    SmoothingAllowed = record.SmoothingAllowed;
-    RunStatus->setText(RunStatusText(record, QString::fromStdString(decimalSeparator_)));
-    const bool failed = record.Outcome == TRunOutcome::Faulted || record.Outcome == TRunOutcome::Refused;
-    LastRun = std::move(record);
     if (failed)
         ReportError(std::runtime_error(LastRun->Message), this);
     emit RunFinished();
+    if (accuracyShown)
+        emit AccuracyFinished();
 }
 
 // Ends the run, if one goes on, without a word, and gives the form back.
@@ -441,6 +473,7 @@ void TForm1::Button2Click()
     RunCommand(
         [this] {
             DropRun();
+            accuracy_.reset();
             Series1->Clear();
             Series2->Clear();
             QApplication::quit();
@@ -462,6 +495,7 @@ void TForm1::Button3Click()
             [this] {
                 TBusyCursor busy;
                 SmoothApsisSeries(*Series1, *Series2, SmoothX, SmoothY);
+                ShowAccuracy();
             },
             TViewAfter::AllPoints);
     }
@@ -485,7 +519,21 @@ void TForm1::KeepShownCurves()
         return;
     RunCommand(
         [this] {
-            const QStringList notices = KeptCurves->KeepShown(Series1->Points(), Series2->Points(), LastRun->Inputs);
+            TKeptAccuracy raw;
+            TKeptAccuracy smoothed;
+            if (ShownStudy && ShownStudy->Record.Accuracy) {
+                const TRunAccuracy& shown = *ShownStudy->Record.Accuracy;
+                if (shown.StepError) {
+                    raw.Error = shown.StepError->Raw;
+                    smoothed.Error = shown.StepError->Smoothed;
+                }
+                if (shown.Reference) {
+                    raw.Reference = shown.Reference->Points;
+                    smoothed.Reference = shown.Reference->Smoothed;
+                }
+            }
+            const QStringList notices =
+                KeptCurves->KeepShown(Series1->Points(), Series2->Points(), LastRun->Inputs, raw, smoothed);
             if (!notices.isEmpty())
                 RunStatus->setText(notices.join(QLatin1Char(' ')));
         },
@@ -529,8 +577,10 @@ void TForm1::SaveShownData()
         return;
     RunCommand(
         [this] {
+            const std::vector<TCurve> accuracy =
+                ShownStudy ? ShownAccuracyCurves(*ShownStudy, Series2->Count() > 0) : std::vector<TCurve>();
             SaveShownCurvesAs(Series1->Points(), Series2->Points(), LastRun ? LastRun->Inputs : TOrbitInputs{},
-                              *KeptCurves, SaveDialog, this);
+                              *KeptCurves, SaveDialog, this, accuracy);
         },
         TViewAfter::AsLeft);
 }
@@ -562,6 +612,7 @@ void TForm1::RunCommand(const std::function<void()>& command, TViewAfter view)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     DropRun();
+    accuracy_.reset();
     QWidget::closeEvent(event);
 }
 
@@ -620,4 +671,182 @@ TPlotMode TForm1::CheckedMode() const
     if (RadioButton2->isChecked())
         return pmAxisMinusRadius;
     return pmHalfSumOfApsides;
+}
+
+bool TForm1::IsAccuracyRunning() const { return accuracy_ != nullptr; }
+
+// With every run, the parts the switches ask for start beside it, each on a
+// worker of its own, so that the run itself takes no longer.
+void TForm1::StartAccuracy(const TOrbitInputs& inputs)
+{
+    const TAccuracyWanted wanted{StepErrorAction->isChecked() && !companion_,
+                                 ReferenceAction->isChecked() && !reference_};
+    if (!wanted.StepError && !wanted.Reference)
+        return;
+    accuracy_.reset();
+    if (wanted.StepError)
+        accuracyProgress_.StepError = TAccuracyState::Pending;
+    if (wanted.Reference)
+        accuracyProgress_.Reference = TAccuracyState::Pending;
+    const int serial = ++accuracySerial_;
+    // As with the run, the worker only posts.
+    accuracy_ = std::make_unique<TBackgroundAccuracy>(inputs, wanted, [this, serial] {
+        QMetaObject::invokeMethod(this, [this, serial] { AccuracyPartEnded(serial); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::AccuracyPartEnded(int serial)
+{
+    if (!accuracy_ || serial != accuracySerial_)
+        return;
+    const bool referenceBefore = reference_.has_value();
+    TakeAccuracyParts();
+    if (accuracy_->Finished())
+        accuracy_.reset();
+    // During the run its own end shows them.
+    if (!run_ && LastRun) {
+        ShowAccuracy();
+        // A new curve scales the view to it; a band stays within its curve's reach.
+        RunCommand([] {}, reference_.has_value() != referenceBefore ? TViewAfter::AllPoints : TViewAfter::AsLeft);
+        if (!accuracy_)
+            emit AccuracyFinished();
+    }
+}
+
+// Keeps the parts that have ended, as far as their switch still asks for them.
+void TForm1::TakeAccuracyParts()
+{
+    if (std::optional<TRunRecord> companion = accuracy_->TakeCompanion()) {
+        if (StepErrorAction->isChecked() && companion->Outcome != TRunOutcome::Stopped) {
+            companion_ = std::move(companion);
+            accuracyProgress_.StepError = TAccuracyState::Ready;
+        } else if (StepErrorAction->isChecked()) {
+            accuracyProgress_.StepError = TAccuracyState::Stopped;
+        }
+    }
+    double seconds = 0.0;
+    if (std::optional<TReferenceResult> reference = accuracy_->TakeReference(&seconds)) {
+        if (ReferenceAction->isChecked()) {
+            reference_ = std::move(reference);
+            referenceSeconds_ = seconds;
+            accuracyProgress_.Reference = TAccuracyState::Ready;
+        }
+    }
+}
+
+// Esc or "Прервать" after the run's end: the parts still running stop,
+// those ended stay.
+void TForm1::StopAccuracy()
+{
+    if (!accuracy_)
+        return;
+    accuracy_->Stop();
+    // The few milliseconds to the companion's next report and the reference's end.
+    accuracy_->Wait();
+    TakeAccuracyParts();
+    accuracy_.reset();
+    if (accuracyProgress_.StepError == TAccuracyState::Pending)
+        accuracyProgress_.StepError = TAccuracyState::Stopped;
+    if (accuracyProgress_.Reference == TAccuracyState::Pending)
+        accuracyProgress_.Reference = TAccuracyState::Stopped;
+    if (!run_ && LastRun) {
+        ShowAccuracy();
+        RunCommand([] {}, TViewAfter::AsLeft);
+        emit AccuracyFinished();
+    }
+}
+
+// A new Calculate: nothing of the last run's estimate or reference stays.
+void TForm1::DropAccuracy()
+{
+    accuracy_.reset();
+    companion_.reset();
+    reference_.reset();
+    accuracyProgress_ = TAccuracyProgress{};
+    ShownStudy.reset();
+    AccuracyLayers->Clear();
+    KeptCurves->SetLiveAccuracy({});
+}
+
+void TForm1::AccuracySwitched()
+{
+    if (!StepErrorAction->isChecked()) {
+        companion_.reset();
+        accuracyProgress_.StepError = TAccuracyState::Off;
+    }
+    if (!ReferenceAction->isChecked()) {
+        reference_.reset();
+        accuracyProgress_.Reference = TAccuracyState::Off;
+    }
+    const auto missing = [](const QAction* action, bool held, TAccuracyState state) {
+        return action->isChecked() && !held && state != TAccuracyState::Pending;
+    };
+    const bool wanted = missing(StepErrorAction, companion_.has_value(), accuracyProgress_.StepError) ||
+                        missing(ReferenceAction, reference_.has_value(), accuracyProgress_.Reference);
+    // Switched on after a run, it is computed for the run on the chart.
+    if (wanted && run_)
+        StartAccuracy(runInputs_);
+    else if (wanted && LastRun && LastRun->Outcome == TRunOutcome::Finished)
+        StartAccuracy(LastRun->Inputs);
+    if (!run_)
+        ShowAccuracy();
+    RunCommand([] {}, TViewAfter::AsLeft);
+}
+
+// The band around the curve shown, red or green, and the reference as the
+// red curve is: raw before a smoothing, smoothed after it.
+void TForm1::ShowAccuracy()
+{
+    ShownStudy.reset();
+    const bool pending = accuracy_ != nullptr;
+    stopShortcut_->setEnabled(run_ || pending);
+    if (!run_)
+        StopButton->setVisible(pending);
+    if (!LastRun) {
+        AccuracyLayers->Clear();
+        KeptCurves->SetLiveAccuracy({});
+        return;
+    }
+    TRunRecord shown = *LastRun;
+    const bool error = StepErrorAction->isChecked() && companion_;
+    const bool reference = ReferenceAction->isChecked() && reference_ && shown.Outcome == TRunOutcome::Finished;
+    if (error || reference)
+        shown.Accuracy = std::make_shared<TRunAccuracy>(AccuracyBeside(
+            shown, error ? &*companion_ : nullptr, reference ? &*reference_ : nullptr, referenceSeconds_));
+    ShownStudy = StudyRecord(std::move(shown), TStudyOptions{LastRun->SmoothingAllowed, error, reference});
+
+    const bool smoothedShown = Series2->Count() > 0;
+    TErrorBand band;
+    std::vector<TChartPoint> referencePoints;
+    if (error) {
+        const TStepErrorRecord& estimate = *ShownStudy->Record.Accuracy->StepError;
+        if (!smoothedShown)
+            band = ErrorBand(Series1->Points(), estimate.Raw);
+        else if (estimate.Smoothed)
+            band = ErrorBand(Series2->Points(), *estimate.Smoothed);
+    }
+    if (reference) {
+        const TReferenceRecord& beside = *ShownStudy->Record.Accuracy->Reference;
+        if (!smoothedShown)
+            referencePoints = beside.Points;
+        else if (beside.Smoothed)
+            referencePoints = *beside.Smoothed;
+    }
+    const QColor curve = (smoothedShown ? Series2 : Series1)->Graph()->pen().color();
+    AccuracyLayers->Show(band, curve, referencePoints);
+    const TOrbitInputs& inputs = LastRun->Inputs;
+    KeptCurves->SetLiveAccuracy({
+        TLegendCurve{AccuracyLayers->Band().Lower, inputs, smoothedShown, true, TLegendKind::ErrorBand},
+        TLegendCurve{AccuracyLayers->Reference(), inputs, smoothedShown, true, TLegendKind::Reference},
+    });
+    ShowRunStatus();
+}
+
+// How the last run ended, then how far its estimate and reference have come.
+void TForm1::ShowRunStatus()
+{
+    if (!LastRun)
+        return;
+    RunStatus->setText(RunStatusText(*LastRun, ShownStudy ? &*ShownStudy : nullptr, accuracyProgress_,
+                                     QString::fromStdString(decimalSeparator_)));
 }

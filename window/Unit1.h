@@ -7,7 +7,9 @@
 // saved as a picture or as data, from its menu or by shortcut.
 
 #include "jobs/run_record.h"
+#include "jobs/study_output.h"
 #include "jobs/sweep.h"
+#include "physics/reference.h"
 #include "orbit/types.h"
 #include "text/curve_csv.h"
 #include "window/chart.h"
@@ -37,6 +39,8 @@ class QPushButton;
 class QRadioButton;
 class QShortcut;
 class QTimer;
+class TAccuracyLayers;
+class TBackgroundAccuracy;
 class TBackgroundRun;
 class TChartExplorer;
 class TInputGate;
@@ -105,6 +109,10 @@ public:
     QAction* SeriesAction;      // "Серия расчётов…", Ctrl+R
     QAction* CalculateAction;   // Button1Click: F5, Ctrl+Enter
     QAction* EvolutionAction;   // Button3Click: Ctrl+G
+    // Switches kept for the following runs until switched off; both off at start-up.
+    QAction* StepErrorAction; // "Погрешность шага", F7: the band of the step-halving estimate
+    QAction* ReferenceAction; // "Эталон (физика)", F8: the physical reference as a curve
+    TAccuracyLayers* AccuracyLayers; // the live curve's band and reference on Chart1
     // A run shorter than these changes nothing in the window until its end:
     // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
     // for a repaint of the chart.
@@ -114,6 +122,17 @@ public:
 
     // The record of the last run, from its end until the next Calculate.
     std::optional<TRunRecord> LastRun;
+
+    // The last run with the estimate and the reference the switches show,
+    // once they have ended; what the chart, the files and kept curves take
+    // them from.
+    std::optional<TStudyRecord> ShownStudy;
+
+    // How far the estimate and the reference of the last run have come.
+    const TAccuracyProgress& AccuracyProgress() const { return accuracyProgress_; }
+
+    // Whether the estimate or the reference still runs after its run.
+    bool IsAccuracyRunning() const;
 
     void Button1Click(); // Calculate
     void Button2Click(); // Exit
@@ -167,7 +186,14 @@ public:
     // smoothing stays forbidden; the form is ready when this returns.
     void StopRun();
 
+    // Switching either of the two on or off ("Погрешность шага", "Эталон (физика)").
+    void AccuracySwitched();
+
 signals:
+    // The estimate and the reference asked for have all ended, and the
+    // chart and the status line show them.
+    void AccuracyFinished();
+
     // A Calculate has handed its run to the worker.
     void RunStarted();
 
@@ -201,6 +227,13 @@ private:
     double FieldValue(const QLineEdit* edit) const;
     void KeepCheckedModeTabStop();
     void FitFrame();
+    void StartAccuracy(const TOrbitInputs& inputs);
+    void AccuracyPartEnded(int serial);
+    void TakeAccuracyParts();
+    void StopAccuracy();
+    void DropAccuracy();
+    void ShowAccuracy();
+    void ShowRunStatus();
 
     std::string decimalSeparator_; // UTF-8
     TNumberSeparators chartSeparators_;
@@ -214,7 +247,15 @@ private:
     std::unique_ptr<TRunProgressDisplay> runProgress_;
     std::unique_ptr<TRunFrame> runFrame_;
     std::vector<TChartPoint> runPoints_; // shown so far
+    TOrbitInputs runInputs_;             // of the run going on
     int runSerial_ = 0;                  // tells a stale end of run from the current one
     // Its end callback posts to this form: ~TForm1 stops and joins it first.
     std::unique_ptr<TBackgroundRun> run_;
+    // The estimate and the reference of the run on the chart, while they run.
+    std::unique_ptr<TBackgroundAccuracy> accuracy_;
+    int accuracySerial_ = 0;
+    std::optional<TRunRecord> companion_;
+    std::optional<TReferenceResult> reference_;
+    double referenceSeconds_ = 0.0;
+    TAccuracyProgress accuracyProgress_;
 };

@@ -17,12 +17,25 @@ const QColor kHiddenEntryText(128, 128, 128);
 constexpr double kTight = 0.0001;
 
 // The properties of a curve, grouped as a line of the heading shows them.
-enum TGroup { gMode, gNumbers, gDrift, gSmoothed, gGroups };
+enum TGroup { gMode, gNumbers, gDrift, gSmoothed, gKind, gWithError, gWithReference, gGroups };
 
 struct TProperty {
     TGroup Group;
     QString Text; // empty for a property a curve states by its absence
 };
+
+QString KindText(TLegendKind kind)
+{
+    switch (kind) {
+    case TLegendKind::ErrorBand:
+        return QStringLiteral("погрешность шага");
+    case TLegendKind::Reference:
+        return QStringLiteral("эталон (физика)");
+    case TLegendKind::Curve:
+        break;
+    }
+    return QString();
+}
 
 std::vector<TProperty> Properties(const TLegendCurve& curve, const QString& decimalSeparator)
 {
@@ -38,6 +51,9 @@ std::vector<TProperty> Properties(const TLegendCurve& curve, const QString& deci
         {gNumbers, QStringLiteral("ΔV=") + number(curve.Inputs.VelocityIncrement)},
         {gDrift, curve.Inputs.DriftOn ? QStringLiteral("снос вкл.") : QStringLiteral("снос выкл.")},
         {gSmoothed, curve.Smoothed ? QStringLiteral("сглажено") : QString()},
+        {gKind, KindText(curve.Kind)},
+        {gWithError, curve.WithError ? QStringLiteral("± погрешность") : QString()},
+        {gWithReference, curve.WithReference ? QStringLiteral("эталон") : QString()},
     };
 }
 
@@ -100,6 +116,11 @@ private:
         if (!graph)
             return;
         const double middle = rect.center().y();
+        if (graph->brush().style() != Qt::NoBrush) {
+            painter->fillRect(QRectF(rect.left(), middle - rect.height() / 4, rect.width(), rect.height() / 2),
+                              graph->brush());
+            return;
+        }
         painter->setAntialiasing(true);
         painter->setPen(graph->pen());
         painter->drawLine(QLineF(rect.left(), middle, rect.right() + 1, middle));
@@ -178,7 +199,9 @@ void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
 {
     QCPLegend* legend = chart_->legend;
     legend->clearItems();
-    const bool listed = std::any_of(curves.begin(), curves.end(), [](const TLegendCurve& c) { return !c.Live; });
+    // The live curves alone need no legend; a kept curve, a band or a reference does.
+    const bool listed = std::any_of(curves.begin(), curves.end(),
+                                    [](const TLegendCurve& c) { return !c.Live || c.Kind != TLegendKind::Curve; });
     if (!listed) {
         heading_->setText(QString());
         PlaceBeside(false);

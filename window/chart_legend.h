@@ -17,12 +17,18 @@
 
 #include <qcustomplot.h>
 
+// What a listed graph draws: a curve, the band of its step's error or its reference.
+enum class TLegendKind { Curve, ErrorBand, Reference };
+
 // A curve the legend lists: its graph, the run it shows and how.
 struct TLegendCurve {
     QCPGraph* Graph = nullptr;
     TOrbitInputs Inputs;
     bool Smoothed = false; // the smoothed semi-axis rather than the run's raw points
-    bool Live = false;     // one of the two curves of the last Calculate
+    bool Live = false;     // one of the two curves of the last Calculate, or their band or reference
+    TLegendKind Kind = TLegendKind::Curve;
+    bool WithError = false;     // a kept curve drawn with its band
+    bool WithReference = false; // a kept curve drawn with its reference
 };
 
 // The legend's words for `curves`, in their order.
@@ -32,7 +38,9 @@ struct TLegendText {
 };
 
 // Mode; e, dt, φ0 and ΔV in their shortest exact form with
-// `decimalSeparator`; drift; "сглажено". A property every curve has alike
+// `decimalSeparator`; drift; "сглажено"; what a band or reference is
+// ("погрешность шага", "эталон (физика)") and what a kept curve was kept
+// with ("± погрешность", "эталон"). A property every curve has alike
 // goes to the heading, the others to each entry. A live curve's entry
 // starts with "расчёт"; a kept one alike in everything to another is named
 // by its number among the kept curves, "кривая 2".

@@ -43,16 +43,34 @@ void WriteCurvesWithDescriptor(const QString& path, const std::vector<TCurve>& c
 
 } // namespace
 
+std::vector<TCurve> ShownAccuracyCurves(const TStudyRecord& study, bool smoothedShown)
+{
+    const std::string error = smoothedShown ? SmoothedErrorCurveName("") : ErrorCurveName("");
+    const std::string reference = smoothedShown ? SmoothedReferenceCurveName("") : ReferenceCurveName("");
+    std::vector<TCurve> shown;
+    for (TCurve& curve : StudyCurves(study, ""))
+        if (curve.Name == error || curve.Name == reference)
+            shown.push_back(std::move(curve));
+    return shown;
+}
+
 std::vector<TCurve> ShownCurves(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
-                                const TOrbitInputs& liveInputs, const TKeptCurves& kept)
+                                const TOrbitInputs& liveInputs, const TKeptCurves& kept,
+                                const std::vector<TCurve>& liveAccuracy)
 {
     std::vector<TCurve> curves{{RunCurveName(""), liveInputs, false, raw},
                                {SmoothedCurveName(""), liveInputs, true, smoothed}};
+    curves.insert(curves.end(), liveAccuracy.begin(), liveAccuracy.end());
     const std::vector<TKeptCurve>& keptCurves = kept.Curves();
     for (std::size_t i = 0; i < keptCurves.size(); ++i) {
         const TKeptCurve& curve = keptCurves[i];
-        if (curve.Shown)
-            curves.push_back({KeptCurveCsvName(i + 1), curve.Inputs, curve.Smoothed, curve.Points});
+        if (!curve.Shown)
+            continue;
+        curves.push_back({KeptCurveCsvName(i + 1), curve.Inputs, curve.Smoothed, curve.Points});
+        if (curve.Error)
+            curves.push_back({KeptErrorCurveName(i + 1), curve.Inputs, curve.Smoothed, *curve.Error});
+        if (curve.Reference)
+            curves.push_back({KeptReferenceCurveName(i + 1), curve.Inputs, curve.Smoothed, *curve.Reference});
     }
     return curves;
 }
@@ -65,13 +83,14 @@ std::vector<TCurveSource> ShownCurveSources(const std::vector<TChartPoint>& raw,
 }
 
 void SaveShownCurvesAs(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
-                       const TOrbitInputs& liveInputs, const TKeptCurves& kept, TSaveDialog& dialog, QWidget* parent)
+                       const TOrbitInputs& liveInputs, const TKeptCurves& kept, TSaveDialog& dialog, QWidget* parent,
+                       const std::vector<TCurve>& liveAccuracy)
 {
     QString filter;
     const QString path =
         dialog.AskPath(parent, QStringLiteral("Сохранить данные"), {QStringLiteral("Данные CSV (*.csv)")}, &filter);
     if (path.isEmpty())
         return;
-    WriteCurvesWithDescriptor(path, ShownCurves(raw, smoothed, liveInputs, kept));
+    WriteCurvesWithDescriptor(path, ShownCurves(raw, smoothed, liveInputs, kept, liveAccuracy));
     dialog.Used(path);
 }

@@ -2,6 +2,7 @@
 
 // The curves the chart shows as one CSV file.
 
+#include "jobs/study_output.h"
 #include "orbit/types.h"
 #include "text/curve_csv.h"
 #include "text/data_package.h"
@@ -16,9 +17,17 @@ class TSaveDialog;
 // order of the file: "run" (`raw`, Series1's points) and "smoothed"
 // (`smoothed`, Series2's), both of the run `liveInputs`, then "kept1"... in
 // legend order. A curve hidden from the legend is left out; the others keep
-// the number of their place in the legend.
+// the number of their place in the legend. `liveAccuracy` follows the live
+// curves, and each kept curve's estimate and reference, "kept1_error" and
+// "kept1_reference", follow it.
 std::vector<TCurve> ShownCurves(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
-                                const TOrbitInputs& liveInputs, const TKeptCurves& kept);
+                                const TOrbitInputs& liveInputs, const TKeptCurves& kept,
+                                const std::vector<TCurve>& liveAccuracy = {});
+
+// Of `study`'s curves, the estimate and the reference beside the curve
+// shown: "error" and "reference" beside the run's points, or
+// "smoothed_error" and "reference_smoothed" after a smoothing.
+std::vector<TCurve> ShownAccuracyCurves(const TStudyRecord& study, bool smoothedShown);
 
 // The names and inputs of the ShownCurves that have points, for a file's notes.
 std::vector<TCurveSource> ShownCurveSources(const std::vector<TChartPoint>& raw,
@@ -30,4 +39,5 @@ std::vector<TCurveSource> ShownCurveSources(const std::vector<TChartPoint>& raw,
 // DataPackagePath); nothing when the user cancels. A failure throws
 // TFileWriteError and leaves `dialog` as it was.
 void SaveShownCurvesAs(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
-                       const TOrbitInputs& liveInputs, const TKeptCurves& kept, TSaveDialog& dialog, QWidget* parent);
+                       const TOrbitInputs& liveInputs, const TKeptCurves& kept, TSaveDialog& dialog, QWidget* parent,
+                       const std::vector<TCurve>& liveAccuracy = {});

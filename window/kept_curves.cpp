@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 
 QString ModeShortName(TPlotMode mode)
@@ -65,7 +66,8 @@ TKeptCurves::TKeptCurves(QCustomPlot* chart, const QString& decimalSeparator)
     connect(chart_, &QCustomPlot::legendClick, this, &TKeptCurves::LegendClick);
 }
 
-QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const std::vector<TChartPoint>& points)
+QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const std::vector<TChartPoint>& points,
+                         const TKeptAccuracy& accuracy)
 {
     QString notice;
     if (int(curves_.size()) == Capacity) {
@@ -73,7 +75,7 @@ QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const std::
         notice = QStringLiteral("Сравнивать можно не больше %1 кривых: убрана самая старая, «%2»")
                      .arg(Capacity)
                      .arg(oldest.Graph->name());
-        chart_->removeGraph(oldest.Graph);
+        RemoveGraphs(oldest);
         curves_.erase(curves_.begin());
     }
 
@@ -87,6 +89,21 @@ QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const std::
     curve.Graph->setName(KeptCurveName(inputs, smoothed, decimalSeparator_));
     curve.Graph->setPen(KeptCurvePen(curve.Slot));
     curve.Graph->data()->set(GraphData(points), true);
+    curve.Error = accuracy.Error;
+    curve.Reference = accuracy.Reference;
+    const QColor colour = KeptCurveColours()[curve.Slot];
+    if (curve.Error) {
+        curve.Band = AddBand(chart_, BandLayer(chart_), colour);
+        SetBand(curve.Band, ErrorBand(points, *curve.Error));
+    }
+    if (curve.Reference) {
+        curve.ReferenceGraph = AddChartLine(chart_, colour);
+        curve.ReferenceGraph->setLayer(layer_);
+        QPen pen = KeptCurvePen(curve.Slot);
+        pen.setStyle(ReferencePen().style());
+        curve.ReferenceGraph->setPen(pen);
+        curve.ReferenceGraph->data()->set(GraphData(*curve.Reference), true);
+    }
     curves_.push_back(std::move(curve));
     Refresh();
     return notice;
@@ -96,6 +113,12 @@ void TKeptCurves::SetLive(const TChartGraphs& live, const std::optional<TOrbitIn
 {
     live_ = live;
     liveInputs_ = inputs;
+    Refresh();
+}
+
+void TKeptCurves::SetLiveAccuracy(const std::vector<TLegendCurve>& curves)
+{
+    liveAccuracy_ = curves;
     Refresh();
 }
 
@@ -110,25 +133,49 @@ void TKeptCurves::Refresh()
         for (const auto& [graph, smoothed] : {std::pair(live_.Series1, false), std::pair(live_.Series2, true)})
             if (graph && !graph->data()->isEmpty())
                 listed.push_back({graph, *liveInputs_, smoothed, true});
+        for (const TLegendCurve& curve : liveAccuracy_)
+            if (curve.Graph && !curve.Graph->data()->isEmpty())
+                listed.push_back(curve);
     }
-    for (const TKeptCurve& curve : curves_)
-        listed.push_back({curve.Graph, curve.Inputs, curve.Smoothed, false});
+    for (const TKeptCurve& curve : curves_) {
+        TLegendCurve entry{curve.Graph, curve.Inputs, curve.Smoothed, false};
+        entry.WithError = curve.Error.has_value();
+        entry.WithReference = curve.Reference.has_value();
+        listed.push_back(entry);
+    }
     legend_->Show(listed);
 
     std::vector<std::pair<QCPGraph*, TPlotMode>> families;
     for (const TLegendCurve& curve : listed)
         families.emplace_back(curve.Graph, curve.Inputs.Mode);
     PlaceOnValueAxes(chart_, families);
+    // A band and a reference stand on the value axis of their curve.
+    const auto follow = [](QCPGraph* companion, const QCPGraph* curve) {
+        if (companion && curve && companion->valueAxis() != curve->valueAxis())
+            companion->setValueAxis(curve->valueAxis());
+    };
+    for (const TLegendCurve& curve : liveAccuracy_) {
+        follow(curve.Graph, live_.Series1);
+        if (curve.Kind == TLegendKind::ErrorBand)
+            if (QCPGraph* upper = curve.Graph ? curve.Graph->channelFillGraph() : nullptr)
+                follow(upper, live_.Series1);
+    }
+    for (const TKeptCurve& curve : curves_)
+        for (QCPGraph* companion : {curve.Band.Lower, curve.Band.Upper, curve.ReferenceGraph})
+            follow(companion, curve.Graph);
 }
 
 QStringList TKeptCurves::KeepShown(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
-                                   const TOrbitInputs& inputs)
+                                   const TOrbitInputs& inputs, const TKeptAccuracy& rawAccuracy,
+                                   const TKeptAccuracy& smoothedAccuracy)
 {
     QStringList notices;
-    for (const auto& [points, isSmoothed] : {std::pair(&raw, false), std::pair(&smoothed, true)}) {
+    const std::tuple<const std::vector<TChartPoint>*, bool, const TKeptAccuracy*> shown[] = {
+        {&raw, false, &rawAccuracy}, {&smoothed, true, &smoothedAccuracy}};
+    for (const auto& [points, isSmoothed, accuracy] : shown) {
         if (points->empty())
             continue;
-        const QString notice = Keep(inputs, isSmoothed, *points);
+        const QString notice = Keep(inputs, isSmoothed, *points, *accuracy);
         if (!notice.isEmpty())
             notices << notice;
     }
@@ -138,7 +185,7 @@ QStringList TKeptCurves::KeepShown(const std::vector<TChartPoint>& raw, const st
 void TKeptCurves::RemoveAll()
 {
     for (const TKeptCurve& curve : curves_)
-        chart_->removeGraph(curve.Graph);
+        RemoveGraphs(curve);
     curves_.clear();
     Refresh();
 }
@@ -150,8 +197,12 @@ void TKeptCurves::ToggleGraph(QCPGraph* graph)
     // A kept curve's shown state is its own, for the files; a live curve's is its graph's.
     const auto kept = std::find_if(curves_.begin(), curves_.end(),
                                    [graph](const TKeptCurve& curve) { return curve.Graph == graph; });
-    if (kept != curves_.end())
+    if (kept != curves_.end()) {
         kept->Shown = !kept->Shown;
+        for (QCPGraph* companion : {kept->Band.Lower, kept->Band.Upper, kept->ReferenceGraph})
+            if (companion)
+                companion->setVisible(kept->Shown);
+    }
     graph->setVisible(kept != curves_.end() ? kept->Shown : !graph->visible());
     legend_->MarkShown(graph);
     chart_->replot();
@@ -164,6 +215,13 @@ void TKeptCurves::LegendClick(QCPLegend*, QCPAbstractLegendItem* item, QMouseEve
         return;
     if (auto* graph = qobject_cast<QCPGraph*>(entry->plottable()))
         ToggleGraph(graph);
+}
+
+void TKeptCurves::RemoveGraphs(const TKeptCurve& curve)
+{
+    for (QCPGraph* graph : {curve.Graph, curve.Band.Lower, curve.Band.Upper, curve.ReferenceGraph})
+        if (graph)
+            chart_->removeGraph(graph);
 }
 
 // The lowest place no kept curve holds: a new curve never shares a colour.

@@ -5,7 +5,9 @@
 // They are plain graphs of the chart, apart from the two live series: no
 // command that works on the live series reads or clears them.
 
+#include "jobs/study_output.h"
 #include "orbit/types.h"
+#include "window/accuracy_layers.h"
 #include "window/chart.h"
 #include "window/chart_legend.h"
 
@@ -29,6 +31,17 @@ struct TKeptCurve {
     bool Shown = true; // not hidden from the legend
     QCPGraph* Graph = nullptr;
     int Slot = 0; // its place in KeptCurveColours
+    // The estimate and the reference kept with it, when they were shown, and their graphs.
+    std::optional<std::vector<TChartPoint>> Error;
+    std::optional<std::vector<TChartPoint>> Reference;
+    TBandGraphs Band;
+    QCPGraph* ReferenceGraph = nullptr;
+};
+
+// What is kept beside a curve: its estimate and its reference, where shown.
+struct TKeptAccuracy {
+    std::optional<std::vector<TChartPoint>> Error;
+    std::optional<std::vector<TChartPoint>> Reference;
 };
 
 // The colours of kept curves, one per place. Chosen to stay apart from the
@@ -67,6 +80,10 @@ public:
     // hold points.
     void SetLive(const TChartGraphs& live, const std::optional<TOrbitInputs>& inputs);
 
+    // The live curve's band and reference as the legend lists them, each
+    // while its graph holds points, on the value axis of the live curves.
+    void SetLiveAccuracy(const std::vector<TLegendCurve>& curves);
+
     // Lists the curves that hold points in the legend and puts each on the
     // value axis of its mode's family; after any change of the curves. An
     // empty live curve is shown again, so that a new run never starts
@@ -80,13 +97,15 @@ public:
     // others. With Capacity curves kept already, the oldest goes first: the
     // returned notice then says which; otherwise it is empty. The caller
     // repaints.
-    QString Keep(const TOrbitInputs& inputs, bool smoothed, const std::vector<TChartPoint>& points);
+    QString Keep(const TOrbitInputs& inputs, bool smoothed, const std::vector<TChartPoint>& points,
+                 const TKeptAccuracy& accuracy = {});
 
     // Keeps `raw` as a raw curve and `smoothed` as a smoothed one, each of
     // the run `inputs`, an empty one none. The notices of the curves dropped
     // to make room, in order.
     QStringList KeepShown(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
-                          const TOrbitInputs& inputs);
+                          const TOrbitInputs& inputs, const TKeptAccuracy& rawAccuracy = {},
+                          const TKeptAccuracy& smoothedAccuracy = {});
 
     // Removes every kept curve and takes the legend away. The caller repaints.
     void RemoveAll();
@@ -103,12 +122,14 @@ private:
     void LegendClick(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
     void ToggleGraph(QCPGraph* graph);
     int FreeSlot() const;
+    void RemoveGraphs(const TKeptCurve& curve);
 
     QCustomPlot* chart_;
     QString decimalSeparator_;
     TChartLegend* legend_;
     TChartGraphs live_{nullptr, nullptr};
     std::optional<TOrbitInputs> liveInputs_;
+    std::vector<TLegendCurve> liveAccuracy_;
     QCPLayer* layer_; // under the live series, which stay on top
     std::vector<TKeptCurve> curves_;
 };

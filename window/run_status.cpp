@@ -18,6 +18,17 @@ QString RunStatusText(const TRunRecord& record, const QString& decimalSeparator)
     return QString::fromStdString(RunStatusLine(record, decimalSeparator.toStdString()));
 }
 
+QString RunStatusText(const TRunRecord& record, const TStudyRecord* study, const TAccuracyProgress& progress,
+                      const QString& decimalSeparator)
+{
+    const std::string separator = decimalSeparator.toStdString();
+    std::string line = RunStatusLine(record, separator);
+    const std::string accuracy = AccuracyStatusLine(study ? *study : TStudyRecord{}, progress, separator);
+    if (!accuracy.empty())
+        line += "; " + accuracy;
+    return QString::fromStdString(line);
+}
+
 QString FailedCalculateStatusText(const QString& message)
 {
     return QString::fromStdString(FailedStartLine(message.toStdString()));

@@ -4,6 +4,7 @@
 // one-line status after it that says how it ended and what it found.
 
 #include "jobs/run_record.h"
+#include "jobs/study_output.h"
 
 #include <QString>
 
@@ -17,6 +18,11 @@ QString PointCountText(int count);
 
 // The status after `record`'s run, e.g. "Готово: 109 точек за 0,35 с".
 QString RunStatusText(const TRunRecord& record, const QString& decimalSeparator);
+
+// The same, followed by how far the estimate and the reference of `study`
+// (none yet: only their progress) have come, after a "; ".
+QString RunStatusText(const TRunRecord& record, const TStudyRecord* study, const TAccuracyProgress& progress,
+                      const QString& decimalSeparator);
 
 // The status after a Calculate that failed before its run could start.
 QString FailedCalculateStatusText(const QString& message);

@@ -73,7 +73,8 @@ const TParameter& ParameterOf(TSweepInput input)
 
 // The columns: the value varied, how the run ended, its points, then its
 // figures: the smoothed change and slope in a half-sum series, the slope
-// in any other.
+// in any other; then, as asked for, the largest step error and deviation
+// from the reference, smoothed in a half-sum series.
 enum TColumn { cValue, cStatus, cPoints, cFirstFigure };
 
 const QString kTitle = QStringLiteral("Серия расчётов");
@@ -153,6 +154,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     StopButton->setObjectName(QStringLiteral("StopButton"));
     StopButton->setToolTip(QStringLiteral("Esc"));
     StopButton->setEnabled(false);
+    StepErrorBox = new QCheckBox(QStringLiteral("Погрешность шага"), this);
+    StepErrorBox->setObjectName(QStringLiteral("StepErrorBox"));
+    ReferenceBox = new QCheckBox(QStringLiteral("Эталон (физика)"), this);
+    ReferenceBox->setObjectName(QStringLiteral("ReferenceBox"));
     Progress = new QProgressBar(this);
     Progress->setObjectName(QStringLiteral("Progress"));
     Progress->setRange(0, 1);
@@ -183,6 +188,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     SlopeChart->setObjectName(QStringLiteral("SlopeChart"));
     SlopeChart->setMinimumSize(360, 300);
     SlopeGraph = SetUpSlopeChart(SlopeChart, chartSeparators);
+    SlopeErrorBars = new QCPErrorBars(SlopeChart->xAxis, SlopeChart->yAxis);
+    SlopeErrorBars->setDataPlottable(SlopeGraph);
+    SlopeErrorBars->setErrorType(QCPErrorBars::etValueError);
+    SlopeErrorBars->setPen(QPen(kSlopeColour, 1));
 
     connect(ParameterBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::ParameterChosen);
     connect(StartButton, &QPushButton::clicked, this, &TSeriesWindow::Start);
@@ -209,9 +218,11 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
         entries->addWidget(label, 0, column);
         entries->addWidget(labelled[column].second, 1, column);
     }
-    entries->addWidget(StartButton, 1, 4);
-    entries->addWidget(StopButton, 1, 5);
-    entries->setColumnStretch(6, 1);
+    entries->addWidget(StepErrorBox, 1, 4);
+    entries->addWidget(ReferenceBox, 1, 5);
+    entries->addWidget(StartButton, 1, 6);
+    entries->addWidget(StopButton, 1, 7);
+    entries->setColumnStretch(8, 1);
     auto* results = new QSplitter(this);
     results->addWidget(Table);
     results->addWidget(SlopeChart);
@@ -227,8 +238,9 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     saving->addWidget(Note, 1);
     layout->addLayout(saving);
 
-    QWidget* const tabOrder[] = {ParameterBox, FromEdit,        ToEdit,          CountEdit,       StartButton,
-                                 StopButton,   Table,           SaveTableButton, SaveChartButton, SaveCurvesButton};
+    QWidget* const tabOrder[] = {ParameterBox, FromEdit,   ToEdit,          CountEdit,       StepErrorBox,
+                                 ReferenceBox, StartButton, StopButton,     Table,           SaveTableButton,
+                                 SaveChartButton, SaveCurvesButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -293,7 +305,8 @@ void TSeriesWindow::Start()
         return;
     }
     axis_ = sweep.Axes.front();
-    output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides};
+    output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides, StepErrorBox->isChecked(),
+                            ReferenceBox->isChecked()};
     results_.assign(axis_.Count, std::nullopt);
     done_ = 0;
     BeginTable(sweep);
@@ -314,7 +327,10 @@ void TSeriesWindow::Start()
     auto ended = [this](const std::string& failure) {
         QMetaObject::invokeMethod(this, [this, failure] { EndSeries(failure); }, Qt::QueuedConnection);
     };
-    series_ = std::make_unique<TBackgroundSeries>(sweep, DefaultWorkerCount(), delivered, ended);
+    const TRunJob job = [output](const TOrbitInputs& inputs, const TRunProgress& progress) {
+        return StudyRun(inputs, output, progress);
+    };
+    series_ = std::make_unique<TBackgroundSeries>(sweep, DefaultWorkerCount(), delivered, ended, job);
 
     // The focus leaves the entries and «Начать» for «Прервать», and comes
     // back to «Начать» at the end.
@@ -358,6 +374,10 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
         titles << QStringLiteral("сглаж. изменение, м") << QStringLiteral("сглаж. наклон, м/сут");
     else
         titles << QStringLiteral("наклон, м/сут");
+    if (output_.StepError)
+        titles << QStringLiteral("погрешность, м");
+    if (output_.Reference)
+        titles << QStringLiteral("от физики, м");
     {
         // A new series leaves the curves kept from the last one on the main chart.
         const QSignalBlocker quiet(Table->selectionModel());
@@ -388,6 +408,9 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     Note->clear();
 
     SlopeGraph->data()->clear();
+    SlopeErrorBars->data()->clear();
+    SlopeErrorBars->setVisible(output_.StepError);
+    slopeErrors_.clear();
     SlopeChart->xAxis->setLabel(valueTitle);
     SlopeChart->yAxis->setLabel(output_.Smoothed ? QStringLiteral("сглаж. наклон, м/сут")
                                               : QStringLiteral("наклон, м/сут"));
@@ -407,8 +430,13 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
     Cell(Table, row, cPoints)->setText(QString::number(summary.Points));
     Cell(Table, row, cPoints)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const std::optional<double> slope = output_.Smoothed ? summary.SmoothedSlopeMetresPerDay : summary.SlopeMetresPerDay;
-    const QStringList figures = output_.Smoothed ? QStringList{number(summary.SmoothedChangeMetres), number(slope)}
-                                              : QStringList{number(slope)};
+    QStringList figures = output_.Smoothed ? QStringList{number(summary.SmoothedChangeMetres), number(slope)}
+                                        : QStringList{number(slope)};
+    const TAccuracySummary& accuracy = result.Accuracy;
+    if (output_.StepError)
+        figures << number(output_.Smoothed ? accuracy.SmoothedErrorMax : accuracy.ErrorMax);
+    if (output_.Reference)
+        figures << number(output_.Smoothed ? accuracy.SmoothedReferenceMaxDeviation : accuracy.ReferenceMaxDeviation);
     for (int i = 0; i < figures.size(); ++i) {
         QTableWidgetItem* cell = Cell(Table, row, cFirstFigure + i);
         cell->setText(figures[i]);
@@ -420,7 +448,17 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
     }
     // A run cut short by a fault has no slope to compare.
     if (slope && result.Record.Outcome == TRunOutcome::Finished) {
-        SlopeGraph->addData(SweepValue(axis_, index), *slope);
+        const double value = SweepValue(axis_, index);
+        SlopeGraph->addData(value, *slope);
+        if (output_.StepError) {
+            // The bars go by the graph's points, which stand in the order of the value varied.
+            const std::optional<double> error = output_.Smoothed ? accuracy.SmoothedErrorSlope : accuracy.ErrorSlope;
+            slopeErrors_.emplace(value, error ? std::fabs(*error) : 0.0);
+            QVector<double> bars;
+            for (const auto& [at, size] : slopeErrors_)
+                bars << size;
+            SlopeErrorBars->setData(bars);
+        }
         ShowAllSlopes(SlopeChart, QCustomPlot::rpQueuedReplot);
     }
     results_[index] = std::move(result);

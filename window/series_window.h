@@ -18,11 +18,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QCloseEvent;
+class QCPErrorBars;
 class QComboBox;
 class QCPGraph;
 class QCustomPlot;
@@ -63,10 +66,15 @@ public:
     QLineEdit* CountEdit;
     QPushButton* StartButton; // «Начать»
     QPushButton* StopButton;  // «Прервать»
+    // What the next series adds to each run, with a column each and, for the
+    // estimate, error bars of its slope on the chart.
+    QCheckBox* StepErrorBox; // «Погрешность шага»
+    QCheckBox* ReferenceBox; // «Эталон (физика)»
     QProgressBar* Progress;   // runs done of all, time left
     QTableWidget* Table;      // one row a run, in sweep order
     QCustomPlot* SlopeChart;  // the slope of each run against the varied value
     QCPGraph* SlopeGraph;
+    QCPErrorBars* SlopeErrorBars; // +-|slope of the estimate| at each slope, with the estimate
     QLabel* Note; // why a selection was cut short
     QPushButton* SaveTableButton;  // «Сохранить таблицу…», Ctrl+Shift+S
     QPushButton* SaveChartButton;  // «Сохранить диаграмму…», Ctrl+S
@@ -143,6 +151,7 @@ private:
     TSweepAxis axis_;
     TStudyOptions output_; // a half-sum series: smoothed figures and curves
     TStudyRecords results_;
+    std::multimap<double, double> slopeErrors_; // the error bars by value varied
     std::size_t done_ = 0;
     QElapsedTimer clock_;
     // Posts to this window: stopped and joined before the window goes.

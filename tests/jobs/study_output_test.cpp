@@ -67,3 +67,59 @@ TEST(StudyOutput, CurvesOfARecord)
 }
 
 } // namespace
+
+namespace {
+
+// The status line's words for the estimate and the reference, as far as
+// each has come: distances to two digits, kilometres from 1 km, the
+// smoothed figure where there is one.
+TEST(StudyOutput, AccuracyWordsOfTheStatusLine)
+{
+    using S = TAccuracyState;
+    TStudyRecord study;
+    study.Accuracy.ErrorMax = 18.44;
+    study.Accuracy.SmoothedErrorMax = 0.1777;
+    study.Accuracy.ReferenceMaxDeviation = 1866.0;
+    study.Accuracy.SmoothedReferenceMaxDeviation = 5.2;
+    TStudyRecord rawOnly;
+    rawOnly.Accuracy.ErrorMax = 9.96;
+    rawOnly.Accuracy.ReferenceMaxDeviation = 999.0;
+    struct Case {
+        const TStudyRecord* study;
+        TAccuracyProgress progress;
+        const char* separator;
+        const char* line;
+    };
+    const Case cases[] = {
+        {&study, {S::Off, S::Off}, ",", ""},
+        {&study, {S::Ready, S::Ready}, ",", "погрешность шага до 18 м (сглаж. 0,18 м); от физики до 1,9 км (сглаж. 5,2 м)"},
+        {&study, {S::Ready, S::Off}, ".", "погрешность шага до 18 м (сглаж. 0.18 м)"},
+        {&rawOnly, {S::Off, S::Ready}, ",", "от физики до 999 м"},
+        {&rawOnly, {S::Ready, S::Off}, ",", "погрешность шага до 10 м"},
+        {&study, {S::Pending, S::Ready}, ",", "погрешность шага считается…; от физики до 1,9 км (сглаж. 5,2 м)"},
+        {&study, {S::Stopped, S::Pending}, ",", "погрешность шага прервана; эталон считается…"},
+        {&rawOnly, {S::Off, S::Stopped}, ",", "эталон прерван"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AccuracyStatusLine(*c.study, c.progress, c.separator), c.line);
+}
+
+// The band's edges stand at the curve's points that have an estimate,
+// -+ |err| whatever its sign.
+TEST(StudyOutput, ErrorBandAroundTheCurve)
+{
+    const std::vector<TChartPoint> curve{{1, 10}, {2, 20}, {3, 30}, {4, 40}};
+    const std::vector<TChartPoint> error{{1, 0.5}, {3, -2}, {4, 0}};
+    const TErrorBand band = ErrorBand(curve, error);
+    const std::vector<TChartPoint> lower{{1, 9.5}, {3, 28}, {4, 40}};
+    const std::vector<TChartPoint> upper{{1, 10.5}, {3, 32}, {4, 40}};
+    ASSERT_EQ(band.Lower.size(), lower.size());
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        EXPECT_EQ(band.Lower[i].X, lower[i].X);
+        EXPECT_EQ(band.Lower[i].Y, lower[i].Y);
+        EXPECT_EQ(band.Upper[i].Y, upper[i].Y);
+    }
+    EXPECT_TRUE(ErrorBand(curve, {{2.5, 1}}).Lower.empty());
+}
+
+} // namespace

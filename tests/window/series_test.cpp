@@ -5,6 +5,7 @@
 #include "orbit/point_series.h"
 #include "orbit/run.h"
 #include "text/curve_csv.h"
+#include "text/point_text.h"
 #include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -112,6 +114,8 @@ private slots:
     void calculateWaitsForTheSeries();
     void selectedRowsAreKeptCurves();
     void saves();
+    void accuracyColumnsAndErrorBars_data();
+    void accuracyColumnsAndErrorBars();
     void standsOnItsOwn();
 };
 
@@ -353,8 +357,9 @@ void TSeriesTest::keyboard()
 
     // «Прервать» is off while nothing runs; Tab leaves a table with rows.
     parameters->setFocus();
-    const QList<QWidget*> chain{f.Window.FromEdit,    f.Window.ToEdit, f.Window.CountEdit,
-                                f.Window.StartButton, f.Window.Table,  f.Window.SaveTableButton};
+    const QList<QWidget*> chain{f.Window.FromEdit,     f.Window.ToEdit,      f.Window.CountEdit,
+                                f.Window.StepErrorBox, f.Window.ReferenceBox, f.Window.StartButton,
+                                f.Window.Table,        f.Window.SaveTableButton};
     for (QWidget* next : chain) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -462,6 +467,57 @@ void TSeriesTest::saves()
     QImage picture;
     QVERIFY(picture.loadFromData(saved(), "PNG"));
     QCOMPARE(picture.size(), f.Window.SlopeChart->size() * 2);
+}
+
+void TSeriesTest::accuracyColumnsAndErrorBars_data()
+{
+    QTest::addColumn<QString>("modeButton");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("half-sum: the smoothed figures") << "RadioButton3" << QStringList{"--smooth"};
+    QTest::newRow("radius: the raw figures") << "RadioButton2" << QStringList{"--mode", "axis-minus-radius"};
+}
+
+// With both boxes ticked the saved table is kestrova-run's summary with the
+// estimate and the reference, byte for byte; the two columns show its
+// largest error and deviation, and each slope has a bar of its error's slope.
+void TSeriesTest::accuracyColumnsAndErrorBars()
+{
+    QFETCH(QString, modeButton);
+    QFETCH(QStringList, arguments);
+    TSeriesFixture f;
+    f.Form.findChild<QRadioButton*>(modeButton)->setChecked(true);
+    f.Window.StepErrorBox->setChecked(true);
+    f.Window.ReferenceBox->setChecked(true);
+    f.Enter(2, "0", "6", "3");
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QTemporaryDir folder;
+    f.Window.SaveDialog.Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+        return folder.filePath("table.csv");
+    };
+    f.Window.SaveTableButton->click();
+    QFile file(folder.filePath("table.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             CommandLineOutput(arguments + QStringList{"--step", "200", "--sweep", "angle=0:6:3", "--error",
+                                                       "--reference", "--summary"},
+                               0));
+
+    const bool halfSum = modeButton == "RadioButton3";
+    const int columns = f.Window.Table->columnCount();
+    QCOMPARE(f.Window.Table->horizontalHeaderItem(columns - 2)->text(), QStringLiteral("погрешность, м"));
+    QCOMPARE(f.Window.Table->horizontalHeaderItem(columns - 1)->text(), QStringLiteral("от физики, м"));
+    QCOMPARE(f.Window.SlopeErrorBars->dataCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const TAccuracySummary& figures = f.Window.Results()[row]->Accuracy;
+        const double error = *(halfSum ? figures.SmoothedErrorMax : figures.ErrorMax);
+        const double deviation = *(halfSum ? figures.SmoothedReferenceMaxDeviation : figures.ReferenceMaxDeviation);
+        const double slope = *(halfSum ? figures.SmoothedErrorSlope : figures.ErrorSlope);
+        QCOMPARE(f.Window.Table->item(row, columns - 2)->text(), QString::fromStdString(ShortestNumberText(error, ".")));
+        QCOMPARE(f.Window.Table->item(row, columns - 1)->text(),
+                 QString::fromStdString(ShortestNumberText(deviation, ".")));
+        QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorPlus, std::fabs(slope));
+        QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorMinus, std::fabs(slope));
+    }
 }
 
 // With a stub for its inputs and no form: the stub is asked once a start,

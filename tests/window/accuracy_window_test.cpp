@@ -1,0 +1,307 @@
+// The window's band of the step's error and its physical reference: what
+// they draw against the core's own records, the files against kestrova-run,
+// and the switches through runs, smoothing, stops and keeping.
+
+#include "jobs/accuracy_record.h"
+#include "jobs/accuracy_run.h"
+#include "jobs/study_output.h"
+#include "tests/support/window_test_support.h"
+#include "window/Unit1.h"
+#include "window/accuracy_layers.h"
+#include "window/chart_legend.h"
+#include "window/kept_curves.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A quick run: dt 100 s, the other inputs the defaults.
+const QStringList kQuickFields{"0.005", "100", "1.57", "0.0"};
+const QStringList kQuickArguments{"-e", "0.005", "-s", "100", "-a", "1.57", "--dv", "0.0"};
+// A run of about a second, whose companion takes about two more.
+const QStringList kLongerFields{"0.005", "0.5", "1.57", "0.0"};
+
+std::vector<TChartPoint> PointsOf(const QCPGraph* graph)
+{
+    std::vector<TChartPoint> points;
+    for (auto p = graph->data()->constBegin(); p != graph->data()->constEnd(); ++p)
+        points.push_back({p->key, p->value});
+    return points;
+}
+
+bool SameBits(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i].X, &b[i].X, sizeof(double)) != 0 || std::memcmp(&a[i].Y, &b[i].Y, sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+QByteArray CommandLineOutput(const QStringList& arguments)
+{
+    QProcess program;
+    program.start(QStringLiteral(KESTROVA_RUN_PROGRAM), kQuickArguments + arguments);
+    if (!program.waitForFinished(60000) || program.exitCode() != 0)
+        return QByteArray();
+    return program.readAllStandardOutput();
+}
+
+// The rows of curve `name` in `csv`, without their first field.
+QByteArrayList RowsOf(const QByteArray& csv, const QByteArray& name)
+{
+    QByteArrayList rows;
+    for (const QByteArray& line : csv.split('\n'))
+        if (line.startsWith(name + ','))
+            rows << line.mid(name.size());
+    return rows;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestAccuracyWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void bandAndReferenceAreTheCoresBeforeAndAfterSmoothing();
+    void savedCsvIsTheCommandLinesRows();
+    void switchesLastAndSwitchingOffRemoves();
+    void stopEndsTheCompanionOnly();
+    void legendNamesTheBandAndTheReference();
+    void switchedOnAfterARunComputesForIt();
+
+private:
+    // Switches both on, calculates `fields` and waits for the estimate and the reference.
+    void CalculateWithBoth(const QStringList& fields);
+
+    std::unique_ptr<TForm1> form_;
+    QString saveAnswer_;
+};
+
+void TestAccuracyWindow::init()
+{
+    form_ = std::make_unique<TForm1>(QStringLiteral("."));
+    form_->SaveDialog.Ask = [this](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+        return saveAnswer_;
+    };
+}
+
+void TestAccuracyWindow::cleanup() { form_.reset(); }
+
+void TestAccuracyWindow::CalculateWithBoth(const QStringList& fields)
+{
+    TForm1& form = *form_;
+    if (!form.StepErrorAction->isChecked())
+        form.StepErrorAction->trigger();
+    if (!form.ReferenceAction->isChecked())
+        form.ReferenceAction->trigger();
+    SetFields(form, fields);
+    form.RadioButton3->setChecked(true);
+    Press(form.Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+}
+
+void TestAccuracyWindow::bandAndReferenceAreTheCoresBeforeAndAfterSmoothing()
+{
+    TForm1& form = *form_;
+    CalculateWithBoth(kQuickFields);
+    const TOrbitInputs inputs = form.FieldInputs();
+    const TRunRecord core = RecordRunWithAccuracy(inputs, TAccuracyWanted{true, true});
+    const TStepErrorRecord& error = *core.Accuracy->StepError;
+    const TReferenceRecord& reference = *core.Accuracy->Reference;
+    QVERIFY(error.Raw.size() > 10);
+
+    // Raw: the band's edges are the red curve -+ |err|, point for point.
+    const auto edges = [](const std::vector<TChartPoint>& curve, const std::vector<TChartPoint>& estimate, int sign) {
+        std::vector<TChartPoint> edge;
+        for (std::size_t i = 0, at = 0; i < estimate.size(); ++i) {
+            while (curve[at].X != estimate[i].X)
+                ++at;
+            edge.push_back({estimate[i].X, curve[at].Y + sign * std::fabs(estimate[i].Y)});
+        }
+        return edge;
+    };
+    const TBandGraphs& band = form.AccuracyLayers->Band();
+    QVERIFY(SameBits(form.Series1->Points(), core.Points));
+    QVERIFY(SameBits(PointsOf(band.Lower), edges(core.Points, error.Raw, -1)));
+    QVERIFY(SameBits(PointsOf(band.Upper), edges(core.Points, error.Raw, +1)));
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Reference()), reference.Points));
+    QVERIFY(form.RunStatus->text().contains(QStringLiteral("; погрешность шага до ")));
+    QVERIFY(form.RunStatus->text().contains(QStringLiteral("; от физики до ")));
+
+    // Smoothed: around the green curve, and the reference smoothed the same way.
+    Press(form.Button3);
+    QCOMPARE(form.Series1->Count(), 0);
+    QVERIFY(SameBits(PointsOf(band.Lower), edges(form.Series2->Points(), *error.Smoothed, -1)));
+    QVERIFY(SameBits(PointsOf(band.Upper), edges(form.Series2->Points(), *error.Smoothed, +1)));
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Reference()), *reference.Smoothed));
+}
+
+void TestAccuracyWindow::savedCsvIsTheCommandLinesRows()
+{
+    TForm1& form = *form_;
+    QTemporaryDir folder;
+    CalculateWithBoth(kQuickFields);
+
+    // Before a smoothing the file is the command line's, byte for byte.
+    saveAnswer_ = folder.filePath(QStringLiteral("raw.csv"));
+    form.SaveShownData();
+    const QByteArray raw = CommandLineOutput({"--error", "--reference"});
+    QVERIFY(!raw.isEmpty());
+    QCOMPARE(FileBytes(saveAnswer_), raw);
+
+    // Kept, the three go together as kept1, kept1_error, kept1_reference.
+    form.KeepShownCurves();
+    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
+    Press(form.Button3);
+    saveAnswer_ = folder.filePath(QStringLiteral("smoothed.csv"));
+    form.SaveShownData();
+    const QByteArray saved = FileBytes(saveAnswer_);
+    const QByteArray smoothed = CommandLineOutput({"--error", "--reference", "--smooth"});
+    const std::pair<QByteArray, QByteArray> same[] = {
+        {"smoothed", "smoothed"}, {"smoothed_error", "smoothed_error"}, {"reference_smoothed", "reference_smoothed"},
+        {"kept1", "run"},         {"kept1_error", "error"},             {"kept1_reference", "reference"},
+    };
+    for (const auto& [window, commandLine] : same) {
+        QVERIFY2(!RowsOf(saved, window).isEmpty(), window.constData());
+        QCOMPARE(RowsOf(saved, window), RowsOf(smoothed, commandLine));
+    }
+    // The raw estimate and reference left the chart with the red curve.
+    QVERIFY(RowsOf(saved, "error").isEmpty());
+    QVERIFY(RowsOf(saved, "reference").isEmpty());
+}
+
+void TestAccuracyWindow::switchesLastAndSwitchingOffRemoves()
+{
+    TForm1& form = *form_;
+    CalculateWithBoth(kQuickFields);
+    form.KeepShownCurves();
+    const std::vector<TChartPoint> red = form.Series1->Points();
+
+    // A second run keeps both switches and draws both again.
+    Press(form.Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    QVERIFY(form.StepErrorAction->isChecked() && form.ReferenceAction->isChecked());
+    QVERIFY(!form.AccuracyLayers->Band().Lower->data()->isEmpty());
+    QVERIFY(!form.AccuracyLayers->Reference()->data()->isEmpty());
+    Press(form.Button3);
+    QVERIFY(!form.AccuracyLayers->Band().Lower->data()->isEmpty());
+    QVERIFY(!form.AccuracyLayers->Reference()->data()->isEmpty());
+
+    // Off, each takes away what it drew, and only that.
+    const std::vector<TChartPoint> green = form.Series2->Points();
+    form.StepErrorAction->trigger();
+    QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
+    QVERIFY(form.AccuracyLayers->Band().Upper->data()->isEmpty());
+    QVERIFY(!form.AccuracyLayers->Reference()->data()->isEmpty());
+    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("погрешность шага")));
+    form.ReferenceAction->trigger();
+    QVERIFY(form.AccuracyLayers->Reference()->data()->isEmpty());
+    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("от физики")));
+    QVERIFY(SameBits(form.Series2->Points(), green));
+    QVERIFY(SmoothingAllowed);
+    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
+    QVERIFY(form.KeptCurves->Curves()[0].Error.has_value());
+    QVERIFY(SameBits(form.KeptCurves->Curves()[0].Points, red));
+}
+
+void TestAccuracyWindow::stopEndsTheCompanionOnly()
+{
+    TForm1& form = *form_;
+    form.StepErrorAction->trigger();
+    SetFields(form, kLongerFields);
+    Press(form.Button1);
+    // The run has ended and given the form back while its companion goes on.
+    QVERIFY(!form.IsRunning());
+    QVERIFY(form.IsAccuracyRunning());
+    QVERIFY(form.Button1->isEnabled());
+    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Finished);
+    QVERIFY(form.RunStatus->text().endsWith(QStringLiteral("; погрешность шага считается…")));
+    QVERIFY(form.StopButton->isVisible() || !form.isVisible());
+
+    form.StopRun();
+    QVERIFY(!form.IsAccuracyRunning());
+    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Finished);
+    QCOMPARE(form.Series1->Points().size(), form.LastRun->Points.size());
+    QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
+    QVERIFY(form.RunStatus->text().endsWith(QStringLiteral("; погрешность шага прервана")));
+
+    // Stopping a run stops its companion with it.
+    form.Button1Click();
+    QVERIFY(form.IsRunning() && form.IsAccuracyRunning());
+    form.StopRun();
+    QVERIFY(!form.IsRunning());
+    QVERIFY(!form.IsAccuracyRunning());
+    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Stopped);
+    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("погрешность")));
+
+    // A new Calculate stops the companion of the last run too.
+    Press(form.Button1);
+    QVERIFY(form.IsAccuracyRunning());
+    SetFields(form, kQuickFields);
+    Press(form.Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    QCOMPARE(form.ShownStudy->Record.Inputs.Step, 100.0);
+    QVERIFY(form.ShownStudy->Record.Accuracy->StepError.has_value());
+}
+
+// The live band and reference have entries of their own; a curve kept
+// with them says so in its entry; without them the legend is gone.
+void TestAccuracyWindow::legendNamesTheBandAndTheReference()
+{
+    TForm1& form = *form_;
+    CalculateWithBoth(kQuickFields);
+    QCOMPARE(form.Chart1->legend->itemCount(), 3);
+    const TOrbitInputs inputs = form.LastRun->Inputs;
+    TOrbitInputs other = inputs;
+    other.StartAngle = 0.0;
+    const TLegendText live = LegendText(
+        {TLegendCurve{form.Series1->Graph(), inputs, false, true},
+         TLegendCurve{form.AccuracyLayers->Band().Lower, inputs, false, true, TLegendKind::ErrorBand},
+         TLegendCurve{form.AccuracyLayers->Reference(), inputs, false, true, TLegendKind::Reference},
+         TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, true, true}},
+        QStringLiteral("."));
+    QCOMPARE(live.Entries, (QStringList{"расчёт: φ0=1.57", "расчёт: φ0=1.57; погрешность шага",
+                                        "расчёт: φ0=1.57; эталон (физика)", "φ0=0; ± погрешность; эталон"}));
+
+    form.StepErrorAction->trigger();
+    form.ReferenceAction->trigger();
+    QCOMPARE(form.Chart1->legend->itemCount(), 0);
+    QCOMPARE(form.KeptCurves->Legend().Heading(), QString());
+}
+
+void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
+{
+    TForm1& form = *form_;
+    SetFields(form, kQuickFields);
+    Press(form.Button1);
+    QVERIFY(form.AccuracyLayers->Reference()->data()->isEmpty());
+    form.ReferenceAction->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    const TRunRecord core = RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{false, true});
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Reference()), core.Accuracy->Reference->Points));
+    QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
+}
+
+QTEST_MAIN(TestAccuracyWindow)
+#include "accuracy_window_test.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+// What tells how true a curve is, drawn on the chart: a light band of
+// +-|err| around the curve, under every curve, and the physical reference
+// as a curve of its own. The graphs only draw what they are given.
+
+#include "jobs/study_output.h"
+#include "orbit/types.h"
+
+#include <QColor>
+#include <QPen>
+
+#include <vector>
+
+#include <qcustomplot.h>
+
+// The reference's line: 2 px, dark orange and dash-dotted, so that it is
+// told from the red and green curves and from every kept one also by its
+// pattern.
+QPen ReferencePen();
+
+// The band's fill: `curve` made light.
+QBrush BandBrush(const QColor& curve);
+
+// A band on `chart`'s axes on `layer`: two graphs of the same point
+// times, the lower filled up to the upper, without edges.
+struct TBandGraphs {
+    QCPGraph* Lower = nullptr;
+    QCPGraph* Upper = nullptr;
+};
+TBandGraphs AddBand(QCustomPlot* chart, QCPLayer* layer, const QColor& curve);
+
+// Hands `band` to `graphs`, an empty band none.
+void SetBand(const TBandGraphs& graphs, const TErrorBand& band);
+
+// The layer under the kept curves where bands are drawn, made once.
+QCPLayer* BandLayer(QCustomPlot* chart);
+
+// The live curve's band and reference.
+class TAccuracyLayers {
+public:
+    explicit TAccuracyLayers(QCustomPlot* chart);
+
+    // The band around the curve of colour `curve` (empty: none) and the
+    // reference's points (empty: none). The caller repaints.
+    void Show(const TErrorBand& band, const QColor& curve, const std::vector<TChartPoint>& reference);
+
+    // Removes both. The caller repaints.
+    void Clear();
+
+    const TBandGraphs& Band() const { return band_; }
+    QCPGraph* Reference() const { return reference_; }
+
+private:
+    QCustomPlot* chart_;
+    TBandGraphs band_;
+    QCPGraph* reference_;
+};
