@@ -7,9 +7,9 @@
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
 #include "text/data_package.h"
+#include "text/system_reason.h"
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -108,7 +108,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         };
         const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
             progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
-                           std::to_string(wanted) + " (" + std::strerror(error) + "); прогоны идут на них");
+                           std::to_string(wanted) + " (" + SystemReason(error) + "); прогоны идут на них");
         };
         RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
                 stop, job, fewer);

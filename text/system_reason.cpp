@@ -20,6 +20,10 @@ std::string SystemReason(int error)
         return "это папка";
     case ENOTDIR:
         return "часть пути — не папка";
+    case EAGAIN:
+        return "ресурс временно недоступен";
+    case ENOMEM:
+        return "не хватает памяти";
     default:
         return std::strerror(error);
     }
