@@ -292,6 +292,8 @@ TEST(DefaultWorkerCount, CgroupQuotaIsTheSmallestUpTheTree)
          {{v2 + "/user.slice/job/cpu.max", "max 100000\n"}, {v2 + "/cpu.max", "150000 100000\n"}}, 2},
         {"v2 in a cgroup namespace", "30 25 0:26 /kubepods/pod1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
          "0::/kubepods/pod1\n", {{v2 + "/cpu.max", "400000 100000\n"}}, 4},
+        {"v2, a cgroup whose name begins as the mount's top",
+         "30 25 0:26 /kubepods/pod1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n", "0::/kubepods/pod12\n", {}, 0},
         {"v2 path, no cgroup2 mount", kV1Mounts, "0::/\n", {}, 0},
     };
     for (const Case& k : cases) {
