@@ -368,4 +368,25 @@ TEST(KestrovaRunThreads, ManyWorkersRunUnderAnAddressSpaceLimit)
     }
 }
 
+// A process limit that leaves room for only some workers: one Russian line
+// says how many started and why, and the output is that of one worker.
+TEST(KestrovaRunThreads, FewerWorkersAreToldInRussian)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to take a user of its own";
+    const std::vector<std::string> sweep = {"--sweep", "angle=0:1:16", "--step", "300", "--summary"};
+    const std::string oneWorker = RunProgram(With(sweep, {"--jobs", "1"})).Out;
+    // The lone user's count is this process alone, so a limit of
+    // kOtherThreads + 2 leaves room for one or two workers.
+    const std::vector<std::string> launcher = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kOtherUser),
+                                               "--regid=" + std::to_string(kOtherUser), "--clear-groups",
+                                               "/usr/bin/prlimit", "--nproc=" + std::to_string(kOtherThreads + 2),
+                                               "--"};
+    const TProgramResult result = TProgram(With(sweep, {"--jobs", "8"}), launcher).Wait();
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_NE(result.Err.find(" из 8 (ресурс временно недоступен); прогоны идут на них\n"), std::string::npos)
+        << result.Err;
+    EXPECT_EQ(result.Out, oneWorker);
+}
+
 } // namespace
