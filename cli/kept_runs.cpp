@@ -52,22 +52,6 @@ std::string Mismatch(const std::string& kept, const std::string& wanted)
     return "сохранены прогоны другой серии (там " + Quoted(keptLine) + ", здесь " + Quoted(wantedLine) + ")";
 }
 
-std::string Folder(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// So that the file's name survives a crash of the machine too.
-void SyncFolder(const std::string& path)
-{
-    const int folder = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-}
-
 } // namespace
 
 std::string KeptRunsPath(const std::string& outputPath) { return outputPath + ".resume"; }
@@ -162,7 +146,7 @@ void TKeptRuns::Start(const std::string& identity)
     Write(beginning);
     end_ = beginning.size();
     Sync();
-    SyncFolder(path_);
+    SyncFolderOf(path_);
 }
 
 TKeptRuns::~TKeptRuns()
