@@ -22,23 +22,6 @@ const std::vector<std::string> kStudy = {"--sweep", "angle=0:1:16", "--sweep", "
                                          "--step", "20", "--smooth", "--jobs", "2"};
 const char* const kFileMark = "kestrova-run kept runs\n";
 
-std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
-template <class TReady>
-bool WaitUntil(TReady ready)
-{
-    for (int k = 0; k < 4000; ++k) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 void WriteFile(const std::string& path, const std::string& text)

@@ -38,27 +38,10 @@ const std::vector<std::string> kLongSweep = {"--sweep", "angle=0:1:500"};
 // A user and group nothing else runs as.
 constexpr uid_t kOtherUser = 54321;
 
-std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
 void WriteFile(const std::string& path, const std::string& text, mode_t mode)
 {
     std::ofstream(path) << text;
     chmod(path.c_str(), mode);
-}
-
-template <class TReady>
-bool WaitUntil(TReady ready)
-{
-    for (int k = 0; k < 2000; ++k) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
 }
 
 // A temporary file of kestrova-run's in `folder`.
