@@ -88,7 +88,9 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         std::size_t done = 0;
         const TRunInputsAt inputsAt = [&options](std::size_t index) { return SweepRunInputs(options.Sweep, index); };
         const TRecordSink write = [&](std::size_t index, TRunRecord&& record) {
-            // Runs cut short by a stop are not written.
+            // After a stop nothing more is written or kept: the runs it cut
+            // short are not whole, and a run kept after one of them would
+            // leave a gap in the sweep order.
             if (stop.load())
                 return;
             const std::string failure = FailureLine(index, record);
