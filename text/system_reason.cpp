@@ -16,6 +16,8 @@ std::string SystemReason(int error)
         return "на диске нет места";
     case EROFS:
         return "файловая система только для чтения";
+    case EFBIG:
+        return "файл слишком большой";
     case EISDIR:
         return "это папка";
     case ENOTDIR:

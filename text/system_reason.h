@@ -6,7 +6,7 @@
 
 // The reason for the error number `error` (errno): Russian for the failures
 // a user meets when saving (no such file or folder, no permission, a full
-// disk, a read-only file system, a folder in place of a file) and when
-// starting threads (a resource not available now, too little memory),
-// otherwise the C library's own text.
+// disk, a read-only file system, a file over the size limit, a folder in
+// place of a file) and when starting threads (a resource not available
+// now, too little memory), otherwise the C library's own text.
 std::string SystemReason(int error);

@@ -255,6 +255,20 @@ TEST(KestrovaRunSignals, EachSignalLeavesNothingAndEndsTheProcess)
     }
 }
 
+// A batch system's file-size limit: the write fails, the message says so in
+// Russian, nothing is left, and the process ends by the limit's signal.
+TEST(KestrovaRunSignals, FileSizeLimitIsAnOutputFailure)
+{
+    const TScratchFolder folder;
+    WriteFile(folder / "x.csv", kEarlier, 0644);
+    const std::vector<std::string> limit = {"/usr/bin/prlimit", "--fsize=1000", "--core=0", "--"};
+    const TProgramResult result = TProgram(With(kOutputRun, {"--output", folder / "x.csv"}), limit).Wait();
+    EXPECT_EQ(result.Signal, SIGXFSZ);
+    EXPECT_EQ(result.Err, "kestrova-run: не удалось записать '" + folder / "x.csv" + "': файл слишком большой\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
+    EXPECT_EQ(FileText(folder / "x.csv"), kEarlier);
+}
+
 // Ctrl+C in a terminal sends SIGINT to the whole foreground process group:
 // the shell running a loop over kestrova-run and the run under way. The
 // shell ends the loop only if the run died of it.
