@@ -373,10 +373,11 @@ TEST(KestrovaRunThreads, FewerWorkersAreToldInRussian)
         GTEST_SKIP() << "needs root to take a user of its own";
     const std::vector<std::string> sweep = {"--sweep", "angle=0:1:16", "--step", "300", "--summary"};
     const std::string oneWorker = RunProgram(With(sweep, {"--jobs", "1"})).Out;
-    // The lone user's count is this process alone, so a limit of
-    // kOtherThreads + 2 leaves room for one or two workers.
-    const std::vector<std::string> launcher = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kOtherUser),
-                                               "--regid=" + std::to_string(kOtherUser), "--clear-groups",
+    // A user no other test runs as, so that its count is this process
+    // alone: a limit of kOtherThreads + 2 leaves room for one or two workers.
+    const uid_t loneUser = 54330;
+    const std::vector<std::string> launcher = {"/usr/bin/setpriv", "--reuid=" + std::to_string(loneUser),
+                                               "--regid=" + std::to_string(loneUser), "--clear-groups",
                                                "/usr/bin/prlimit", "--nproc=" + std::to_string(kOtherThreads + 2),
                                                "--"};
     const TProgramResult result = TProgram(With(sweep, {"--jobs", "8"}), launcher).Wait();
