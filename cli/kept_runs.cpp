@@ -2,9 +2,10 @@
 
 #include "cli/kept_frames.h"
 #include "cli/output.h"
+#include "cli/printable_text.h"
+#include "text/system_reason.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +21,9 @@ const auto kSyncInterval = std::chrono::seconds(1);
 constexpr std::size_t kRunHead = 12;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A path as the messages show it: quoted, its control characters escaped.
+std::string QuotedPath(const std::string& path) { return Quoted(PrintableText(path)); }
 
 std::string Line(const std::string& text, std::size_t& at)
 {
@@ -46,22 +50,6 @@ std::string Mismatch(const std::string& kept, const std::string& wanted)
                wantedLine.substr(version.size());
     }
     return "сохранены прогоны другой серии (там " + Quoted(keptLine) + ", здесь " + Quoted(wantedLine) + ")";
-}
-
-std::string Folder(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// So that the file's name survives a crash of the machine too.
-void SyncFolder(const std::string& path)
-{
-    const int folder = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
 }
 
 } // namespace
@@ -99,7 +87,7 @@ void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
 {
     // Two processes appending to one file would interleave their runs.
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        throw TKeptRunsRefused(Quoted(path_) + " уже занят другим kestrova-run");
+        throw TKeptRunsRefused(QuotedPath(path_) + " уже занят другим kestrova-run");
     struct stat status;
     if (fstat(fd_, &status) != 0)
         Fail("прочитать", errno);
@@ -109,7 +97,7 @@ void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
     if (ReadFully(fd_, mark.data(), mark.size()) != static_cast<long long>(mark.size()))
         Fail("прочитать", errno);
     if (kFileMark.compare(0, mark.size(), mark) != 0)
-        throw TKeptRunsRefused(Quoted(path_) + " — не файл сохранённых прогонов kestrova-run");
+        throw TKeptRunsRefused(QuotedPath(path_) + " — не файл сохранённых прогонов kestrova-run");
     if (mark.size() < kFileMark.size()) {
         Start(identity);
         return;
@@ -158,7 +146,7 @@ void TKeptRuns::Start(const std::string& identity)
     Write(beginning);
     end_ = beginning.size();
     Sync();
-    SyncFolder(path_);
+    SyncFolderOf(path_);
 }
 
 TKeptRuns::~TKeptRuns()
@@ -233,10 +221,10 @@ void TKeptRuns::Sync()
 
 void TKeptRuns::Refuse(const std::string& why) const
 {
-    throw TKeptRunsRefused(Quoted(path_) + ": " + why + "; чтобы начать заново, удалите его");
+    throw TKeptRunsRefused(QuotedPath(path_) + ": " + why + "; чтобы начать заново, удалите его");
 }
 
 void TKeptRuns::Fail(const char* doing, int error) const
 {
-    throw TOutputError(std::string("не удалось ") + doing + " " + Quoted(path_) + ": " + std::strerror(error));
+    throw TOutputError(std::string("не удалось ") + doing + " " + QuotedPath(path_) + ": " + SystemReason(error));
 }

@@ -61,7 +61,8 @@ std::string FollowLinks(std::string path)
     }
 }
 
-// Makes the rename itself durable: the folder's entry, not only the file's data.
+} // namespace
+
 void SyncFolderOf(const std::string& path)
 {
     const std::string folder = FolderOf(path);
@@ -73,8 +74,6 @@ void SyncFolderOf(const std::string& path)
     static_cast<void>(fsync(fd));
     close(fd);
 }
-
-} // namespace
 
 TOutput::TOutput(const std::string& path) : path_(path)
 {

@@ -14,6 +14,11 @@
 #include <string>
 #include <sys/types.h>
 
+// Syncs the folder that holds `path`, so that a file's new name there (a
+// rename, a creation) survives a crash of the machine too; a folder that
+// cannot be synced is left as it is.
+void SyncFolderOf(const std::string& path);
+
 // The output cannot be written; the message names it and gives the system's reason.
 struct TOutputError : std::runtime_error {
     using std::runtime_error::runtime_error;

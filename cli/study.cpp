@@ -7,9 +7,9 @@
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
 #include "text/data_package.h"
+#include "text/system_reason.h"
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -88,7 +88,9 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         std::size_t done = 0;
         const TRunInputsAt inputsAt = [&options](std::size_t index) { return SweepRunInputs(options.Sweep, index); };
         const TRecordSink write = [&](std::size_t index, TRunRecord&& record) {
-            // Runs cut short by a stop are not written.
+            // After a stop nothing more is written or kept: the runs it cut
+            // short are not whole, and a run kept after one of them would
+            // leave a gap in the sweep order.
             if (stop.load())
                 return;
             const std::string failure = FailureLine(index, record);
@@ -108,7 +110,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         };
         const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
             progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
-                           std::to_string(wanted) + " (" + std::strerror(error) + "); прогоны идут на них");
+                           std::to_string(wanted) + " (" + SystemReason(error) + "); прогоны идут на них");
         };
         RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
                 stop, job, fewer);

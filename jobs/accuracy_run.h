@@ -29,6 +29,7 @@ TRunAccuracy AccuracyBeside(const TRunRecord& run, const TRunRecord* companion, 
 // RecordRun of `inputs` with, as `wanted` says, the estimate (its companion
 // runs on a second thread meanwhile) and the reference (only beside a run
 // that reached its end: a refused or failed run has nothing whole to
-// compare, and its status says why). `progress` may stop both runs.
+// compare, and its status says why). `progress` may stop both runs; with
+// the estimate it is called from both threads at once.
 TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWanted& wanted,
                                  const TRunProgress& progress = {});

@@ -106,7 +106,9 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             readyCv_.wait(lock, [this] { return Deliverable() || workersLeft_ == 0; });
-            if (!Deliverable())
+            // After a failure the runs under way end as Stopped, cut short:
+            // none of them may pass for a whole run.
+            if (!Deliverable() || aborted_)
                 break;
             TIndexedRecord item = TakeDeliverable();
             lock.unlock();

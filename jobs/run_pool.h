@@ -57,8 +57,9 @@ using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 // starts, and their records are still delivered. Returns when every run
 // handed out has been delivered and every thread has ended: true if every
 // run from `first` to `last` - 1 was run to its own end (none stopped).
-// An exception from `inputsAt` or `sink` stops the pool the same way and is
-// thrown again here once the threads have ended. Throws TWorkersUnavailable,
+// An exception from `inputsAt`, `job` or `sink` stops the pool the same
+// way, but no record is delivered after it; it is thrown again here once
+// the threads have ended. Throws TWorkersUnavailable,
 // before any run, when no thread can be made.
 bool RunPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
              const TRecordSink& sink, const std::atomic<bool>& stop, const TRunJob& job = {},

@@ -95,8 +95,11 @@ bool FindMount(const std::string& mounts, const std::string& controller, TCgroup
 template <class TQuotaAt>
 unsigned SmallestUpwards(const std::string& root, const TCgroupMount& mount, std::string path, TQuotaAt quotaAt)
 {
-    // Inside a cgroup namespace the mount's top is the process's own cgroup.
-    if (mount.Root != "/" && path.compare(0, mount.Root.size(), mount.Root) == 0)
+    // Inside a cgroup namespace the mount's top is the process's own cgroup;
+    // "/pod12" is not inside a top of "/pod1".
+    const bool belowRoot = path.compare(0, mount.Root.size(), mount.Root) == 0 &&
+                           (path.size() == mount.Root.size() || path[mount.Root.size()] == '/');
+    if (mount.Root != "/" && belowRoot)
         path.erase(0, mount.Root.size());
     if (path == "/")
         path.clear();
@@ -107,7 +110,8 @@ unsigned SmallestUpwards(const std::string& root, const TCgroupMount& mount, std
             smallest = cpus;
         if (path.empty())
             return smallest;
-        path.erase(path.rfind('/'));
+        const std::size_t slash = path.rfind('/');
+        path.erase(slash == std::string::npos ? 0 : slash);
     }
 }
 

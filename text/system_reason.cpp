@@ -16,10 +16,16 @@ std::string SystemReason(int error)
         return "на диске нет места";
     case EROFS:
         return "файловая система только для чтения";
+    case EFBIG:
+        return "файл слишком большой";
     case EISDIR:
         return "это папка";
     case ENOTDIR:
         return "часть пути — не папка";
+    case EAGAIN:
+        return "ресурс временно недоступен";
+    case ENOMEM:
+        return "не хватает памяти";
     default:
         return std::strerror(error);
     }

@@ -207,12 +207,6 @@ TEST(KestrovaRun, OneRunIsTheWindowRunBitForBit)
 const std::vector<std::string> kGrid = {"--sweep", "angle=0:6.2832:12", "--sweep", "eccentricity=0.001:0.01:3",
                                         "--step", "300", "--smooth"};
 
-std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
 // The output does not depend on the number of threads, and each run in it
 // is the plain run of the inputs its rows give, at its place in the grid.
 TEST(KestrovaRun, SweepIsTheSameOnAnyNumberOfThreads)
@@ -464,18 +458,6 @@ TEST(KestrovaRun, OutputFile)
     }
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"new.csv", "new.datapackage.json", "x.csv", "x.datapackage.json"}));
-}
-
-// Waits, a few milliseconds at a time, until `ready` holds.
-template <class TReady>
-bool WaitUntil(TReady ready)
-{
-    for (int k = 0; k < 2000; ++k) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
 }
 
 // SIGINT or SIGTERM during a long sweep: the process ends by that signal,

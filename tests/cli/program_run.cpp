@@ -97,3 +97,9 @@ std::string FileText(const std::string& path)
     text << file.rdbuf();
     return text.str();
 }
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}

@@ -2,8 +2,10 @@
 
 // Runs kestrova-run in a scratch folder of its own, as a shell would.
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 // A scratch folder, removed with everything in it at the end.
@@ -56,3 +58,18 @@ TProgramResult RunProgram(const std::vector<std::string>& arguments);
 
 // The whole content of a file; empty if there is none.
 std::string FileText(const std::string& path);
+
+// `arguments` followed by `more`.
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more);
+
+// Waits, 2 ms at a time and for 10 s at most, until `ready` holds; false if it never did.
+template <class TReady>
+bool WaitUntil(TReady ready)
+{
+    for (int k = 0; k < 5000; ++k) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}

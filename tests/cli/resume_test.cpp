@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,23 +21,6 @@ namespace {
 const std::vector<std::string> kStudy = {"--sweep", "angle=0:1:16", "--sweep", "eccentricity=0.005:0.9:3",
                                          "--step", "20", "--smooth", "--jobs", "2"};
 const char* const kFileMark = "kestrova-run kept runs\n";
-
-std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
-template <class TReady>
-bool WaitUntil(TReady ready)
-{
-    for (int k = 0; k < 4000; ++k) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -258,6 +242,19 @@ TEST(KestrovaRunResume, PartResumes)
     EXPECT_EQ(resumed.Err, whole.Err);
     EXPECT_TRUE(FileText(folder / "x.csv") == whole.Out);
     EXPECT_EQ(VisibleNames(folder), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
+}
+
+// A kept file that cannot be opened is an output failure, said with the
+// system's reason in Russian, and nothing is written.
+TEST(KestrovaRunResume, KeptFileThatCannotBeOpenedIsAnOutputFailure)
+{
+    const TScratchFolder folder;
+    const std::string kept = folder / "x.csv.resume";
+    ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
+    const TProgramResult result = RunProgram(With(kStudy, {"--resume", "--output", folder / "x.csv"}));
+    EXPECT_EQ(result.Status, 3);
+    EXPECT_EQ(result.Err, "kestrova-run: не удалось записать '" + kept + "': это папка\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv.resume"}));
 }
 
 // --resume keeps its runs beside a file, so it needs one.

@@ -38,27 +38,10 @@ const std::vector<std::string> kLongSweep = {"--sweep", "angle=0:1:500"};
 // A user and group nothing else runs as.
 constexpr uid_t kOtherUser = 54321;
 
-std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
 void WriteFile(const std::string& path, const std::string& text, mode_t mode)
 {
     std::ofstream(path) << text;
     chmod(path.c_str(), mode);
-}
-
-template <class TReady>
-bool WaitUntil(TReady ready)
-{
-    for (int k = 0; k < 2000; ++k) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
 }
 
 // A temporary file of kestrova-run's in `folder`.
@@ -272,6 +255,20 @@ TEST(KestrovaRunSignals, EachSignalLeavesNothingAndEndsTheProcess)
     }
 }
 
+// A batch system's file-size limit: the write fails, the message says so in
+// Russian, nothing is left, and the process ends by the limit's signal.
+TEST(KestrovaRunSignals, FileSizeLimitIsAnOutputFailure)
+{
+    const TScratchFolder folder;
+    WriteFile(folder / "x.csv", kEarlier, 0644);
+    const std::vector<std::string> limit = {"/usr/bin/prlimit", "--fsize=1000", "--core=0", "--"};
+    const TProgramResult result = TProgram(With(kOutputRun, {"--output", folder / "x.csv"}), limit).Wait();
+    EXPECT_EQ(result.Signal, SIGXFSZ);
+    EXPECT_EQ(result.Err, "kestrova-run: не удалось записать '" + folder / "x.csv" + "': файл слишком большой\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
+    EXPECT_EQ(FileText(folder / "x.csv"), kEarlier);
+}
+
 // Ctrl+C in a terminal sends SIGINT to the whole foreground process group:
 // the shell running a loop over kestrova-run and the run under way. The
 // shell ends the loop only if the run died of it.
@@ -366,6 +363,28 @@ TEST(KestrovaRunThreads, ManyWorkersRunUnderAnAddressSpaceLimit)
         EXPECT_EQ(result.Err, "");
         EXPECT_EQ(result.Out, oneWorker);
     }
+}
+
+// A process limit that leaves room for only some workers: one Russian line
+// says how many started and why, and the output is that of one worker.
+TEST(KestrovaRunThreads, FewerWorkersAreToldInRussian)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to take a user of its own";
+    const std::vector<std::string> sweep = {"--sweep", "angle=0:1:16", "--step", "300", "--summary"};
+    const std::string oneWorker = RunProgram(With(sweep, {"--jobs", "1"})).Out;
+    // A user no other test runs as, so that its count is this process
+    // alone: a limit of kOtherThreads + 2 leaves room for one or two workers.
+    const uid_t loneUser = 54330;
+    const std::vector<std::string> launcher = {"/usr/bin/setpriv", "--reuid=" + std::to_string(loneUser),
+                                               "--regid=" + std::to_string(loneUser), "--clear-groups",
+                                               "/usr/bin/prlimit", "--nproc=" + std::to_string(kOtherThreads + 2),
+                                               "--"};
+    const TProgramResult result = TProgram(With(sweep, {"--jobs", "8"}), launcher).Wait();
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_NE(result.Err.find(" из 8 (ресурс временно недоступен); прогоны идут на них\n"), std::string::npos)
+        << result.Err;
+    EXPECT_EQ(result.Out, oneWorker);
 }
 
 } // namespace

@@ -200,6 +200,34 @@ TEST(RunPool, PassesOnAFailureOnceTheThreadsHaveEnded)
                  std::invalid_argument);
 }
 
+// Run 0 is under way when the inputs of run 1 fail; cut short by that
+// failure, it must not reach the sink as if it were a result (a kept run
+// that a resumed study would take as whole).
+TEST(RunPool, DeliversNoRunCutShortByAFailure)
+{
+    const std::atomic<bool> stop{false};
+    const TRunJob waitForStop = [](const TOrbitInputs& inputs, const TRunProgress& progress) {
+        TRunRecord record;
+        record.Inputs = inputs;
+        while (progress(0.0))
+            std::this_thread::yield();
+        record.Outcome = TRunOutcome::Stopped;
+        return record;
+    };
+    std::vector<TRunOutcome> delivered;
+    EXPECT_THROW(RunPool(0, 2,
+                         [](std::size_t index) {
+                             if (index == 1)
+                                 throw std::invalid_argument("no such run");
+                             return Quick(0.0);
+                         },
+                         TPoolSettings{2, TDeliveryOrder::Index, 0},
+                         [&](std::size_t, TRunRecord&& record) { delivered.push_back(record.Outcome); }, stop,
+                         waitForStop),
+                 std::invalid_argument);
+    EXPECT_EQ(delivered, std::vector<TRunOutcome>{});
+}
+
 } // namespace
 
 namespace {
@@ -264,6 +292,8 @@ TEST(DefaultWorkerCount, CgroupQuotaIsTheSmallestUpTheTree)
          {{v2 + "/user.slice/job/cpu.max", "max 100000\n"}, {v2 + "/cpu.max", "150000 100000\n"}}, 2},
         {"v2 in a cgroup namespace", "30 25 0:26 /kubepods/pod1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
          "0::/kubepods/pod1\n", {{v2 + "/cpu.max", "400000 100000\n"}}, 4},
+        {"v2, a cgroup whose name begins as the mount's top",
+         "30 25 0:26 /kubepods/pod1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n", "0::/kubepods/pod12\n", {}, 0},
         {"v2 path, no cgroup2 mount", kV1Mounts, "0::/\n", {}, 0},
     };
     for (const Case& k : cases) {
