@@ -749,7 +749,7 @@ void TestKeepSave::failedWriteLeavesTheOldFile()
     std::signal(SIGXFSZ, oldHandler);
 
     // A reason the system gives that has no words of ours stays as it says.
-    QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: File too large").arg(path));
+    QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: файл слишком большой").arg(path));
     QCOMPARE(FileBytes(path), QByteArray("old contents"));
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("chart.png")});
 }
