@@ -176,10 +176,17 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
         QCOMPARE(f.Text(row, 2).toULongLong(), result.Summary.Points);
         const std::optional<double> slope =
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
-        const QString slopeText = f.Text(row, halfSum ? 4 : 3);
-        QCOMPARE(slopeText.isEmpty(), !slope);
-        if (slope)
-            QCOMPARE(slopeText.toDouble(), *slope);
+        // Six digits to read, every digit in the tooltip; the input as the
+        // text that reads back to the run's own value.
+        const QTableWidgetItem* slopeCell = f.Window.Table->item(row, halfSum ? 4 : 3);
+        QCOMPARE(slopeCell->text().isEmpty(), !slope);
+        if (slope) {
+            QCOMPARE(slopeCell->text(), QString::number(*slope, 'g', 6));
+            QVERIFY(slopeCell->toolTip().toDouble() == *slope);
+        }
+        const double varied[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
+                                 result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
+        QVERIFY(f.Text(row, 0).toDouble() == varied[parameter]);
         const bool finished = result.Record.Outcome == TRunOutcome::Finished;
         QCOMPARE(f.Text(row, 1) == QStringLiteral("готово"), finished);
         if (finished && slope)
