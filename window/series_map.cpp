@@ -52,13 +52,14 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
     // Waiting cells are transparent: white, apart from the panel's gradient.
     axisRect()->setBackground(Qt::white);
     ColourMap = new QCPColorMap(xAxis, yAxis);
-    ColourMap->setGradient(MapGradient());
     ColourMap->setInterpolate(false);
     Scale = new QCPColorScale(this);
     Scale->setType(QCPAxis::atRight);
     Scale->axis()->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
     plotLayout()->addElement(0, 1, Scale);
+    // The map takes the scale's gradient, so the gradient is the scale's.
     ColourMap->setColorScale(Scale);
+    Scale->setGradient(MapGradient());
     auto* margins = new QCPMarginGroup(this);
     axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
     Scale->setMarginGroup(QCP::msBottom | QCP::msTop, margins);

@@ -314,9 +314,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     saving->addWidget(Note, 1);
     layout->addLayout(saving);
 
-    QWidget* const tabOrder[] = {ParameterBox,    FromEdit,        ToEdit,          CountEdit,       StartButton,
-                                 StopButton,      Table,           SaveTableButton, SaveChartButton, SaveCurvesButton,
-                                 SecondParameterBox, SecondFromEdit, SecondToEdit, SecondCountEdit, FigureBox};
+    QWidget* const tabOrder[] = {ParameterBox,    FromEdit,        ToEdit,          CountEdit,
+                                 SecondParameterBox, SecondFromEdit, SecondToEdit, SecondCountEdit,
+                                 StartButton,     StopButton,      Table,           FigureBox,
+                                 SaveTableButton, SaveChartButton, SaveCurvesButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -773,8 +774,11 @@ QString TSeriesWindow::MapCellText(std::size_t index) const
         result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt;
     if (value)
         return text + QStringLiteral("\n%1: %2").arg(FigureBox->currentText(), InputText(*value, decimalSeparatorUtf8_));
-    return text + QStringLiteral("\nнет значения: ") +
-           QString::fromStdString(OutcomeText(result->Record.Outcome, result->Record.Message));
+    // A run that ended without the figure (too few points) says how many it found.
+    const QString why = result->Record.Outcome == TRunOutcome::Finished
+                            ? QStringLiteral("точек: %1").arg(result->Summary.Points)
+                            : QString::fromStdString(OutcomeText(result->Record.Outcome, result->Record.Message));
+    return text + QStringLiteral("\nнет значения: ") + why;
 }
 
 void TSeriesWindow::SaveTable()

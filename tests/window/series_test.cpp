@@ -360,8 +360,9 @@ void TSeriesTest::keyboard()
 
     // «Прервать» is off while nothing runs; Tab leaves a table with rows.
     parameters->setFocus();
-    const QList<QWidget*> chain{f.Window.FromEdit,    f.Window.ToEdit, f.Window.CountEdit,
-                                f.Window.StartButton, f.Window.Table,  f.Window.SaveTableButton};
+    const QList<QWidget*> chain{f.Window.FromEdit,           f.Window.ToEdit,      f.Window.CountEdit,
+                                f.Window.SecondParameterBox, f.Window.StartButton, f.Window.Table,
+                                f.Window.SaveTableButton};
     for (QWidget* next : chain) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
