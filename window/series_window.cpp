@@ -541,11 +541,16 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     }
     // Fixed widths: resizing to the contents would read every row at each result.
     const QFontMetrics metrics = Table->fontMetrics();
-    // Room for an input of 17 digits.
-    const int inputWidth = metrics.horizontalAdvance(QStringLiteral("0.12345678901234567")) + 12;
-    Table->setColumnWidth(cValue, std::max(metrics.horizontalAdvance(valueTitle) + 16, inputWidth));
+    // Wide enough for the title and every value of the axis.
+    const auto inputWidth = [this, &metrics](const TSweepAxis& axis, const QString& title) {
+        int width = metrics.horizontalAdvance(title) + 16;
+        for (std::size_t i = 0; i < axis.Count; ++i)
+            width = std::max(width, metrics.horizontalAdvance(InputText(SweepValue(axis, i), decimalSeparatorUtf8_)) + 12);
+        return width;
+    };
+    Table->setColumnWidth(cValue, inputWidth(axis_, valueTitle));
     if (secondAxis_)
-        Table->setColumnWidth(cSecondValue, std::max(metrics.horizontalAdvance(titles[1]) + 16, inputWidth));
+        Table->setColumnWidth(cSecondValue, inputWidth(*secondAxis_, titles[1]));
     Table->setColumnWidth(StatusColumn(), metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12);
     // Room for six digits with an exponent.
     const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
