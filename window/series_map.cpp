@@ -103,8 +103,15 @@ void TSeriesMap::Begin(const TSweepAxis& first, const TSweepAxis& second, const 
     ColourMap->data()->setRange(keyRange, valueRange);
     xAxis->setLabel(firstTitle);
     yAxis->setLabel(secondTitle);
+    Marks->data()->clear();
     ClearCells(figureTitle);
     refresh_.start();
+}
+
+void TSeriesMap::Finish()
+{
+    refresh_.stop();
+    Refresh();
 }
 
 void TSeriesMap::ClearCells(const QString& figureTitle)
@@ -116,7 +123,6 @@ void TSeriesMap::ClearCells(const QString& figureTitle)
     lowest_.reset();
     highest_.reset();
     Scale->axis()->setLabel(figureTitle);
-    Marks->data()->clear();
     changed_ = true;
     Refresh();
 }
@@ -208,8 +214,10 @@ std::optional<std::size_t> TSeriesMap::CellAt(const QPointF& pixel) const
     ColourMap->data()->coordToCell(xAxis->pixelToCoord(pixel.x()), yAxis->pixelToCoord(pixel.y()), &key, &value);
     if (key < 0 || value < 0 || key >= static_cast<int>(first_.Count) || value >= static_cast<int>(second_.Count))
         return std::nullopt;
-    const std::size_t i = Descending(first_) ? first_.Count - 1 - static_cast<std::size_t>(key) : key;
-    const std::size_t j = Descending(second_) ? second_.Count - 1 - static_cast<std::size_t>(value) : value;
+    const auto keyCell = static_cast<std::size_t>(key);
+    const auto valueCell = static_cast<std::size_t>(value);
+    const std::size_t i = Descending(first_) ? first_.Count - 1 - keyCell : keyCell;
+    const std::size_t j = Descending(second_) ? second_.Count - 1 - valueCell : valueCell;
     return i * second_.Count + j;
 }
 

@@ -42,7 +42,10 @@ public:
     // at the next refresh.
     void SetCell(std::size_t index, std::optional<double> value);
 
-    // Every cell waiting again, under a new figure's title.
+    // The grid has ended: no more refreshes but this last one.
+    void Finish();
+
+    // Every cell waiting again, under a new figure's title; the marks stay.
     void ClearCells(const QString& figureTitle);
 
     // The runs whose cells are outlined as chosen.

@@ -628,7 +628,7 @@ void TSeriesWindow::EndSeries(const std::string& failure)
         StartButton->setFocus();
     ShowAllSlopes(SlopeChart);
     if (secondAxis_)
-        Map->Refresh();
+        Map->Finish();
     emit RunningChanged(false);
     if (!failure.empty())
         ReportError(std::runtime_error(failure), this);
@@ -747,7 +747,6 @@ void TSeriesWindow::FigureChosen()
             Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt);
     }
     Map->Refresh();
-    ChooseSelectedRuns();
 }
 
 // A click selects the cell's row alone, Ctrl+click adds or removes it.

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstddef>
@@ -168,6 +169,16 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
         }
     }
     QCOMPARE(noValues, noValueCells);
+
+    // «Сохранить диаграмму…» saves the map, as the other charts are saved.
+    QTemporaryDir folder;
+    f.Window.SaveDialog.Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+        return folder.filePath("map.png");
+    };
+    f.Window.SaveChartButton->click();
+    const QImage saved(folder.filePath("map.png"));
+    QCOMPARE(saved.size(), f.Window.Map->size() * 2);
+    QVERIFY(PixelsOf(saved, kNoValueColour) > 0);
 
     // Each cell in its place on the picture: grey where there is no value.
     const QImage picture = ChartPicture(f.Window.Map);
