@@ -1,6 +1,6 @@
 // Times the series window's colour map offscreen: one refresh of a full
-// 100 x 100 map (the data range and a replot), and a whole 100 x 100 grid
-// of quick runs (step 2000 s) from Start to its end, with the longest time
+// 100 x 100 map (the data range and a replot), and whole grids of quick
+// runs (steps of 2000 and 200 s) from Start to their end, with the longest time
 // the window's thread went without serving a 10 ms timer ("max_stall_ms")
 // and the number of map replots ("replots") during the series.
 
@@ -53,11 +53,11 @@ void BM_GridSeries(benchmark::State& state)
         window.ParameterBox->setCurrentIndex(2);
         window.FromEdit->setText("0");
         window.ToEdit->setText("6.2832");
-        window.CountEdit->setText("100");
+        window.CountEdit->setText(QString::number(state.range(1)));
         window.SecondParameterBox->setCurrentIndex(1);
         window.SecondFromEdit->setText("0.001");
         window.SecondToEdit->setText("0.01");
-        window.SecondCountEdit->setText("100");
+        window.SecondCountEdit->setText(QString::number(state.range(1)));
         QApplication::processEvents();
         QObject::connect(window.Map, &QCustomPlot::afterReplot, [&replots] { ++replots; });
 
@@ -84,7 +84,13 @@ void BM_GridSeries(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MapRefresh)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
-BENCHMARK(BM_GridSeries)->Arg(2000)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Steps of 2000 s (a flood of results) and 200 s; grids of 100 x 100 and 316 x 316.
+BENCHMARK(BM_GridSeries)
+    ->Args({2000, 100})
+    ->Args({200, 100})
+    ->Args({2000, 316})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv)
 {

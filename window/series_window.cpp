@@ -37,6 +37,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
@@ -459,18 +460,18 @@ void TSeriesWindow::Start()
 
     const TStudyOptions output = output_;
     // Both run on the series' thread; the window takes their news on its own.
+    inbox_.Clear();
     auto delivered = [this, output](std::size_t index, TRunRecord&& record) {
-        if (record.Outcome == TRunOutcome::Stopped) {
-            QMetaObject::invokeMethod(this, [this, index] { ShowStopped(index); }, Qt::QueuedConnection);
-            return;
-        }
-        auto result = std::make_shared<TStudyRecord>(StudyRecord(std::move(record), output));
-        QMetaObject::invokeMethod(
-            this, [this, index, result] { ShowResult(index, std::move(*result)); }, Qt::QueuedConnection);
+        std::shared_ptr<TStudyRecord> result;
+        if (record.Outcome != TRunOutcome::Stopped)
+            result = std::make_shared<TStudyRecord>(StudyRecord(std::move(record), output));
+        if (inbox_.Put({index, std::move(result)}))
+            QMetaObject::invokeMethod(this, [this] { TakeResults(false); }, Qt::QueuedConnection);
     };
     auto ended = [this](const std::string& failure) {
-        QMetaObject::invokeMethod(this, [this, failure] { EndSeries(failure); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, failure] { SeriesThreadEnded(failure); }, Qt::QueuedConnection);
     };
+    threadEnded_ = false;
     series_ = std::make_unique<TBackgroundSeries>(sweep, DefaultWorkerCount(), delivered, ended);
 
     // The focus leaves the entries and «Начать» for «Прервать», and comes
@@ -506,8 +507,11 @@ void TSeriesWindow::Stop()
     if (!IsRunning())
         return;
     series_->Stop();
-    // What the series' thread posted before it ended, its end included.
+    // What the series' thread posted before it ended, its end included,
+    // and every result still waiting.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (IsRunning())
+        TakeResults(true);
 }
 
 void TSeriesWindow::BeginTable(const TSweep& sweep)
@@ -606,6 +610,37 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
 void TSeriesWindow::ShowStopped(std::size_t index)
 {
     Cell(Table, static_cast<int>(index), StatusColumn())->setText(QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
+}
+
+// What the inbox holds, all of it or as much as a slice of time allows;
+// the rest after the events that wait meanwhile.
+void TSeriesWindow::TakeResults(bool all)
+{
+    constexpr qint64 kSliceMilliseconds = 20;
+    QElapsedTimer slice;
+    slice.start();
+    TSeriesInbox::TEntry entry;
+    while (inbox_.Take(entry)) {
+        if (entry.second)
+            ShowResult(entry.first, std::move(*entry.second));
+        else
+            ShowStopped(entry.first);
+        if (!all && slice.elapsed() >= kSliceMilliseconds) {
+            QTimer::singleShot(0, this, [this] { TakeResults(false); });
+            return;
+        }
+    }
+    // The series ends once its thread has and every result is shown.
+    if (threadEnded_ && IsRunning())
+        EndSeries(failure_);
+}
+
+// Nothing more comes from the series' thread; the results it left follow.
+void TSeriesWindow::SeriesThreadEnded(const std::string& failure)
+{
+    threadEnded_ = true;
+    failure_ = failure;
+    TakeResults(false);
 }
 
 void TSeriesWindow::EndSeries(const std::string& failure)

@@ -11,6 +11,7 @@
 #include "text/curve_csv.h"
 #include "window/chart.h"
 #include "window/save_dialog.h"
+#include "window/series_inbox.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -148,6 +149,8 @@ private:
     void ShowStopped(std::size_t index);
     void EndSeries(const std::string& failure);
     void ShowProgress();
+    void TakeResults(bool all);
+    void SeriesThreadEnded(const std::string& failure);
     void SelectionChanged(const QItemSelection& added);
     void LimitSelection(const QItemSelection& added);
     void ChooseSelectedRuns();
@@ -174,6 +177,9 @@ private:
     std::size_t done_ = 0;
     QElapsedTimer clock_;
     std::unique_ptr<TTimeLeft> timeLeft_;
+    TSeriesInbox inbox_; // results from the series' thread
+    bool threadEnded_ = false; // the series' thread has delivered its last result
+    std::string failure_;      // what stopped it, if anything
     // Posts to this window: stopped and joined before the window goes.
     std::unique_ptr<TBackgroundSeries> series_;
 };

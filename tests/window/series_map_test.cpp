@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cstddef>
@@ -88,6 +89,7 @@ private slots:
     void badGridsStartNothing_data();
     void badGridsStartNothing();
     void cellsWaitForTheRefresh();
+    void stopAmidAFloodOfResults();
     void oneInputKeepsTheSlopeChart();
     void placement_data();
     void placement();
@@ -311,6 +313,34 @@ void TSeriesMapTest::cellsWaitForTheRefresh()
     QCOMPARE(map.CellAt(map.CellCentre(101)), std::optional<std::size_t>(101));
     QVERIFY(map.CellCentre(101).y() < map.CellCentre(100).y());
     QVERIFY(map.CellCentre(200).x() > map.CellCentre(100).x());
+}
+
+// 10,000 refused steps arrive faster than the window shows them: a stop
+// still shows every one that came before it returns, and ends the series.
+void TSeriesMapTest::stopAmidAFloodOfResults()
+{
+    TGridFixture f;
+    QSignalSpy ended(&f.Window, &TSeriesWindow::SeriesEnded);
+    f.Enter(1, {"-100", "-1", "100"}, 3, {"0", "6", "100"});
+    f.Window.Start();
+    // The window's thread busy meanwhile: the results wait for it.
+    QThread::msleep(300);
+    f.Window.Stop();
+
+    QVERIFY(!f.Window.IsRunning());
+    QCOMPARE(ended.count(), 1);
+    int shown = 0;
+    for (int row = 0; row < 10000; ++row) {
+        const QString status = f.Window.Table->item(row, 2)->text();
+        if (f.Window.Results()[row]) {
+            ++shown;
+            QVERIFY2(status.startsWith(QStringLiteral("отказ: ")), qPrintable(status));
+            QVERIFY(f.Window.Map->IsNoValue(static_cast<std::size_t>(row)));
+        } else {
+            QVERIFY2(status == QStringLiteral("прерван") || status == QStringLiteral("не начат"), qPrintable(status));
+        }
+    }
+    QCOMPARE(f.Window.Progress->value(), shown);
 }
 
 // Without a second input the series is as it was: no second column, the slope chart.
