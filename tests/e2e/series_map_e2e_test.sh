@@ -6,7 +6,7 @@
 # is printed; three cells clicked (Ctrl for the second and third) put their
 # runs on the main chart as kept curves; Ctrl+Shift+S saves the table, and
 # it is kestrova-run's summary of the same grid. The window opens beside the
-# main one, within the screen.
+# main one, within the screen, and within it also at a scale factor of 2.
 #
 # Usage: series_map_e2e_test.sh path/to/kestrova path/to/kestrova-run [screenshot.png]
 # Exit status 77 (skipped) when Xvfb, openbox, wmctrl, xdotool or ImageMagick is missing.
@@ -122,4 +122,19 @@ wait_for 300 test -s "$work/table.csv" || fail "the table was not saved"
 cmp -s "$work/table.csv" "$work/expected.csv" \
     || fail "the saved table is not kestrova-run's summary: $(diff "$work/table.csv" "$work/expected.csv" | head -c 400)"
 echo "table: $(($(wc -l <"$work/table.csv") - 1)) rows, the same as kestrova-run's summary"
+# At a scale factor of 2 the window still fits the screen.
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 "$program" >"$work/program2.log" 2>&1 &
+program_pid=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrova$' | head -n 1)
+[ -n "$window" ] || fail "no window at scale factor 2: $(cat "$work/program2.log")"
+wait_for 100 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]' || xdotool windowactivate --sync "$window"
+xdotool key --clearmodifiers ctrl+r
+wait_for 300 series_window || fail "Ctrl+R opened no series window at scale factor 2"
+sleep 0.5
+read -r sx sy sw sh <<<"$(client_area "$series")"
+[ "$sx" -ge 0 ] && [ "$sy" -ge 0 ] && [ "$((sx + sw))" -le 1600 ] && [ "$((sy + sh))" -le 1200 ] \
+    || fail "at scale factor 2 the series window is not within the screen: ${sw}x${sh}+${sx}+${sy}"
+echo "scale factor 2: series window ${sw}x${sh}+${sx}+${sy}, within the screen"
 echo "PASS: a grid of two inputs fills a colour map in a real X server"
