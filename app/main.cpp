@@ -1,4 +1,5 @@
 #include "window/Unit1.h"
+#include "window/qt_translations.h"
 #include "window/series_link.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    InstallQtRussian(&application);
     TForm1 Form1;
     LinkSeriesWindow(Form1);
     Form1.show();

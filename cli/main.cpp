@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -32,7 +34,7 @@ int main(int argc, char** argv)
     CatchStopSignals();
     int status = esSuccess;
     try {
-        status = RunStudy(line.Options, StopRequested());
+        status = RunStudy(line.Options, std::vector<std::string>(argv, argv + argc), StopRequested());
     } catch (const std::exception& error) {
         // Out of memory, say: the output is already removed on the way here.
         std::fprintf(stderr, "kestrova-run: %s\n", error.what());

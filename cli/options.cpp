@@ -169,8 +169,15 @@ struct TGivenOptions {
 void Declare(CLI::App& app, TGivenOptions& given)
 {
     app.allow_extras(true);
+    // Russian headings; the option names and value forms stay as typed.
+    app.get_formatter()->label("Usage", "Запуск");
+    app.get_formatter()->label("OPTIONS", "ПАРАМЕТРЫ");
+    app.option_defaults()->group("Параметры");
     app.set_help_flag("--help,-h", "Показать эту справку");
-    app.footer("Коды выхода: 0 — все прогоны дошли до конца; 1 — сбой или отказ хотя бы одного прогона; "
+    app.footer("Пример: серия из 36 стартовых углов от 0 до 6.2832 со сглаженной кривой, строка итогов на прогон,\n"
+               "в файл angles.csv и его описание angles.datapackage.json рядом:\n"
+               "  kestrova-run --sweep angle=0:6.2832:36 --smooth --summary -o angles.csv\n\n"
+               "Коды выхода: 0 — все прогоны дошли до конца; 1 — сбой или отказ хотя бы одного прогона; "
                "2 — ошибка в командной строке; 3 — не удалось записать вывод; "
                "прервано сигналом (Ctrl+C, SIGTERM, SIGHUP…) — завершается тем же сигналом.");
     AddValueOption(app, given.Eccentricity, "--eccentricity,-e", "NUMBER", "Эксцентриситет (по умолчанию 0.005)");

@@ -1,10 +1,10 @@
 #include "cli/output.h"
 
 #include "cli/printable_text.h"
+#include "text/system_reason.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,5 +198,5 @@ void TOutput::Commit()
 void TOutput::Fail(int error) const
 {
     const std::string target = path_.empty() ? "стандартный вывод" : "'" + PrintableText(path_) + "'";
-    throw TOutputError("не удалось записать " + target + ": " + std::strerror(error));
+    throw TOutputError("не удалось записать " + target + ": " + SystemReason(error));
 }

@@ -6,11 +6,13 @@
 #include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
+#include "text/data_package.h"
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
 
@@ -39,15 +41,35 @@ std::string RecordRows(std::size_t index, TRunRecord&& record, const TCliOptions
     return rows;
 }
 
+// Writes, complete or not at all, the description of the output file with
+// the columns of `header` beside it, and gives its name; nothing, and "",
+// for standard output or a device.
+std::string WriteDataPackage(const TCliOptions& options, const std::string& header,
+                             const std::vector<std::string>& commandLine)
+{
+    struct stat existing;
+    if (options.Output.empty() || (stat(options.Output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)))
+        return "";
+    TProvenance provenance = ProvenanceNow("kestrova-run");
+    provenance.CommandLine = commandLine;
+    const std::string path = DataPackagePath(options.Output);
+    TOutput sidecar(path);
+    sidecar.Write(DataPackageJson(options.Output, CsvColumns(header), provenance));
+    sidecar.Commit();
+    return path;
+}
+
 } // namespace
 
-TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
+TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
+                     const std::atomic<bool>& stop)
 {
     const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
     try {
         TOutput output(options.Output);
         const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
-        output.Write(OutputHeader(options, study));
+        const std::string header = OutputHeader(options, study);
+        output.Write(header);
         // With --resume, every run is kept as it ends, beside the output,
         // and the output is written from the kept runs once they are all
         // there; the runs an earlier invocation kept are not made again.
@@ -94,7 +116,16 @@ TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop)
             return esInterrupted;
         if (kept)
             kept->CopyRows([&output](const std::string& rows) { output.Write(rows); });
-        output.Commit();
+        // The description first, the data last: a file under the output's
+        // name always has its description beside it.
+        const std::string sidecar = WriteDataPackage(options, header, commandLine);
+        try {
+            output.Commit();
+        } catch (const TOutputError&) {
+            if (!sidecar.empty())
+                unlink(sidecar.c_str());
+            throw;
+        }
         if (kept)
             kept->Remove();
         return anyFailed ? esRunFailed : esSuccess;

@@ -6,6 +6,8 @@
 #include "cli/options.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 // The exit statuses of kestrova-run.
 enum TExitStatus {
@@ -16,5 +18,7 @@ enum TExitStatus {
     esInterrupted = 130, // stopped by a signal; no file left. The process then ends by that signal
 };
 
-// Runs the study `options` describe until done or until `stop` is set.
-TExitStatus RunStudy(const TCliOptions& options, const std::atomic<bool>& stop);
+// Runs the study `options` describe until done or until `stop` is set. An
+// output file gets its description beside it, naming `commandLine`.
+TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
+                     const std::atomic<bool>& stop);

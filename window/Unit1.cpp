@@ -513,7 +513,13 @@ void TForm1::SaveChartPicture()
 {
     if (IsRunning())
         return;
-    RunCommand([this] { SaveChartPictureAs(Chart1, SaveDialog, this); }, TViewAfter::AsLeft);
+    RunCommand(
+        [this] {
+            SaveChartPictureAs(Chart1, SaveDialog, this,
+                               ShownCurveSources(Series1->Points(), Series2->Points(),
+                                                 LastRun ? LastRun->Inputs : TOrbitInputs{}, *KeptCurves));
+        },
+        TViewAfter::AsLeft);
 }
 
 // Without a last run the live series are empty, and only kept curves are written.

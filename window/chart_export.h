@@ -2,9 +2,13 @@
 
 // The chart as a picture file: PNG, SVG or PDF.
 
+#include "text/data_package.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QCustomPlot;
 class QWidget;
@@ -19,11 +23,27 @@ QStringList PictureFilters();
 // "png", "svg" and "pdf", that of `chosenFilter`; PNG when neither names one.
 TPictureFormat PictureFormatFor(const QString& fileName, const QString& chosenFilter);
 
-// The chart as displayed, as the contents of a file: PNG at twice its pixel
-// size; SVG and PDF as vector drawings of its size, text as text.
-QByteArray ChartPictureFile(QCustomPlot* chart, TPictureFormat format);
+// What a picture file says about itself, each in the format's own place.
+struct TPictureNotes {
+    QString Software;    // the program and version: "kestrova 1.0"
+    QString Created;     // UTC, ISO 8601
+    QString Title;       // what the chart shows
+    QString Description; // the inputs of each curve, a line each
+    QString Keywords;    // the modes shown, comma-separated
+};
 
-// Asks through `dialog` where to save the picture of `chart` and writes it
-// there completely or not at all; nothing when the user cancels. A failure
-// throws TFileWriteError and leaves `dialog` as it was.
-void SaveChartPictureAs(QCustomPlot* chart, TSaveDialog& dialog, QWidget* parent);
+// Notes made now by this program at its version about a chart titled
+// `title` that shows `curves`.
+TPictureNotes PictureNotesNow(const QString& title, const std::vector<TCurveSource>& curves);
+
+// The chart as displayed, as the contents of a file: PNG at twice its pixel
+// size; SVG and PDF as vector drawings of its size, text as text, one
+// element per label. `notes` go into the PNG's text chunks, the SVG's
+// title and desc, the PDF's document information and XMP metadata.
+QByteArray ChartPictureFile(QCustomPlot* chart, TPictureFormat format, const TPictureNotes& notes = {});
+
+// Asks through `dialog` where to save the picture of `chart` showing
+// `curves` and writes it there completely or not at all; nothing when the
+// user cancels. A failure throws TFileWriteError and leaves `dialog` as it was.
+void SaveChartPictureAs(QCustomPlot* chart, TSaveDialog& dialog, QWidget* parent,
+                        const std::vector<TCurveSource>& curves = {});

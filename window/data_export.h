@@ -4,6 +4,7 @@
 
 #include "orbit/types.h"
 #include "text/curve_csv.h"
+#include "text/data_package.h"
 
 #include <vector>
 
@@ -19,8 +20,14 @@ class TSaveDialog;
 std::vector<TCurve> ShownCurves(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
                                 const TOrbitInputs& liveInputs, const TKeptCurves& kept);
 
+// The names and inputs of the ShownCurves that have points, for a file's notes.
+std::vector<TCurveSource> ShownCurveSources(const std::vector<TChartPoint>& raw,
+                                            const std::vector<TChartPoint>& smoothed, const TOrbitInputs& liveInputs,
+                                            const TKeptCurves& kept);
+
 // Asks through `dialog` where to save ShownCurves as CSV and writes the file
-// completely or not at all; nothing when the user cancels. A failure throws
+// completely or not at all, its package descriptor beside it (see
+// DataPackagePath); nothing when the user cancels. A failure throws
 // TFileWriteError and leaves `dialog` as it was.
 void SaveShownCurvesAs(const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>& smoothed,
                        const TOrbitInputs& liveInputs, const TKeptCurves& kept, TSaveDialog& dialog, QWidget* parent);

@@ -413,6 +413,12 @@ TEST(KestrovaRun, HelpAndVersion)
     for (const char* option : {"--eccentricity", "--step", "--angle", "--dv", "--drift", "--mode", "--smooth",
                                "--output", "--summary", "--jobs", "--sweep", "--part", "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    // Russian headings, and a worked example.
+    for (const char* text : {"Запуск: kestrova-run [ПАРАМЕТРЫ]", "\nПараметры:\n",
+                             "\n  kestrova-run --sweep angle=0:6.2832:36 --smooth --summary -o angles.csv\n"})
+        EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+    for (const char* text : {"Usage", "Options", "OPTIONS"})
+        EXPECT_EQ(help.Out.find(text), std::string::npos) << text;
     const TProgramResult version = RunProgram({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out, std::string("kestrova-run ") + KESTROVA_VERSION + "\n");
@@ -434,7 +440,7 @@ TEST(KestrovaRun, OutputFile)
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(FileText(folder / "x.csv"), expected);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
 
     const mode_t mask = umask(0);
     umask(mask);
@@ -448,15 +454,16 @@ TEST(KestrovaRun, OutputFile)
         std::string path;
         const char* reason;
     };
-    for (const Case& k : {Case{folder / "missing/x.csv", "No such file or directory"},
-                          Case{"/dev/full", "No space left on device"}}) {
+    for (const Case& k : {Case{folder / "missing/x.csv", "нет такого файла или папки"},
+                          Case{"/dev/full", "на диске нет места"}}) {
         SCOPED_TRACE(k.path);
         const TProgramResult failed = RunProgram(With(arguments, {"--output", k.path}));
         EXPECT_EQ(failed.Status, 3);
         EXPECT_EQ(failed.Err, "kestrova-run: не удалось записать '" + k.path + "': " + k.reason + "\n");
         EXPECT_EQ(failed.Out, "");
     }
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.csv", "x.csv"}));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"new.csv", "new.datapackage.json", "x.csv", "x.datapackage.json"}));
 }
 
 // Waits, a few milliseconds at a time, until `ready` holds.

@@ -138,14 +138,14 @@ TEST(KestrovaRunResume, StoppedAndResumedIsTheUninterruptedStudy)
     EXPECT_EQ(resumed.Status, whole.Status);
     EXPECT_EQ(resumed.Err, whole.Err);
     EXPECT_TRUE(FileText(folder / "x.csv") == whole.Out);
-    EXPECT_EQ(VisibleNames(folder), std::vector<std::string>{"x.csv"});
+    EXPECT_EQ(VisibleNames(folder), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
 
     // Nothing kept: a fresh start, the same bytes, nothing left beside them.
     const TScratchFolder fresh;
     const TProgramResult afresh = RunProgram(With(kStudy, {"--resume", "-o", fresh / "x.csv"}));
     EXPECT_EQ(afresh.Status, 1);
     EXPECT_TRUE(FileText(fresh / "x.csv") == whole.Out);
-    EXPECT_EQ(fresh.Names(), std::vector<std::string>{"x.csv"});
+    EXPECT_EQ(fresh.Names(), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
 }
 
 // A kill can cut the file anywhere in the frame being written, or before
@@ -257,7 +257,7 @@ TEST(KestrovaRunResume, PartResumes)
     EXPECT_EQ(resumed.Status, whole.Status);
     EXPECT_EQ(resumed.Err, whole.Err);
     EXPECT_TRUE(FileText(folder / "x.csv") == whole.Out);
-    EXPECT_EQ(VisibleNames(folder), std::vector<std::string>{"x.csv"});
+    EXPECT_EQ(VisibleNames(folder), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
 }
 
 // --resume keeps its runs beside a file, so it needs one.

@@ -123,41 +123,41 @@ TEST(KestrovaRunFiles, ReplacingKeepsTheFileAndRefusesWhatItMayNotWrite)
     const uid_t self = ~0u;
     const Case cases[] = {
         {"new", [](const TScratchFolder& f) { return f / "x.csv"; }, false, false, 0, "", "x.csv", true,
-         NewFileMode(), self, {"x.csv"}},
+         NewFileMode(), self, {"x.csv", "x.datapackage.json"}},
         {"existing 0600 of another owner",
          [](const TScratchFolder& f) {
              WriteFile(f / "x.csv", kEarlier, 0600);
              chown((f / "x.csv").c_str(), kOtherUser, kOtherUser);
              return f / "x.csv";
          },
-         false, true, 0, "", "x.csv", true, 0600, kOtherUser, {"x.csv"}},
+         false, true, 0, "", "x.csv", true, 0600, kOtherUser, {"x.csv", "x.datapackage.json"}},
         {"read-only, another user's writable folder",
          [](const TScratchFolder& f) {
              chmod(f.Path().c_str(), 0777);
              WriteFile(f / "x.csv", kEarlier, 0444);
              return f / "x.csv";
          },
-         true, true, 3, "Permission denied", "x.csv", false, 0444, self, {"x.csv"}},
+         true, true, 3, "нет прав доступа", "x.csv", false, 0444, self, {"x.csv"}},
         // Root may write a file whatever its mode: it is replaced and stays 0444.
         {"read-only, as root",
          [](const TScratchFolder& f) {
              WriteFile(f / "x.csv", kEarlier, 0444);
              return f / "x.csv";
          },
-         false, true, 0, "", "x.csv", true, 0444, self, {"x.csv"}},
+         false, true, 0, "", "x.csv", true, 0444, self, {"x.csv", "x.datapackage.json"}},
         {"symbolic link",
          [](const TScratchFolder& f) {
              WriteFile(f / "target.csv", kEarlier, 0640);
              symlink("target.csv", (f / "link.csv").c_str());
              return f / "link.csv";
          },
-         false, false, 0, "", "target.csv", true, 0640, self, {"link.csv", "target.csv"}},
+         false, false, 0, "", "target.csv", true, 0640, self, {"link.csv", "link.datapackage.json", "target.csv"}},
         {"symbolic link to a new file",
          [](const TScratchFolder& f) {
              symlink("new.csv", (f / "link.csv").c_str());
              return f / "link.csv";
          },
-         false, false, 0, "", "new.csv", true, NewFileMode(), self, {"link.csv", "new.csv"}},
+         false, false, 0, "", "new.csv", true, NewFileMode(), self, {"link.csv", "link.datapackage.json", "new.csv"}},
         // The name written gets a new file; the other name keeps the old one.
         {"hard link",
          [](const TScratchFolder& f) {
@@ -165,21 +165,21 @@ TEST(KestrovaRunFiles, ReplacingKeepsTheFileAndRefusesWhatItMayNotWrite)
              link((f / "x.csv").c_str(), (f / "other.csv").c_str());
              return f / "x.csv";
          },
-         false, false, 0, "", "other.csv", false, 0644, self, {"other.csv", "x.csv"}},
+         false, false, 0, "", "other.csv", false, 0644, self, {"other.csv", "x.csv", "x.datapackage.json"}},
         {"full disk",
          [](const TScratchFolder& f) {
              WriteFile(f / "full/x.csv", kEarlier, 0644);
              return f / "full/x.csv";
          },
-         false, true, 3, "No space left on device", "full/x.csv", false, 0644, self, {"x.csv"}, "full"},
+         false, true, 3, "на диске нет места", "full/x.csv", false, 0644, self, {"x.csv"}, "full"},
         {"missing folder", [](const TScratchFolder& f) { return f / "missing/x.csv"; }, false, false, 3,
-         "No such file or directory", "", false, 0, self, {}},
+         "нет такого файла или папки", "", false, 0, self, {}},
         {"a folder",
          [](const TScratchFolder& f) {
              mkdir((f / "x.csv").c_str(), 0755);
              return f / "x.csv";
          },
-         false, false, 3, "Is a directory", "", false, 0, self, {"x.csv"}},
+         false, false, 3, "это папка", "", false, 0, self, {"x.csv"}},
     };
     std::string notRun; // the cases this machine cannot set up
     for (const Case& k : cases) {

@@ -41,13 +41,21 @@ field_text() {
     sleep 0.2
     xclip -selection clipboard -o 2>/dev/null
 }
+# Whether that field holds $3: the clipboard may take a moment on a loaded machine.
+field_holds() {
+    expected=$3
+    # Emptied first, so that an earlier copy of the same text cannot pass.
+    xclip -selection clipboard -i /dev/null
+    xdotool mousemove --window "$window" "$1" "$2" click 1 key --clearmodifiers ctrl+a ctrl+c
+    wait_for 50 eval '[ "$(xclip -selection clipboard -o 2>/dev/null)" = "$expected" ]'
+}
 
 # The starting angle's field takes the focus; F5 there calculates.
 xdotool mousemove --window "$window" 392 34 click 1
 sleep 0.2
 xdotool key --clearmodifiers F5
 wait_for 100 eval '[ "$(chart_pixels "#FF0000")" -gt 200 ]' || fail "F5 in a field drew no red curve"
-[ "$(field_text 392 34)" = "1.57" ] || fail "F5 changed the field: '$(field_text 392 34)'"
+field_holds 392 34 1.57 || fail "F5 changed the field: '$(field_text 392 34)'"
 
 # Eight angles, each calculated with Ctrl+Enter in the field and kept with Ctrl+D.
 for angle in 1 1.25 1.5 1.75 2 2.25 2.5 2.75; do
@@ -57,7 +65,7 @@ for angle in 1 1.25 1.5 1.75 2 2.25 2.5 2.75; do
     xdotool key --clearmodifiers ctrl+d
     sleep 0.3
 done
-[ "$(field_text 392 34)" = "2.75" ] || fail "Ctrl+Enter changed the field: '$(field_text 392 34)'"
+field_holds 392 34 2.75 || fail "Ctrl+Enter changed the field: '$(field_text 392 34)'"
 # The first kept curve (blue) and the third (purple) are drawn; the last lies under the red one.
 [ "$(chart_pixels "#0072B2")" -gt 100 ] || fail "no first kept curve"
 [ "$(chart_pixels "#AA4499")" -gt 100 ] || fail "no third kept curve"
@@ -65,7 +73,7 @@ done
 # Ctrl+G in the field smooths the last run: the green curve.
 xdotool mousemove --window "$window" 392 34 click 1 key --clearmodifiers ctrl+g
 wait_for 50 eval '[ "$(chart_pixels "#008000")" -gt 100 ]' || fail "Ctrl+G in a field drew no green curve"
-[ "$(field_text 392 34)" = "2.75" ] || fail "Ctrl+G changed the field: '$(field_text 392 34)'"
+field_holds 392 34 2.75 || fail "Ctrl+G changed the field: '$(field_text 392 34)'"
 
 [ -n "$screenshot" ] && import -window root "$screenshot"
 echo "PASS: F5, Ctrl+Enter and Ctrl+G in a field; eight kept curves beside the legend"

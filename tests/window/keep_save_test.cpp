@@ -8,12 +8,16 @@
 #include "window/data_export.h"
 #include "window/file_write.h"
 #include "window/kept_curves.h"
+
+#include <kestrova/version.h>
 #include "window/save_dialog.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -217,6 +221,8 @@ private slots:
     void pngIsTwiceTheChartSize();
     void svgIsVectorWithText();
     void pdfIsOneVectorPage();
+    void picturesSayWhatMadeThem_data();
+    void picturesSayWhatMadeThem();
 
     void writeReplacesAtomically();
     void unwritablePlaces_data();
@@ -450,11 +456,19 @@ void TestKeepSave::saveDataAsks()
     QVERIFY(QFileInfo(scripted.Suggested).fileName().endsWith(QLatin1String(".csv")));
     QCOMPARE(FileBytes(scripted.Answer),
              QByteArray::fromStdString(CurveCsv(ShownCurves(c.Series1.Points(), c.Series2.Points(), DefaultInputs(), *c.Kept))));
-    QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("curves.csv")});
+    const QStringList saved{QStringLiteral("curves.csv"), QStringLiteral("curves.datapackage.json")};
+    QCOMPARE(FilesIn(folder.path()), saved);
 
     scripted.Answer = folder.filePath(QStringLiteral("missing/curves.csv"));
     QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Series1.Points(), c.Series2.Points(), DefaultInputs(), *c.Kept, dialog, nullptr));
-    QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("curves.csv")});
+    QCOMPARE(FilesIn(folder.path()), saved);
+
+    // The descriptor is written first; when the CSV then fails, it goes too.
+    QTemporaryDir other;
+    QVERIFY(QDir(other.path()).mkdir(QStringLiteral("curves.csv")));
+    scripted.Answer = other.filePath(QStringLiteral("curves.csv"));
+    QVERIFY_THROWS_EXCEPTION(TFileWriteError, SaveShownCurvesAs(c.Series1.Points(), c.Series2.Points(), DefaultInputs(), *c.Kept, dialog, nullptr));
+    QCOMPARE(FilesIn(other.path()), QStringList()); // files only: the folder stays
 }
 
 void TestKeepSave::formatFromExtensionOrFilter_data()
@@ -564,10 +578,18 @@ void TestKeepSave::svgIsVectorWithText()
     QVERIFY(valid);
     QVERIFY(texts.contains(QStringLiteral("дни")));
     QVERIFY(texts.contains(QStringLiteral("метры")));
-    // The legend's heading and entry come in runs of one script each.
+    // Each line of the legend's heading, and its entry, is one element, though it mixes scripts.
     for (const QString& line : c.Kept->Legend().Heading().split(QLatin1Char('\n')))
-        QVERIFY2(texts.join(QString()).contains(line), qPrintable(line + " in " + texts.join('|')));
+        QVERIFY2(texts.contains(line), qPrintable(line + " in " + texts.join('|')));
     QVERIFY(texts.contains(QStringLiteral("кривая 1")));
+    // Every font named, with a generic family for a reader without it.
+    const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    int families = 0;
+    for (auto it = family.globalMatch(QString::fromUtf8(svg)); it.hasNext(); ++families) {
+        const QString named = it.next().captured(1);
+        QVERIFY2(named.endsWith(QLatin1String(", sans-serif")), qPrintable(named));
+    }
+    QVERIFY(families > 0);
     // Lines as lines, in both curves' colours.
     QVERIFY(svg.contains("<polyline"));
     QVERIFY(svg.contains("stroke=\"#ff0000\""));
@@ -621,6 +643,49 @@ void TestKeepSave::pdfIsOneVectorPage()
     QVERIFY(PixelsWhere(page, [&kept](const QColor& p) { return Near(p, kept, 40); }) > 20);
 }
 
+void TestKeepSave::picturesSayWhatMadeThem_data()
+{
+    QTest::addColumn<TPictureFormat>("format");
+    QTest::addColumn<QStringList>("expected"); // "key=value", as picture_notes.py reads them
+
+    const QString software = QStringLiteral("kestrova 9.9");
+    const QString inputs = QStringLiteral("run: half-sum e=0.005 dt=2 phi0=1.57 dv=0 drift=on smoothed=no\n"
+                                          "kept1: axis-minus-radius e=0.005 dt=2 phi0=1.57 dv=0 drift=on smoothed=no");
+    QTest::newRow("png") << TPictureFormat::Png
+                         << QStringList{"Software=" + software, "Creation Time=2026-12-24T21:55:00Z",
+                                        "Title=Kestrova: метры", "Description=" + inputs};
+    QTest::newRow("svg") << TPictureFormat::Svg
+                         << QStringList{"title=Kestrova: метры",
+                                        "desc=" + software + ", 2026-12-24T21:55:00Z\n" + inputs};
+    QTest::newRow("pdf") << TPictureFormat::Pdf
+                         << QStringList{"Title=Kestrova: метры", "Creator=" + software, "xmp:CreatorTool=" + software,
+                                        "xmp:Subject=" + inputs, "xmp:Keywords=half-sum, axis-minus-radius"};
+}
+
+void TestKeepSave::picturesSayWhatMadeThem()
+{
+    QFETCH(TPictureFormat, format);
+    QFETCH(QStringList, expected);
+    TKeepFixture c;
+    c.ShowComparison();
+    TOrbitInputs kept = DefaultInputs(pmAxisMinusRadius);
+    TPictureNotes notes = PictureNotesNow(QStringLiteral("Kestrova: метры"),
+                                          {{"run", DefaultInputs(), false}, {"kept1", kept, false}});
+    QCOMPARE(notes.Software, QStringLiteral("kestrova ") + QStringLiteral(KESTROVA_VERSION));
+    QVERIFY(QDateTime::fromString(notes.Created, Qt::ISODate).isValid());
+    notes.Software = QStringLiteral("kestrova 9.9");
+    notes.Created = QStringLiteral("2026-12-24T21:55:00Z");
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart"));
+    WriteFileAtomically(path, ChartPictureFile(&c.Chart, format, notes));
+    const QJsonObject read = QJsonDocument::fromJson(Output(QStringLiteral("python3"), {PICTURE_NOTES_SCRIPT, path})).object();
+    for (const QString& field : expected) {
+        const QString key = field.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(read[key].toString(), field.section(QLatin1Char('='), 1));
+    }
+}
+
 void TestKeepSave::writeReplacesAtomically()
 {
     QTemporaryDir folder;
@@ -636,9 +701,10 @@ void TestKeepSave::unwritablePlaces_data()
     QTest::addColumn<QString>("place"); // %1: a fresh temporary folder
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no such folder") << "%1/missing/chart.png" << "No such file or directory";
-    QTest::newRow("a file for a folder") << "%1/plain/chart.png" << "Not a directory";
-    QTest::newRow("proc") << "/proc/kestrova-chart.png" << "No such file or directory";
+    QTest::newRow("no such folder") << "%1/missing/chart.png" << "нет такого файла или папки";
+    QTest::newRow("a file for a folder") << "%1/plain/chart.png" << "часть пути — не папка";
+    QTest::newRow("a folder for a file") << "%1" << "это папка";
+    QTest::newRow("proc") << "/proc/kestrova-chart.png" << "нет такого файла или папки";
 }
 
 void TestKeepSave::unwritablePlaces()
@@ -656,7 +722,7 @@ void TestKeepSave::unwritablePlaces()
         message = QString::fromUtf8(error.what());
     }
     QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, reason));
-    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("plain")});
 }
 
@@ -682,6 +748,7 @@ void TestKeepSave::failedWriteLeavesTheOldFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
+    // A reason the system gives that has no words of ours stays as it says.
     QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: File too large").arg(path));
     QCOMPARE(FileBytes(path), QByteArray("old contents"));
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("chart.png")});

@@ -12,6 +12,8 @@
 #include "window/chart_export.h"
 #include "window/kept_curves.h"
 
+#include <kestrova/version.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,8 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -198,6 +205,7 @@ private slots:
     void shortcutsFromAnEditField();
     void aRunBlocksKeepingAndSaving();
     void chartMenuListsTheCommands();
+    void savedSvgDrawsAsThePng();
 
 private:
     std::unique_ptr<TForm1> form_;
@@ -262,6 +270,23 @@ void TestWindowKeepSave::keptRunBesideANewOneAndItsCsv()
     QVERIFY(SamePoints(curves["kept1"].Points, defaultPoints));
     QCOMPARE(curves["run"].Run, QSet<QString>{"run,half-sum,0.005,2,1.57,0,off,no"});
     QVERIFY(SamePoints(curves["run"].Points, driftOffPoints));
+    // Beside it, its descriptor: the program and the inputs of each curve in the file.
+    QFile descriptorFile(folder.filePath(QStringLiteral("curves.datapackage.json")));
+    QVERIFY(descriptorFile.open(QIODevice::ReadOnly));
+    const QJsonObject descriptor = QJsonDocument::fromJson(descriptorFile.readAll()).object();
+    QCOMPARE(descriptor[QStringLiteral("program")].toObject()[QStringLiteral("version")].toString(),
+             QStringLiteral(KESTROVA_VERSION));
+    QCOMPARE(descriptor[QStringLiteral("resources")].toArray()[0].toObject()[QStringLiteral("path")].toString(),
+             QStringLiteral("curves.csv"));
+    QStringList described;
+    for (const QJsonValue curve : descriptor[QStringLiteral("inputs")].toArray()) {
+        const QJsonObject in = curve.toObject();
+        described << QStringLiteral("%1 e=%2 drift=%3")
+                         .arg(in[QStringLiteral("curve")].toString())
+                         .arg(in[QStringLiteral("e")].toDouble())
+                         .arg(in[QStringLiteral("drift")].toString());
+    }
+    QCOMPARE(described, (QStringList{QStringLiteral("run e=0.005 drift=off"), QStringLiteral("kept1 e=0.005 drift=on")}));
 
     // The smoothing reads the red curve alone and leaves the kept one be.
     Press(form.Button3);
@@ -375,8 +400,10 @@ void TestWindowKeepSave::commandsLeaveTheView()
     QCOMPARE(replots, 1);
     QCOMPARE(box.Text, command == Copy ? kChartCopied : command == Notice ? kFirstPlotHalfSum : QString());
     QCOMPARE(int(form.KeptCurves->Curves().size()), command == Keep ? 2 : command == Remove ? 0 : 1);
-    if (command == SavePicture || command == SaveData)
-        QCOMPARE(FilesIn(folder.path()), QStringList{QFileInfo(ask_.Answer).fileName()});
+    if (command == SavePicture)
+        QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("c.png")});
+    if (command == SaveData)
+        QCOMPARE(FilesIn(folder.path()), (QStringList{QStringLiteral("c.csv"), QStringLiteral("c.datapackage.json")}));
     if (rescales) {
         QVERIFY(form.Series2->Count() > 0);
         QVERIFY(ViewHolds(ViewOf(form), form.Series2->Graph()));
@@ -430,7 +457,7 @@ void TestWindowKeepSave::failedSaveReportsAndChangesNothing()
     QCOMPARE(box.Shown, 1);
     QCOMPARE(box.Icon, QMessageBox::Critical);
     QCOMPARE(box.Text,
-             QStringLiteral("Не удалось записать файл «%1»: No such file or directory.").arg(ask_.Answer));
+             QStringLiteral("Не удалось записать файл «%1»: нет такого файла или папки.").arg(ask_.Answer));
     QVERIFY(!QFileInfo::exists(ask_.Answer));
     QCOMPARE(FilesIn(folder.path()), QStringList());
     QCOMPARE(QDir(QFileInfo(ask_.Answer).path()).entryList({QStringLiteral("kestrova*")}), QStringList());
@@ -541,6 +568,44 @@ void TestWindowKeepSave::chartMenuListsTheCommands()
                                    "Убрать сравнения\tCtrl+Shift+D", "Сохранить рисунок…\tCtrl+S",
                                    "Сохранить данные…\tCtrl+Shift+S", "Сохр. в буфер\tCtrl+Shift+C",
                                    "Серия расчётов…\tCtrl+R"}));
+}
+
+// Eight kept curves and their legend, saved as PNG and SVG: the SVG drawn
+// by a reader outside Qt at the PNG's size differs from it by less than 2 %
+// of full scale on average.
+void TestWindowKeepSave::savedSvgDrawsAsThePng()
+{
+    TForm1& form = *form_;
+    form.show();
+    for (int i = 0; i < 8; ++i) {
+        Calculate(form, {"0.005", QString::number(100 + 20 * i), "1.57", "0.0"}, form.RadioButton3);
+        form.KeepShownCurves();
+    }
+    QCOMPARE(int(form.KeptCurves->Curves().size()), 8);
+    QTemporaryDir folder;
+    for (const char* name : {"chart.png", "chart.svg"}) {
+        ask_.Answer = folder.filePath(QLatin1String(name));
+        form.SavePictureAction->trigger();
+    }
+    const QImage png(folder.filePath(QStringLiteral("chart.png")));
+    QVERIFY(!png.isNull());
+    const QString drawn = folder.filePath(QStringLiteral("drawn.png"));
+    QProcess rsvg;
+    rsvg.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-w"), QString::number(png.width()), QStringLiteral("-h"),
+                                                QString::number(png.height()), QStringLiteral("-o"), drawn,
+                                                folder.filePath(QStringLiteral("chart.svg"))});
+    QVERIFY(rsvg.waitForFinished(30000) && rsvg.exitCode() == 0);
+
+    // ImageMagick prints "ABSOLUTE (SHARE)", the share of full scale.
+    QProcess compare;
+    compare.start(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("MAE"),
+                                              folder.filePath(QStringLiteral("chart.png")), drawn,
+                                              QStringLiteral("null:")});
+    QVERIFY(compare.waitForFinished(30000));
+    const QString metric = QString::fromUtf8(compare.readAllStandardError());
+    const QRegularExpressionMatch share = QRegularExpression(QStringLiteral("\\(([0-9.e-]+)\\)")).match(metric);
+    QVERIFY2(share.hasMatch(), qPrintable(metric));
+    QVERIFY2(share.captured(1).toDouble() < 0.02, qPrintable(metric));
 }
 
 QTEST_MAIN(TestWindowKeepSave)

@@ -1,0 +1,271 @@
+#include "text/data_package.h"
+
+#include "orbit/integrator.h"
+#include "text/csv_fields.h"
+#include "text/mode_name.h"
+
+#include <kestrova/version.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A package or resource name: lower-case letters, digits, '.', '_' and '-'.
+std::string DescriptorName(const std::string& fileName)
+{
+    std::string name;
+    for (const char c : fileName) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        name += std::isalnum(u) || c == '.' || c == '_' || c == '-' ? static_cast<char>(std::tolower(u)) : '-';
+    }
+    return name.empty() ? "kestrova" : name;
+}
+
+bool EndsWithCsv(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".csv";
+}
+
+std::string ColumnJson(const TCsvColumn& column)
+{
+    std::string out = "{\"name\": " + JsonString(column.Name) + ", \"type\": " + JsonString(column.Type);
+    if (!column.Unit.empty())
+        out += ", \"unit\": " + JsonString(column.Unit);
+    if (!column.Description.empty())
+        out += ", \"description\": " + JsonString(column.Description);
+    return out + "}";
+}
+
+std::string ConstantJson(const char* name, double value, const char* unit, const char* description)
+{
+    const std::string unitField = *unit == '\0' ? "" : ", \"unit\": " + JsonString(unit);
+    return "{\"name\": " + JsonString(name) + ", \"value\": " + CsvNumber(value) + unitField +
+           ", \"description\": " + JsonString(description) + "}";
+}
+
+std::string CurveJson(const TCurveSource& curve)
+{
+    const TOrbitInputs& in = curve.Inputs;
+    return "{\"curve\": " + JsonString(curve.Name) + ", \"mode\": " + JsonString(ModeName(in.Mode)) +
+           ", \"e\": " + CsvNumber(in.Eccentricity) + ", \"dt\": " + CsvNumber(in.Step) +
+           ", \"phi0\": " + CsvNumber(in.StartAngle) + ", \"dv\": " + CsvNumber(in.VelocityIncrement) +
+           ", \"drift\": " + JsonString(DriftName(in.DriftOn)) +
+           ", \"smoothed\": " + (curve.Smoothed ? "true" : "false") + "}";
+}
+
+// A JSON array, one item a line at `indent`, the closing bracket two spaces less.
+template <class T, class F>
+std::string JsonList(const std::vector<T>& items, F itemJson, const std::string& indent)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += (i == 0 ? "\n" : ",\n") + indent + itemJson(items[i]);
+    return out + (items.empty() ? "]" : "\n" + indent.substr(2) + "]");
+}
+
+} // namespace
+
+std::vector<TCsvColumn> CsvColumns(const std::string& header)
+{
+    // Every column the curve and summary files have.
+    static const TCsvColumn known[] = {
+        {"curve", "string", "",
+         "the curve the point belongs to: run, smoothed, kept1..., error, reference, ...; run1, smoothed1, ... in a sweep"},
+        {"mode", "string", "", "axis-minus-half-sum, axis-minus-radius or half-sum"},
+        {"e", "number", "", "eccentricity"},
+        {"dt", "number", "s", "integration step"},
+        {"phi0", "number", "rad", "starting angle of the drift"},
+        {"dv", "number", "m/s", "starting velocity increment"},
+        {"drift", "string", "", "on or off"},
+        {"smoothed", "string", "", "yes for the smoothed semi-axis, no for a run's own points"},
+        {"days", "number", "d", "time of the point"},
+        {"metres", "number", "m", "value of the point"},
+        {"index", "integer", "", "the run's number in the whole sweep, from 1"},
+        {"status", "string", "", "ok, fault or refused"},
+        {"message", "string", "", "the fault's or refusal's text"},
+        {"points", "integer", "", "number of points"},
+        {"first_day", "number", "d", "time of the first point"},
+        {"last_day", "number", "d", "time of the last point"},
+        {"min_m", "number", "m", "least value"},
+        {"max_m", "number", "m", "greatest value"},
+        {"mean_m", "number", "m", "mean value"},
+        {"slope_m_per_day", "number", "m/d", "least-squares slope of the points"},
+        {"smoothed_points", "integer", "", "number of points of the smoothed curve"},
+        {"smoothed_change_m", "number", "m", "last smoothed value minus the first"},
+        {"smoothed_slope_m_per_day", "number", "m/d", "least-squares slope of the smoothed curve"},
+        {"error_max_m", "number", "m", "largest estimated error of the step"},
+        {"error_slope_m_per_day", "number", "m/d", "least-squares slope of the estimated error"},
+        {"smoothed_error_max_m", "number", "m", "largest estimated error of the smoothed curve"},
+        {"smoothed_error_slope_m_per_day", "number", "m/d", "least-squares slope of the smoothed curve's error"},
+        {"reference_max_dev_m", "number", "m", "largest deviation from the physical reference"},
+        {"smoothed_reference_max_dev_m", "number", "m", "largest deviation of the smoothed curve from the reference"},
+        {"accuracy_note", "string", "", "what limits the accuracy figures"},
+    };
+    const auto endsWith = [](const std::string& name, const std::string& tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    std::vector<TCsvColumn> columns;
+    std::size_t begin = 0;
+    const std::string line = header.substr(0, header.find('\n'));
+    while (begin <= line.size()) {
+        const std::size_t comma = std::min(line.find(',', begin), line.size());
+        const std::string name = line.substr(begin, comma - begin);
+        begin = comma + 1;
+        const TCsvColumn* found = nullptr;
+        for (const TCsvColumn& column : known)
+            found = found != nullptr || column.Name != name ? found : &column;
+        if (found != nullptr)
+            columns.push_back(*found);
+        else if (endsWith(name, "_m_per_day"))
+            columns.push_back({name, "number", "m/d", ""});
+        else if (endsWith(name, "_m"))
+            columns.push_back({name, "number", "m", ""});
+        else if (endsWith(name, "_day"))
+            columns.push_back({name, "number", "d", ""});
+        else if (endsWith(name, "_points"))
+            columns.push_back({name, "integer", "", ""});
+        else
+            columns.push_back({name, "string", "", ""});
+    }
+    return columns;
+}
+
+std::string CurveSourcesText(const std::vector<TCurveSource>& curves)
+{
+    std::string text;
+    for (const TCurveSource& curve : curves) {
+        const TOrbitInputs& in = curve.Inputs;
+        text += curve.Name + ": " + ModeName(in.Mode) + " e=" + CsvNumber(in.Eccentricity) +
+                " dt=" + CsvNumber(in.Step) + " phi0=" + CsvNumber(in.StartAngle) +
+                " dv=" + CsvNumber(in.VelocityIncrement) + " drift=" + DriftName(in.DriftOn) +
+                " smoothed=" + (curve.Smoothed ? "yes" : "no") + "\n";
+    }
+    return text;
+}
+
+std::string CurveModesText(const std::vector<TCurveSource>& curves)
+{
+    std::string text;
+    std::vector<TPlotMode> named;
+    for (const TCurveSource& curve : curves) {
+        bool seen = false;
+        for (const TPlotMode mode : named)
+            seen = seen || mode == curve.Inputs.Mode;
+        if (seen)
+            continue;
+        named.push_back(curve.Inputs.Mode);
+        text += (text.empty() ? "" : ", ") + std::string(ModeName(curve.Inputs.Mode));
+    }
+    return text;
+}
+
+std::string UtcIsoTime(std::time_t time)
+{
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+TProvenance ProvenanceNow(const std::string& program)
+{
+    TProvenance provenance;
+    provenance.Program = program;
+    provenance.Version = KESTROVA_VERSION;
+    provenance.Created = UtcIsoTime(std::time(nullptr));
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        provenance.Host = host;
+    return provenance;
+}
+
+std::string DataPackagePath(const std::string& csvPath)
+{
+    const std::string stem = EndsWithCsv(csvPath) ? csvPath.substr(0, csvPath.size() - 4) : csvPath;
+    return stem + ".datapackage.json";
+}
+
+std::string DataPackageJson(const std::string& csvPath, const std::vector<TCsvColumn>& columns,
+                            const TProvenance& provenance)
+{
+    // The constants every run is formed with; the drift's amplitude is the
+    // one of a run with the drift on.
+    const TRunConstants constants = MakeRunConstants(true);
+    const std::vector<std::string> constantItems{
+        ConstantJson("a", constants.SemiMajorAxis, "m", "nominal semi-major axis"),
+        ConstantJson("mu", constants.GravParam, "m^3/s^2", "gravitational parameter"),
+        ConstantJson("D", constants.DriftAmplitude, "m/s^2", "drift amplitude"),
+        ConstantJson("drift_period", constants.DriftPeriodDays, "d", "drift period"),
+        ConstantJson("two_pi", constants.TwoPiApprox, "", "the drift phase's factor, deliberately not 2 pi"),
+    };
+    const auto asIs = [](const std::string& item) { return item; };
+    const std::string fileName = BaseName(csvPath);
+    const std::string name = DescriptorName(fileName);
+
+    std::string out = "{\n";
+    out += "  \"profile\": \"tabular-data-package\",\n";
+    out += "  \"name\": " + JsonString(name) + ",\n";
+    out += "  \"created\": " + JsonString(provenance.Created) + ",\n";
+    out += "  \"program\": {\"name\": " + JsonString(provenance.Program) +
+           ", \"version\": " + JsonString(provenance.Version) + "},\n";
+    out += "  \"host\": " + JsonString(provenance.Host) + ",\n";
+    if (!provenance.CommandLine.empty())
+        out += "  \"command_line\": " + JsonList(provenance.CommandLine, JsonString, "    ") + ",\n";
+    if (!provenance.Curves.empty())
+        out += "  \"inputs\": " + JsonList(provenance.Curves, CurveJson, "    ") + ",\n";
+    out += "  \"constants\": " + JsonList(constantItems, asIs, "    ") + ",\n";
+    out += "  \"resources\": [\n    {\n";
+    out += "      \"name\": " + JsonString(name) + ",\n";
+    out += "      \"path\": " + JsonString(fileName) + ",\n";
+    out += "      \"profile\": \"tabular-data-resource\",\n";
+    out += "      \"format\": \"csv\",\n      \"mediatype\": \"text/csv\",\n      \"encoding\": \"utf-8\",\n";
+    out += "      \"dialect\": {\"delimiter\": \",\", \"header\": true},\n";
+    out += "      \"schema\": {\"fields\": " + JsonList(columns, ColumnJson, "        ") + "}\n";
+    out += "    }\n  ]\n}\n";
+    return out;
+}
