@@ -9,6 +9,25 @@ bool TSeriesInbox::Put(TEntry entry)
     return call;
 }
 
+bool TSeriesInbox::End(const std::string& failure)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    failure_ = failure;
+    const bool call = !called_;
+    called_ = true;
+    return call;
+}
+
+bool TSeriesInbox::Ended(std::string& failure)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!ended_ || !entries_.empty())
+        return false;
+    failure = failure_;
+    return true;
+}
+
 bool TSeriesInbox::Take(TEntry& entry)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -26,4 +45,6 @@ void TSeriesInbox::Clear()
     const std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
     called_ = false;
+    ended_ = false;
+    failure_.clear();
 }

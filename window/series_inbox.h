@@ -1,9 +1,11 @@
 #pragma once
 
 // The results of a series on their way from the workers to the window's
-// thread. Workers put them in as runs end; the window is called once for
-// all that wait, and takes them out in slices of a few milliseconds, so a
-// flood of quick runs never holds its thread for long.
+// thread. Workers put them in as runs end, and the series' end last; the
+// window is called once for all that wait, and takes them out in slices of
+// a few milliseconds, so a flood of quick runs never holds its thread for
+// long. Everything passes under the inbox's own lock, none of it in the
+// call's arguments.
 
 #include "jobs/study_output.h"
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 class TSeriesInbox {
@@ -23,15 +26,24 @@ public:
     // (nothing was waiting, and no call is on its way).
     bool Put(TEntry entry);
 
+    // The series has delivered its last result; `failure` is what stopped
+    // it, empty if nothing did. True as for Put.
+    bool End(const std::string& failure);
+
     // Takes the oldest entry out into `entry`; false when none waits, and
-    // then the next Put calls the window again.
+    // then the next Put or End calls the window again.
     bool Take(TEntry& entry);
 
-    // Drops what waits, for a new series.
+    // Whether the series has ended and every entry is taken; its failure then.
+    bool Ended(std::string& failure);
+
+    // Drops what waits and the end, for a new series.
     void Clear();
 
 private:
     std::mutex mutex_;
     std::deque<TEntry> entries_;
     bool called_ = false; // a call to the window is on its way or under way
+    bool ended_ = false;
+    std::string failure_;
 };

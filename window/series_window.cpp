@@ -466,12 +466,12 @@ void TSeriesWindow::Start()
         if (record.Outcome != TRunOutcome::Stopped)
             result = std::make_shared<TStudyRecord>(StudyRecord(std::move(record), output));
         if (inbox_.Put({index, std::move(result)}))
-            QMetaObject::invokeMethod(this, [this] { TakeResults(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "TakeWaitingResults", Qt::QueuedConnection);
     };
     auto ended = [this](const std::string& failure) {
-        QMetaObject::invokeMethod(this, [this, failure] { SeriesThreadEnded(failure); }, Qt::QueuedConnection);
+        if (inbox_.End(failure))
+            QMetaObject::invokeMethod(this, "TakeWaitingResults", Qt::QueuedConnection);
     };
-    threadEnded_ = false;
     series_ = std::make_unique<TBackgroundSeries>(sweep, DefaultWorkerCount(), delivered, ended);
 
     // The focus leaves the entries and «Начать» for «Прервать», and comes
@@ -631,16 +631,9 @@ void TSeriesWindow::TakeResults(bool all)
         }
     }
     // The series ends once its thread has and every result is shown.
-    if (threadEnded_ && IsRunning())
-        EndSeries(failure_);
-}
-
-// Nothing more comes from the series' thread; the results it left follow.
-void TSeriesWindow::SeriesThreadEnded(const std::string& failure)
-{
-    threadEnded_ = true;
-    failure_ = failure;
-    TakeResults(false);
+    std::string failure;
+    if (IsRunning() && inbox_.Ended(failure))
+        EndSeries(failure);
 }
 
 void TSeriesWindow::EndSeries(const std::string& failure)

@@ -150,7 +150,9 @@ private:
     void EndSeries(const std::string& failure);
     void ShowProgress();
     void TakeResults(bool all);
-    void SeriesThreadEnded(const std::string& failure);
+    // Called from the series' thread by name, so that nothing it made is
+    // read here but through the inbox.
+    Q_INVOKABLE void TakeWaitingResults() { TakeResults(false); }
     void SelectionChanged(const QItemSelection& added);
     void LimitSelection(const QItemSelection& added);
     void ChooseSelectedRuns();
@@ -178,8 +180,6 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<TTimeLeft> timeLeft_;
     TSeriesInbox inbox_; // results from the series' thread
-    bool threadEnded_ = false; // the series' thread has delivered its last result
-    std::string failure_;      // what stopped it, if anything
     // Posts to this window: stopped and joined before the window goes.
     std::unique_ptr<TBackgroundSeries> series_;
 };
