@@ -2,6 +2,7 @@
 
 #include "jobs/background_series.h"
 #include "jobs/run_pool.h"
+#include "jobs/time_left.h"
 #include "text/number_text.h"
 #include "text/point_text.h"
 #include "window/chart.h"
@@ -10,6 +11,8 @@
 #include "window/file_write.h"
 #include "window/range_ticker.h"
 #include "window/run_status.h"
+#include "window/series_map.h"
+#include "window/window_placement.h"
 
 #include <QBrush>
 #include <QByteArray>
@@ -29,9 +32,12 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
@@ -71,11 +77,36 @@ const TParameter& ParameterOf(TSweepInput input)
                          [input](const TParameter& parameter) { return parameter.Input == input; });
 }
 
-// The columns: the value varied, how the run ended, its points, then its
-// figures: the smoothed change and slope in a half-sum series, the slope
-// in any other; then, as asked for, the largest step error and deviation
-// from the reference, smoothed in a half-sum series.
-enum TColumn { cValue, cStatus, cPoints, cFirstFigure };
+// The columns: the value varied (two in a grid), how the run ended, its
+// points, then its figures: the smoothed change and slope in a half-sum
+// series, the slope in any other; then, as asked for, the largest step
+// error and deviation from the reference, smoothed in a half-sum series.
+enum TColumn { cValue, cSecondValue };
+
+// The figures a map can show, with the title of its scale; the smoothed
+// ones only in a half-sum series, where the first is the default.
+struct TMapFigure {
+    const char* Title;
+    bool Smoothed;
+    std::optional<double> TRunSummary::*Figure;
+};
+
+const TMapFigure kMapFigures[] = {
+    {"сглаж. наклон, м/сут", true, &TRunSummary::SmoothedSlopeMetresPerDay},
+    {"сглаж. изменение, м", true, &TRunSummary::SmoothedChangeMetres},
+    {"наклон, м/сут", false, &TRunSummary::SlopeMetresPerDay},
+    {"среднее, м", false, &TRunSummary::MeanMetres},
+};
+
+// The grid's own limit, in the words of the error box.
+struct TGridSizeError : std::runtime_error {
+    TGridSizeError() : std::runtime_error("Сетка двух параметров — не больше 100 000 расчётов") {}
+};
+
+// The second input may not be the first.
+struct TSameInputsError : std::runtime_error {
+    TSameInputsError() : std::runtime_error("Второй параметр должен отличаться от первого") {}
+};
 
 const QString kTitle = QStringLiteral("Серия расчётов");
 
@@ -92,6 +123,18 @@ const QColor kSlopeColour(255, 0, 0);
 struct TSeriesCountError : std::runtime_error {
     TSeriesCountError() : std::runtime_error("Число расчётов должно быть целым, от 1 до 10 000") {}
 };
+
+// A number the table shows: the inputs in the shortest text that reads back
+// to the same double, the results to six significant digits.
+QString InputText(double value, const std::string& separator)
+{
+    return QString::fromStdString(ShortestNumberText(value, separator));
+}
+
+QString ResultText(double value, const QString& separator)
+{
+    return QString::number(value, 'g', 6).replace(QLatin1Char('.'), separator);
+}
 
 // Both axes scaled to the points with a margin, so that the first and the
 // last marker show whole.
@@ -193,6 +236,37 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     SlopeErrorBars->setErrorType(QCPErrorBars::etValueError);
     SlopeErrorBars->setPen(QPen(kSlopeColour, 1));
 
+    SecondParameterBox = new QComboBox(this);
+    SecondParameterBox->setObjectName(QStringLiteral("SecondParameterBox"));
+    SecondParameterBox->addItem(QStringLiteral("—"));
+    for (const TParameter& parameter : kParameters)
+        SecondParameterBox->addItem(QString::fromUtf8(parameter.Name));
+    SecondFromEdit = new QLineEdit(this);
+    SecondFromEdit->setObjectName(QStringLiteral("SecondFromEdit"));
+    SecondToEdit = new QLineEdit(this);
+    SecondToEdit->setObjectName(QStringLiteral("SecondToEdit"));
+    SecondCountEdit = new QLineEdit(this);
+    SecondCountEdit->setObjectName(QStringLiteral("SecondCountEdit"));
+    FigureBox = new QComboBox(this);
+    FigureBox->setObjectName(QStringLiteral("FigureBox"));
+    Map = new TSeriesMap(chartSeparators, this);
+    Map->setObjectName(QStringLiteral("Map"));
+    Map->setMinimumSize(360, 300);
+    Map->CellText = [this](std::size_t index) { return MapCellText(index); };
+    auto* mapPage = new QWidget(this);
+    auto* mapLayout = new QVBoxLayout(mapPage);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    auto* figureRow = new QHBoxLayout;
+    auto* figureLabel = new QLabel(QStringLiteral("Цвет:"), mapPage);
+    figureLabel->setBuddy(FigureBox);
+    figureRow->addWidget(figureLabel);
+    figureRow->addWidget(FigureBox, 1);
+    mapLayout->addLayout(figureRow);
+    mapLayout->addWidget(Map, 1);
+    Charts = new QStackedWidget(this);
+    Charts->addWidget(SlopeChart);
+    Charts->addWidget(mapPage);
+
     connect(ParameterBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::ParameterChosen);
     connect(StartButton, &QPushButton::clicked, this, &TSeriesWindow::Start);
     connect(StopButton, &QPushButton::clicked, this, &TSeriesWindow::Stop);
@@ -208,6 +282,11 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
             &TSeriesWindow::SaveChart);
     connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSeriesWindow::SelectionChanged);
     connect(SlopeChart, &QCustomPlot::mouseDoubleClick, this, [this] { ShowAllSlopes(SlopeChart); });
+    connect(SecondParameterBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::SecondParameterChosen);
+    for (QLineEdit* edit : {SecondFromEdit, SecondToEdit, SecondCountEdit})
+        connect(edit, &QLineEdit::returnPressed, this, &TSeriesWindow::Start);
+    connect(FigureBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::FigureChosen);
+    connect(Map, &TSeriesMap::CellClicked, this, &TSeriesWindow::MapCellClicked);
 
     auto* entries = new QGridLayout;
     const std::pair<const char*, QWidget*> labelled[] = {
@@ -218,14 +297,25 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
         entries->addWidget(label, 0, column);
         entries->addWidget(labelled[column].second, 1, column);
     }
-    entries->addWidget(StepErrorBox, 1, 4);
-    entries->addWidget(ReferenceBox, 1, 5);
-    entries->addWidget(StartButton, 1, 6);
-    entries->addWidget(StopButton, 1, 7);
-    entries->setColumnStretch(8, 1);
+    const std::pair<const char*, QWidget*> secondLabelled[] = {
+        {"Второй параметр", SecondParameterBox}, {"от", SecondFromEdit}, {"до", SecondToEdit},
+        {"число", SecondCountEdit}};
+    for (int column = 0; column < static_cast<int>(std::size(secondLabelled)); ++column) {
+        auto* label = new QLabel(QString::fromUtf8(secondLabelled[column].first), this);
+        label->setBuddy(secondLabelled[column].second);
+        entries->addWidget(label, 2, column);
+        entries->addWidget(secondLabelled[column].second, 3, column);
+    }
+    // The check boxes under «Начать» and «Прервать», in the second input's
+    // row, so that the window stays narrow enough to open beside the form.
+    entries->addWidget(StepErrorBox, 3, 4);
+    entries->addWidget(ReferenceBox, 3, 5);
+    entries->addWidget(StartButton, 1, 4);
+    entries->addWidget(StopButton, 1, 5);
+    entries->setColumnStretch(6, 1);
     auto* results = new QSplitter(this);
     results->addWidget(Table);
-    results->addWidget(SlopeChart);
+    results->addWidget(Charts);
     results->setStretchFactor(0, 1);
     results->setSizes({660, 380});
     auto* layout = new QVBoxLayout(this);
@@ -238,20 +328,39 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     saving->addWidget(Note, 1);
     layout->addLayout(saving);
 
-    QWidget* const tabOrder[] = {ParameterBox, FromEdit,   ToEdit,          CountEdit,       StepErrorBox,
-                                 ReferenceBox, StartButton, StopButton,     Table,           SaveTableButton,
-                                 SaveChartButton, SaveCurvesButton};
+    QWidget* const tabOrder[] = {ParameterBox,       FromEdit,       ToEdit,       CountEdit,
+                                 SecondParameterBox, SecondFromEdit, SecondToEdit, SecondCountEdit,
+                                 StepErrorBox,       ReferenceBox,   StartButton,  StopButton,
+                                 Table,              FigureBox,      SaveTableButton, SaveChartButton,
+                                 SaveCurvesButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     ParameterChosen(0);
-    resize(1060, 640);
+    SecondParameterChosen(0);
+    resize(1060, 700);
 }
 
 TSeriesWindow::~TSeriesWindow() { series_.reset(); }
 
 void TSeriesWindow::Open()
 {
+    if (!isVisible()) {
+        // Fits the screen's free area, beside the main window where there is
+        // room; the frame is taken to be the main window's.
+        const QWidget* main = parentWidget();
+        const QScreen* shown = main ? main->screen() : screen();
+        const QRect mainFrame = main ? main->frameGeometry() : QRect();
+        const QMargins extents = main ? QMargins(main->geometry().left() - mainFrame.left(),
+                                                 main->geometry().top() - mainFrame.top(),
+                                                 mainFrame.right() - main->geometry().right(),
+                                                 mainFrame.bottom() - main->geometry().bottom())
+                                      : QMargins();
+        const QRect frame = WindowPlacement(shown->availableGeometry(), mainFrame, QSize(1060, 700),
+                                            minimumSizeHint(), extents);
+        resize(frame.size().shrunkBy(extents));
+        move(frame.topLeft());
+    }
     show();
     raise();
     activateWindow();
@@ -267,6 +376,26 @@ void TSeriesWindow::ParameterChosen(int index)
     FromEdit->setText(written(parameter.From));
     ToEdit->setText(written(parameter.To));
     CountEdit->setText(written(parameter.Count));
+}
+
+// «—» leaves the second entries empty and off; an input fills them in.
+void TSeriesWindow::SecondParameterChosen(int index)
+{
+    const bool chosen = index > 0;
+    for (QLineEdit* edit : {SecondFromEdit, SecondToEdit, SecondCountEdit})
+        edit->setEnabled(chosen && StartButton->isEnabled());
+    if (!chosen) {
+        for (QLineEdit* edit : {SecondFromEdit, SecondToEdit, SecondCountEdit})
+            edit->clear();
+        return;
+    }
+    const TParameter& parameter = kParameters[index - 1];
+    const auto written = [this](const char* text) {
+        return QString::fromUtf8(text).replace(QLatin1Char('.'), decimalSeparator_);
+    };
+    SecondFromEdit->setText(written(parameter.From));
+    SecondToEdit->setText(written(parameter.To));
+    SecondCountEdit->setText(written(parameter.Count));
 }
 
 double TSeriesWindow::Number(const QLineEdit* edit) const
@@ -285,12 +414,39 @@ TSweep TSeriesWindow::ReadSweep() const
     if (!(count >= 1 && count <= static_cast<double>(kMostSeriesRuns) && count == std::floor(count)))
         throw TSeriesCountError();
     axis.Count = static_cast<std::size_t>(count);
+    const std::optional<TSweepAxis> second = ReadSecondAxis(axis.Input);
 
     TSweep sweep;
     sweep.Base = inputs_(axis.Input);
     SetSweepInput(sweep.Base, axis.Input, axis.From);
     sweep.Axes.push_back(axis);
+    if (second) {
+        SetSweepInput(sweep.Base, second->Input, second->From);
+        sweep.Axes.push_back(*second);
+    }
     return sweep;
+}
+
+// The second entries when an input is chosen there: another input than
+// the first, and a grid of at most kMostGridRuns.
+std::optional<TSweepAxis> TSeriesWindow::ReadSecondAxis(TSweepInput first) const
+{
+    const int chosen = SecondParameterBox->currentIndex();
+    if (chosen <= 0)
+        return std::nullopt;
+    TSweepAxis axis;
+    axis.Input = kParameters[chosen - 1].Input;
+    if (axis.Input == first)
+        throw TSameInputsError();
+    axis.From = Number(SecondFromEdit);
+    axis.To = Number(SecondToEdit);
+    const double count = Number(SecondCountEdit);
+    if (!(count >= 1 && count <= static_cast<double>(kMostSeriesRuns) && count == std::floor(count)))
+        throw TSeriesCountError();
+    axis.Count = static_cast<std::size_t>(count);
+    if (axis.Count * static_cast<std::size_t>(Number(CountEdit)) > kMostGridRuns)
+        throw TGridSizeError();
+    return axis;
 }
 
 void TSeriesWindow::Start()
@@ -305,27 +461,31 @@ void TSeriesWindow::Start()
         return;
     }
     axis_ = sweep.Axes.front();
+    secondAxis_ = sweep.Axes.size() > 1 ? std::optional<TSweepAxis>(sweep.Axes[1]) : std::nullopt;
+    sweep_ = sweep;
     output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides, StepErrorBox->isChecked(),
                             ReferenceBox->isChecked()};
-    results_.assign(axis_.Count, std::nullopt);
+    results_.assign(*SweepRunCount(sweep), std::nullopt);
     done_ = 0;
+    timeLeft_ = std::make_unique<TTimeLeft>(sweep);
     BeginTable(sweep);
+    BeginMap();
     clock_.start();
     ShowProgress();
 
     const TStudyOptions output = output_;
     // Both run on the series' thread; the window takes their news on its own.
+    inbox_.Clear();
     auto delivered = [this, output](std::size_t index, TRunRecord&& record) {
-        if (record.Outcome == TRunOutcome::Stopped) {
-            QMetaObject::invokeMethod(this, [this, index] { ShowStopped(index); }, Qt::QueuedConnection);
-            return;
-        }
-        auto result = std::make_shared<TStudyRecord>(StudyRecord(std::move(record), output));
-        QMetaObject::invokeMethod(
-            this, [this, index, result] { ShowResult(index, std::move(*result)); }, Qt::QueuedConnection);
+        std::shared_ptr<TStudyRecord> result;
+        if (record.Outcome != TRunOutcome::Stopped)
+            result = std::make_shared<TStudyRecord>(StudyRecord(std::move(record), output));
+        if (inbox_.Put({index, std::move(result)}))
+            QMetaObject::invokeMethod(this, "TakeWaitingResults", Qt::QueuedConnection);
     };
     auto ended = [this](const std::string& failure) {
-        QMetaObject::invokeMethod(this, [this, failure] { EndSeries(failure); }, Qt::QueuedConnection);
+        if (inbox_.End(failure))
+            QMetaObject::invokeMethod(this, "TakeWaitingResults", Qt::QueuedConnection);
     };
     const TRunJob job = [output](const TOrbitInputs& inputs, const TRunProgress& progress) {
         return StudyRun(inputs, output, progress);
@@ -353,8 +513,11 @@ void TSeriesWindow::SetEntriesEnabled(bool enabled)
 {
     for (QWidget* entry : {static_cast<QWidget*>(ParameterBox), static_cast<QWidget*>(FromEdit),
                            static_cast<QWidget*>(ToEdit), static_cast<QWidget*>(CountEdit),
-                           static_cast<QWidget*>(StartButton)})
+                           static_cast<QWidget*>(StartButton), static_cast<QWidget*>(SecondParameterBox)})
         entry->setEnabled(enabled);
+    const bool second = enabled && SecondParameterBox->currentIndex() > 0;
+    for (QLineEdit* edit : {SecondFromEdit, SecondToEdit, SecondCountEdit})
+        edit->setEnabled(second);
 }
 
 void TSeriesWindow::Stop()
@@ -362,14 +525,20 @@ void TSeriesWindow::Stop()
     if (!IsRunning())
         return;
     series_->Stop();
-    // What the series' thread posted before it ended, its end included.
+    // What the series' thread posted before it ended, its end included,
+    // and every result still waiting.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (IsRunning())
+        TakeResults(true);
 }
 
 void TSeriesWindow::BeginTable(const TSweep& sweep)
 {
     const QString valueTitle = QString::fromUtf8(ParameterOf(axis_.Input).Title);
-    QStringList titles{valueTitle, QStringLiteral("итог"), QStringLiteral("точек")};
+    QStringList titles{valueTitle};
+    if (secondAxis_)
+        titles << QString::fromUtf8(ParameterOf(secondAxis_->Input).Title);
+    titles << QStringLiteral("итог") << QStringLiteral("точек");
     if (output_.Smoothed)
         titles << QStringLiteral("сглаж. изменение, м") << QStringLiteral("сглаж. наклон, м/сут");
     else
@@ -386,25 +555,34 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     Table->setRowCount(0);
     Table->setColumnCount(titles.size());
     Table->setHorizontalHeaderLabels(titles);
-    Table->setRowCount(static_cast<int>(axis_.Count));
-    for (std::size_t i = 0; i < axis_.Count; ++i) {
-        // Fifteen digits show the value as entered where the spacing
-        // rounds it; the files carry it exactly.
-        const double value = SweepValue(sweep.Axes.front(), i);
-        QTableWidgetItem* cell = Cell(Table, static_cast<int>(i), cValue);
-        cell->setText(QString::number(value, 'g', 15).replace(QLatin1Char('.'), decimalSeparator_));
-        cell->setToolTip(QString::fromStdString(ShortestNumberText(value, decimalSeparator_.toStdString())));
-        Cell(Table, static_cast<int>(i), cStatus)->setText(kWaiting);
+    Table->setRowCount(static_cast<int>(results_.size()));
+    const std::size_t secondCount = secondAxis_ ? secondAxis_->Count : 1;
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        // The text the files carry, so that a value typed back gives the same run.
+        const int row = static_cast<int>(i);
+        Cell(Table, row, cValue)->setText(InputText(SweepValue(sweep.Axes.front(), i / secondCount), decimalSeparatorUtf8_));
+        if (secondAxis_)
+            Cell(Table, row, cSecondValue)->setText(InputText(SweepValue(*secondAxis_, i % secondCount), decimalSeparatorUtf8_));
+        Cell(Table, row, StatusColumn())->setText(kWaiting);
     }
     // Fixed widths: resizing to the contents would read every row at each result.
     const QFontMetrics metrics = Table->fontMetrics();
-    Table->setColumnWidth(cValue, metrics.horizontalAdvance(valueTitle) + 16);
-    Table->setColumnWidth(cStatus, metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12);
-    // Room for a number of 17 digits with an exponent.
-    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.2345678901234567e-05")) + 12;
-    for (int column = cFirstFigure; column < Table->columnCount(); ++column)
-        Table->setColumnWidth(column, figureWidth);
-    Table->resizeColumnToContents(cPoints);
+    // Wide enough for the title and every value of the axis.
+    const auto inputWidth = [this, &metrics](const TSweepAxis& axis, const QString& title) {
+        int width = metrics.horizontalAdvance(title) + 16;
+        for (std::size_t i = 0; i < axis.Count; ++i)
+            width = std::max(width, metrics.horizontalAdvance(InputText(SweepValue(axis, i), decimalSeparatorUtf8_)) + 12);
+        return width;
+    };
+    Table->setColumnWidth(cValue, inputWidth(axis_, valueTitle));
+    if (secondAxis_)
+        Table->setColumnWidth(cSecondValue, inputWidth(*secondAxis_, titles[1]));
+    Table->setColumnWidth(StatusColumn(), metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12);
+    // Room for six digits with an exponent.
+    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
+    for (int column = FirstFigureColumn(); column < Table->columnCount(); ++column)
+        Table->setColumnWidth(column, std::max(figureWidth, metrics.horizontalAdvance(titles[column]) + 16));
+    Table->resizeColumnToContents(StatusColumn() + 1);
     Note->clear();
 
     SlopeGraph->data()->clear();
@@ -421,25 +599,25 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
 {
     const int row = static_cast<int>(index);
     const TRunSummary& summary = result.Summary;
-    const auto number = [this](const std::optional<double>& value) {
-        return value ? QString::fromStdString(ShortestNumberText(*value, decimalSeparator_.toStdString())) : QString();
-    };
-    QTableWidgetItem* status = Cell(Table, row, cStatus);
+    QTableWidgetItem* status = Cell(Table, row, StatusColumn());
     status->setText(QString::fromStdString(OutcomeText(result.Record.Outcome, result.Record.Message)));
     status->setToolTip(status->text());
-    Cell(Table, row, cPoints)->setText(QString::number(summary.Points));
-    Cell(Table, row, cPoints)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Cell(Table, row, StatusColumn() + 1)->setText(QString::number(summary.Points));
+    Cell(Table, row, StatusColumn() + 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const std::optional<double> slope = output_.Smoothed ? summary.SmoothedSlopeMetresPerDay : summary.SlopeMetresPerDay;
-    QStringList figures = output_.Smoothed ? QStringList{number(summary.SmoothedChangeMetres), number(slope)}
-                                        : QStringList{number(slope)};
+    std::vector<std::optional<double>> figures =
+        output_.Smoothed ? std::vector<std::optional<double>>{summary.SmoothedChangeMetres, slope}
+                         : std::vector<std::optional<double>>{slope};
     const TAccuracySummary& accuracy = result.Accuracy;
     if (output_.StepError)
-        figures << number(output_.Smoothed ? accuracy.SmoothedErrorMax : accuracy.ErrorMax);
+        figures.push_back(output_.Smoothed ? accuracy.SmoothedErrorMax : accuracy.ErrorMax);
     if (output_.Reference)
-        figures << number(output_.Smoothed ? accuracy.SmoothedReferenceMaxDeviation : accuracy.ReferenceMaxDeviation);
-    for (int i = 0; i < figures.size(); ++i) {
-        QTableWidgetItem* cell = Cell(Table, row, cFirstFigure + i);
-        cell->setText(figures[i]);
+        figures.push_back(output_.Smoothed ? accuracy.SmoothedReferenceMaxDeviation : accuracy.ReferenceMaxDeviation);
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        // Six digits to read; the tooltip and the files give every digit.
+        QTableWidgetItem* cell = Cell(Table, row, FirstFigureColumn() + static_cast<int>(i));
+        cell->setText(figures[i] ? ResultText(*figures[i], decimalSeparator_) : QString());
+        cell->setToolTip(figures[i] ? InputText(*figures[i], decimalSeparatorUtf8_) : QString());
         cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (result.Record.Outcome != TRunOutcome::Finished) {
@@ -447,7 +625,9 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
             Cell(Table, row, column)->setBackground(kFailedRowColour);
     }
     // A run cut short by a fault has no slope to compare.
-    if (slope && result.Record.Outcome == TRunOutcome::Finished) {
+    if (secondAxis_)
+        Map->SetCell(index, result.Record.Outcome == TRunOutcome::Finished ? MapFigure(result) : std::nullopt);
+    else if (slope && result.Record.Outcome == TRunOutcome::Finished) {
         const double value = SweepValue(axis_, index);
         SlopeGraph->addData(value, *slope);
         if (output_.StepError) {
@@ -463,12 +643,37 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
     }
     results_[index] = std::move(result);
     ++done_;
+    timeLeft_->Ended(index);
     ShowProgress();
 }
 
 void TSeriesWindow::ShowStopped(std::size_t index)
 {
-    Cell(Table, static_cast<int>(index), cStatus)->setText(QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
+    Cell(Table, static_cast<int>(index), StatusColumn())->setText(QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
+}
+
+// What the inbox holds, all of it or as much as a slice of time allows;
+// the rest after the events that wait meanwhile.
+void TSeriesWindow::TakeResults(bool all)
+{
+    constexpr qint64 kSliceMilliseconds = 20;
+    QElapsedTimer slice;
+    slice.start();
+    TSeriesInbox::TEntry entry;
+    while (inbox_.Take(entry)) {
+        if (entry.second)
+            ShowResult(entry.first, std::move(*entry.second));
+        else
+            ShowStopped(entry.first);
+        if (!all && slice.elapsed() >= kSliceMilliseconds) {
+            QTimer::singleShot(0, this, [this] { TakeResults(false); });
+            return;
+        }
+    }
+    // The series ends once its thread has and every result is shown.
+    std::string failure;
+    if (IsRunning() && inbox_.Ended(failure))
+        EndSeries(failure);
 }
 
 void TSeriesWindow::EndSeries(const std::string& failure)
@@ -476,7 +681,7 @@ void TSeriesWindow::EndSeries(const std::string& failure)
     const bool stopped = done_ < results_.size();
     series_.reset();
     for (int row = 0; row < Table->rowCount(); ++row) {
-        QTableWidgetItem* status = Cell(Table, row, cStatus);
+        QTableWidgetItem* status = Cell(Table, row, StatusColumn());
         if (status->text() == kWaiting)
             status->setText(QString::fromStdString(NotBegunText()));
     }
@@ -490,6 +695,8 @@ void TSeriesWindow::EndSeries(const std::string& failure)
     if (stopHadFocus)
         StartButton->setFocus();
     ShowAllSlopes(SlopeChart);
+    if (secondAxis_)
+        Map->Finish();
     emit RunningChanged(false);
     if (!failure.empty())
         ReportError(std::runtime_error(failure), this);
@@ -504,10 +711,10 @@ void TSeriesWindow::ShowProgress()
     QString text = QStringLiteral("%1 из %2").arg(done_).arg(total);
     // The title tells the progress also where the window is covered or minimised.
     setWindowTitle(kTitle + QStringLiteral(" — ") + text);
-    if (done_ > 0 && done_ < total) {
-        const double perRun = clock_.elapsed() / 1000.0 / static_cast<double>(done_);
-        text += QStringLiteral(" · осталось ≈ ") + DurationText(perRun * static_cast<double>(total - done_), decimalSeparator_);
-    }
+    // Weighted by each run's cost, so quick runs ending first do not promise too much.
+    const std::optional<double> left = timeLeft_ ? timeLeft_->Seconds(clock_.elapsed() / 1000.0) : std::nullopt;
+    if (done_ > 0 && done_ < total && left)
+        text += QStringLiteral(" · осталось ≈ ") + DurationText(*left, decimalSeparator_);
     Progress->setFormat(text);
 }
 
@@ -546,6 +753,12 @@ void TSeriesWindow::ChooseSelectedRuns()
     QModelIndexList rows = Table->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end());
     std::vector<TCurve> chosen;
+    if (secondAxis_) {
+        std::vector<std::size_t> marked;
+        for (const QModelIndex& row : rows)
+            marked.push_back(static_cast<std::size_t>(row.row()));
+        Map->MarkCells(marked);
+    }
     for (const QModelIndex& row : rows) {
         const std::optional<TStudyRecord>& result = results_[static_cast<std::size_t>(row.row())];
         if (!result)
@@ -557,6 +770,87 @@ void TSeriesWindow::ChooseSelectedRuns()
             chosen.push_back(TCurve{RunCurveName(number), result->Record.Inputs, false, result->Record.Points});
     }
     emit CurvesChosen(chosen);
+}
+
+int TSeriesWindow::StatusColumn() const { return secondAxis_ ? cSecondValue + 1 : cValue + 1; }
+
+int TSeriesWindow::FirstFigureColumn() const { return StatusColumn() + 2; }
+
+// The map for a grid, the slope chart otherwise; the figures the series' mode has.
+void TSeriesWindow::BeginMap()
+{
+    Charts->setCurrentIndex(secondAxis_ ? 1 : 0);
+    if (!secondAxis_)
+        return;
+    {
+        const QSignalBlocker quiet(FigureBox);
+        FigureBox->clear();
+        for (const TMapFigure& figure : kMapFigures) {
+            if (!figure.Smoothed || output_.Smoothed)
+                FigureBox->addItem(QString::fromUtf8(figure.Title),
+                                   static_cast<int>(&figure - std::begin(kMapFigures)));
+        }
+        FigureBox->setCurrentIndex(0);
+    }
+    Map->Begin(axis_, *secondAxis_, QString::fromUtf8(ParameterOf(axis_.Input).Title),
+               QString::fromUtf8(ParameterOf(secondAxis_->Input).Title), FigureBox->currentText());
+}
+
+std::optional<double> TSeriesWindow::MapFigure(const TStudyRecord& result) const
+{
+    const int figure = FigureBox->currentData().toInt();
+    if (figure < 0 || figure >= static_cast<int>(std::size(kMapFigures)))
+        return std::nullopt;
+    return result.Summary.*(kMapFigures[figure].Figure);
+}
+
+// Every cell again under the figure chosen.
+void TSeriesWindow::FigureChosen()
+{
+    if (!secondAxis_)
+        return;
+    Map->ClearCells(FigureBox->currentText());
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        if (const std::optional<TStudyRecord>& result = results_[i])
+            Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt);
+    }
+    Map->Refresh();
+}
+
+// A click selects the cell's row alone, Ctrl+click adds or removes it.
+void TSeriesWindow::MapCellClicked(std::size_t index, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex row = Table->model()->index(static_cast<int>(index), 0);
+    const QItemSelectionModel::SelectionFlags how =
+        (modifiers & Qt::ControlModifier) ? QItemSelectionModel::Toggle : QItemSelectionModel::ClearAndSelect;
+    Table->selectionModel()->setCurrentIndex(row, how | QItemSelectionModel::Rows);
+    Table->scrollTo(row);
+}
+
+// The inputs of the cell's run and its value, or why it has none.
+QString TSeriesWindow::MapCellText(std::size_t index) const
+{
+    if (!secondAxis_ || index >= results_.size())
+        return QString();
+    const std::size_t secondCount = secondAxis_->Count;
+    QString text = QStringLiteral("№ %1\n%2 = %3\n%4 = %5")
+                       .arg(index + 1)
+                       .arg(QString::fromUtf8(ParameterOf(axis_.Input).Name),
+                            InputText(SweepValue(axis_, index / secondCount), decimalSeparatorUtf8_),
+                            QString::fromUtf8(ParameterOf(secondAxis_->Input).Name),
+                            InputText(SweepValue(*secondAxis_, index % secondCount), decimalSeparatorUtf8_));
+    const std::optional<TStudyRecord>& result = results_[index];
+    if (!result)
+        return text + QStringLiteral("\n") + Table->item(static_cast<int>(index), StatusColumn())->text();
+    const std::optional<double> value =
+        result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt;
+    if (value)
+        return text + QStringLiteral("\n%1: %2").arg(FigureBox->currentText(), InputText(*value, decimalSeparatorUtf8_));
+    // A run that ended without the figure (too few points) says how many it found.
+    const QString why = result->Record.Outcome == TRunOutcome::Finished
+                            ? QStringLiteral("точек: %1").arg(result->Summary.Points)
+                            : QString::fromStdString(OutcomeText(result->Record.Outcome, result->Record.Message));
+    return text + QStringLiteral("\nнет значения: ") + why;
 }
 
 void TSeriesWindow::SaveTable()
@@ -572,7 +866,7 @@ void TSeriesWindow::SaveCurves()
 void TSeriesWindow::SaveChart()
 {
     try {
-        SaveChartPictureAs(SlopeChart, SaveDialog, this);
+        SaveChartPictureAs(secondAxis_ ? static_cast<QCustomPlot*>(Map) : SlopeChart, SaveDialog, this);
     } catch (const std::exception& error) {
         ReportError(error, this);
     }

@@ -11,6 +11,7 @@
 #include "text/curve_csv.h"
 #include "window/chart.h"
 #include "window/save_dialog.h"
+#include "window/series_inbox.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,13 +39,17 @@ class QPushButton;
 class QShowEvent;
 class QTableWidget;
 class TBackgroundSeries;
+class TSeriesMap;
+class TTimeLeft;
+class QStackedWidget;
 
 // The inputs a series starts from, as they stand when it starts; the input
 // `varied` is not read. A bad entry throws the error to report.
 using TSeriesInputs = std::function<TOrbitInputs(TSweepInput varied)>;
 
-// The series' own limit of runs.
+// The series' own limit of runs for each input, and of a grid of two.
 constexpr std::size_t kMostSeriesRuns = 10000;
+constexpr std::size_t kMostGridRuns = 100000;
 
 class TSeriesWindow : public QWidget {
     Q_OBJECT
@@ -76,6 +82,14 @@ public:
     QCPGraph* SlopeGraph;
     QCPErrorBars* SlopeErrorBars; // +-|slope of the estimate| at each slope, with the estimate
     QLabel* Note; // why a selection was cut short
+    // The optional second input, whose values make a grid with the first's.
+    QComboBox* SecondParameterBox; // «—» (none), then the inputs of ParameterBox
+    QLineEdit* SecondFromEdit;
+    QLineEdit* SecondToEdit;
+    QLineEdit* SecondCountEdit;
+    QStackedWidget* Charts;  // the slope chart for one input, the map for two
+    QComboBox* FigureBox;    // the figure the map colours by
+    TSeriesMap* Map;         // a grid's figure, a cell a run
     QPushButton* SaveTableButton;  // «Сохранить таблицу…», Ctrl+Shift+S
     QPushButton* SaveChartButton;  // «Сохранить диаграмму…», Ctrl+S
     QPushButton* SaveCurvesButton; // «Сохранить все кривые…»
@@ -98,7 +112,7 @@ public:
     // columns in a half-sum series.
     void SaveTable();
 
-    // The slope chart as a PNG, SVG or PDF picture.
+    // The chart shown, the slopes or the map, as a PNG, SVG or PDF picture.
     void SaveChart();
 
     // Every run's points, and their smoothed curves in a half-sum series, as
@@ -113,6 +127,11 @@ public:
 
     // The axis of the last series started.
     const TSweepAxis& Axis() const { return axis_; }
+    // Its second axis, in a grid.
+    const std::optional<TSweepAxis>& SecondAxis() const { return secondAxis_; }
+
+    // The figure the map shows for a result, as FigureBox chooses it.
+    std::optional<double> MapFigure(const TStudyRecord& result) const;
 
 signals:
     // A series has ended, by itself or stopped; its results have all arrived.
@@ -138,22 +157,38 @@ private:
     void ShowStopped(std::size_t index);
     void EndSeries(const std::string& failure);
     void ShowProgress();
+    void TakeResults(bool all);
+    // Called from the series' thread by name, so that nothing it made is
+    // read here but through the inbox.
+    Q_INVOKABLE void TakeWaitingResults() { TakeResults(false); }
     void SelectionChanged(const QItemSelection& added);
     void LimitSelection(const QItemSelection& added);
     void ChooseSelectedRuns();
     void SaveCsv(const QString& caption, const std::function<std::string()>& csv);
     bool EntriesHaveFocus() const;
     void SetEntriesEnabled(bool enabled);
+    std::optional<TSweepAxis> ReadSecondAxis(TSweepInput first) const;
+    void SecondParameterChosen(int index);
+    void BeginMap();
+    void FigureChosen();
+    void MapCellClicked(std::size_t index, Qt::KeyboardModifiers modifiers);
+    QString MapCellText(std::size_t index) const;
+    int StatusColumn() const;
+    int FirstFigureColumn() const;
 
     TSeriesInputs inputs_;
     QString decimalSeparator_;
     std::string decimalSeparatorUtf8_;
     TSweepAxis axis_;
+    std::optional<TSweepAxis> secondAxis_;
+    TSweep sweep_;
     TStudyOptions output_; // a half-sum series: smoothed figures and curves
     TStudyRecords results_;
     std::multimap<double, double> slopeErrors_; // the error bars by value varied
     std::size_t done_ = 0;
     QElapsedTimer clock_;
+    std::unique_ptr<TTimeLeft> timeLeft_;
+    TSeriesInbox inbox_; // results from the series' thread
     // Posts to this window: stopped and joined before the window goes.
     std::unique_ptr<TBackgroundSeries> series_;
 };

@@ -180,10 +180,17 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
         QCOMPARE(f.Text(row, 2).toULongLong(), result.Summary.Points);
         const std::optional<double> slope =
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
-        const QString slopeText = f.Text(row, halfSum ? 4 : 3);
-        QCOMPARE(slopeText.isEmpty(), !slope);
-        if (slope)
-            QCOMPARE(slopeText.toDouble(), *slope);
+        // Six digits to read, every digit in the tooltip; the input as the
+        // text that reads back to the run's own value.
+        const QTableWidgetItem* slopeCell = f.Window.Table->item(row, halfSum ? 4 : 3);
+        QCOMPARE(slopeCell->text().isEmpty(), !slope);
+        if (slope) {
+            QCOMPARE(slopeCell->text(), QString::number(*slope, 'g', 6));
+            QVERIFY(slopeCell->toolTip().toDouble() == *slope);
+        }
+        const double varied[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
+                                 result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
+        QVERIFY(f.Text(row, 0).toDouble() == varied[parameter]);
         const bool finished = result.Record.Outcome == TRunOutcome::Finished;
         QCOMPARE(f.Text(row, 1) == QStringLiteral("готово"), finished);
         if (finished && slope)
@@ -357,9 +364,9 @@ void TSeriesTest::keyboard()
 
     // «Прервать» is off while nothing runs; Tab leaves a table with rows.
     parameters->setFocus();
-    const QList<QWidget*> chain{f.Window.FromEdit,     f.Window.ToEdit,      f.Window.CountEdit,
-                                f.Window.StepErrorBox, f.Window.ReferenceBox, f.Window.StartButton,
-                                f.Window.Table,        f.Window.SaveTableButton};
+    const QList<QWidget*> chain{f.Window.FromEdit,     f.Window.ToEdit,       f.Window.CountEdit,
+                                f.Window.SecondParameterBox, f.Window.StepErrorBox, f.Window.ReferenceBox,
+                                f.Window.StartButton,  f.Window.Table,        f.Window.SaveTableButton};
     for (QWidget* next : chain) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -512,8 +519,10 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
         const double error = *(halfSum ? figures.SmoothedErrorMax : figures.ErrorMax);
         const double deviation = *(halfSum ? figures.SmoothedReferenceMaxDeviation : figures.ReferenceMaxDeviation);
         const double slope = *(halfSum ? figures.SmoothedErrorSlope : figures.ErrorSlope);
-        QCOMPARE(f.Window.Table->item(row, columns - 2)->text(), QString::fromStdString(ShortestNumberText(error, ".")));
-        QCOMPARE(f.Window.Table->item(row, columns - 1)->text(),
+        // Every digit in the tooltip, as in the saved table.
+        QCOMPARE(f.Window.Table->item(row, columns - 2)->toolTip(),
+                 QString::fromStdString(ShortestNumberText(error, ".")));
+        QCOMPARE(f.Window.Table->item(row, columns - 1)->toolTip(),
                  QString::fromStdString(ShortestNumberText(deviation, ".")));
         QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorPlus, std::fabs(slope));
         QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorMinus, std::fabs(slope));

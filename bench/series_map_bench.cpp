@@ -1,0 +1,105 @@
+// Times the series window's colour map offscreen: one refresh of a full
+// 100 x 100 map (the data range and a replot), and whole grids of quick
+// runs (steps of 2000 and 200 s) from Start to their end, with the longest time
+// the window's thread went without serving a 10 ms timer ("max_stall_ms")
+// and the number of map replots ("replots") during the series.
+
+#include "orbit/types.h"
+#include "window/series_map.h"
+#include "window/series_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+void BM_MapRefresh(benchmark::State& state)
+{
+    TSeriesMap map;
+    map.resize(480, 420);
+    map.show();
+    map.Begin({TSweepInput::Angle, 0.0, 6.2832, 100}, {TSweepInput::Eccentricity, 0.001, 0.01, 100}, "a", "b", "c");
+    for (std::size_t run = 0; run < 10000; ++run)
+        map.SetCell(run, static_cast<double>(run % 97));
+    for (auto _ : state) {
+        map.SetCell(0, 1.0);
+        map.Refresh();
+        map.replot(QCustomPlot::rpImmediateRefresh);
+    }
+}
+
+void BM_GridSeries(benchmark::State& state)
+{
+    TOrbitInputs inputs{0.005, static_cast<double>(state.range(0)), 1.57, 0.0, true, pmHalfSumOfApsides};
+    double stall = 0.0;
+    int replots = 0;
+    for (auto _ : state) {
+        TSeriesWindow window([&inputs](TSweepInput) { return inputs; }, QStringLiteral("."));
+        window.resize(1060, 700);
+        window.show();
+        window.ParameterBox->setCurrentIndex(2);
+        window.FromEdit->setText("0");
+        window.ToEdit->setText("6.2832");
+        window.CountEdit->setText(QString::number(state.range(1)));
+        window.SecondParameterBox->setCurrentIndex(1);
+        window.SecondFromEdit->setText("0.001");
+        window.SecondToEdit->setText("0.01");
+        window.SecondCountEdit->setText(QString::number(state.range(1)));
+        QApplication::processEvents();
+        QObject::connect(window.Map, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+
+        QEventLoop loop;
+        QObject::connect(&window, &TSeriesWindow::SeriesEnded, &loop, &QEventLoop::quit);
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            stall = std::max(stall, static_cast<double>(sinceTick.restart()));
+        });
+        sinceTick.start();
+        tick.start();
+        window.Start();
+        if (window.IsRunning())
+            loop.exec();
+        tick.stop();
+        stall = std::max(stall, static_cast<double>(sinceTick.elapsed()));
+    }
+    state.counters["max_stall_ms"] = stall;
+    state.counters["replots"] = replots;
+}
+
+} // namespace
+
+BENCHMARK(BM_MapRefresh)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+// Steps of 2000 s (a flood of results) and 200 s; grids of 100 x 100 and 316 x 316.
+BENCHMARK(BM_GridSeries)
+    ->Args({2000, 100})
+    ->Args({200, 100})
+    ->Args({2000, 316})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    // No X server needed unless one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    QApplication application(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

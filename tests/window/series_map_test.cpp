@@ -1,0 +1,390 @@
+// The series window over two inputs: its table and map against the
+// command-line program's summary of the same grid, "no value" cells, the
+// figure list, clicks on cells, bad grids; where the window opens.
+
+#include "jobs/study_output.h"
+#include "tests/support/window_test_support.h"
+#include "text/point_text.h"
+#include "window/Unit1.h"
+#include "window/kept_curves.h"
+#include "window/series_link.h"
+#include "window/series_map.h"
+#include "window/series_window.h"
+#include "window/window_placement.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <cstddef>
+#include <vector>
+
+#include <qcustomplot.h>
+
+namespace {
+
+// A step of 200 s: about 12,000 steps a run.
+const QStringList kQuickFields{"0.005", "200", "1.57", "0.0"};
+
+QString CommandLineOutput(const QStringList& arguments, int exitCode)
+{
+    QProcess program;
+    program.start(QStringLiteral(KESTROVA_RUN_PROGRAM), arguments + QStringList{"--jobs", "3"});
+    if (!program.waitForFinished(60000) || program.exitCode() != exitCode)
+        return QString();
+    return QString::fromUtf8(program.readAllStandardOutput());
+}
+
+struct TGridFixture {
+    TForm1 Form{QStringLiteral(".")};
+    TSeriesWindow& Window{*LinkSeriesWindow(Form)};
+
+    TGridFixture() { SetFields(Form, kQuickFields); }
+
+    // The inputs by their place in the list (e, dt, φ0, ΔV); `second` counts «—» as 0.
+    void Enter(int first, const QStringList& firstEntries, int second, const QStringList& secondEntries)
+    {
+        Window.ParameterBox->setCurrentIndex(first);
+        Window.FromEdit->setText(firstEntries[0]);
+        Window.ToEdit->setText(firstEntries[1]);
+        Window.CountEdit->setText(firstEntries[2]);
+        Window.SecondParameterBox->setCurrentIndex(second);
+        Window.SecondFromEdit->setText(secondEntries[0]);
+        Window.SecondToEdit->setText(secondEntries[1]);
+        Window.SecondCountEdit->setText(secondEntries[2]);
+    }
+
+    TShownBox RunToEnd()
+    {
+        QSignalSpy ended(&Window, &TSeriesWindow::SeriesEnded);
+        const TShownBox shown = Press(Window.StartButton);
+        if (Window.IsRunning())
+            ended.wait(60000);
+        return shown;
+    }
+
+    void Click(std::size_t run, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QTest::mouseClick(Window.Map, Qt::LeftButton, keys, Window.Map->CellCentre(run).toPoint());
+    }
+};
+
+} // namespace
+
+class TSeriesMapTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gridIsTheCommandLineSummary_data();
+    void gridIsTheCommandLineSummary();
+    void figureList();
+    void clickSelectsTheRow();
+    void badGridsStartNothing_data();
+    void badGridsStartNothing();
+    void cellsWaitForTheRefresh();
+    void stopAmidAFloodOfResults();
+    void oneInputKeepsTheSlopeChart();
+    void placement_data();
+    void placement();
+};
+
+void TSeriesMapTest::gridIsTheCommandLineSummary_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QStringList>("firstEntries");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QStringList>("secondEntries");
+    QTest::addColumn<QString>("modeButton");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("noValueCells");
+
+    // e = 1 faults as its start values are formed: the last row of cells.
+    QTest::newRow("eccentricity to 1 x angle, half-sum")
+        << 0 << QStringList{"0.5", "1", "3"} << 3 << QStringList{"0", "6", "2"} << "RadioButton3" << "20"
+        << QStringList{"--sweep", "eccentricity=0.5:1:3", "--sweep", "angle=0:6:2", "--smooth", "--step", "20"} << 1 << 2;
+    // Descending, with a refused step in the grid.
+    QTest::newRow("step x velocity increment, radius")
+        << 1 << QStringList{"500", "-250", "4"} << 4 << QStringList{"1", "-1", "3"} << "RadioButton2" << "200"
+        << QStringList{"--sweep", "step=500:-250:4", "--sweep", "dv=1:-1:3", "--mode", "axis-minus-radius"} << 1 << 9;
+}
+
+// The saved table is kestrova-run's summary of the same grid, byte for
+// byte; every cell holds its row's figure, and a run without one is "no value".
+void TSeriesMapTest::gridIsTheCommandLineSummary()
+{
+    QFETCH(int, first);
+    QFETCH(QStringList, firstEntries);
+    QFETCH(int, second);
+    QFETCH(QStringList, secondEntries);
+    QFETCH(QString, modeButton);
+    QFETCH(QString, step);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(int, noValueCells);
+
+    TGridFixture f;
+    f.Form.Edit2->setText(step);
+    f.Form.findChild<QRadioButton*>(modeButton)->setChecked(true);
+    f.Enter(first, firstEntries, second, secondEntries);
+    QCOMPARE(f.RunToEnd().Shown, 0);
+
+    const bool halfSum = modeButton == "RadioButton3";
+    QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{halfSum})),
+             CommandLineOutput(arguments + QStringList{"--summary"}, exitCode));
+    QVERIFY(f.Window.SecondAxis().has_value());
+    QCOMPARE(f.Window.Charts->currentIndex(), 1);
+
+    const std::size_t runs = f.Window.Results().size();
+    QCOMPARE(runs, std::size_t(firstEntries[2].toInt() * secondEntries[2].toInt()));
+    QCOMPARE(f.Window.Table->rowCount(), static_cast<int>(runs));
+    int noValues = 0;
+    for (std::size_t run = 0; run < runs; ++run) {
+        const TStudyRecord& result = *f.Window.Results()[run];
+        const int row = static_cast<int>(run);
+        // Both inputs as the texts that read back to the run's own values.
+        const double inputs[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
+                                 result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
+        QVERIFY(f.Window.Table->item(row, 0)->text().toDouble() == inputs[first]);
+        QVERIFY(f.Window.Table->item(row, 1)->text().toDouble() == inputs[second - 1]);
+
+        const std::optional<double> figure =
+            halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
+        const QString tip = f.Window.Map->CellText(run);
+        if (result.Record.Outcome == TRunOutcome::Finished && figure) {
+            QVERIFY(f.Window.Map->CellValue(run) == figure);
+            QVERIFY2(tip.endsWith(QString::fromStdString(ShortestNumberText(*figure, "."))), qPrintable(tip));
+        } else {
+            ++noValues;
+            QVERIFY(f.Window.Map->IsNoValue(run));
+            QVERIFY(!f.Window.Map->CellValue(run));
+            QVERIFY2(tip.contains(QStringLiteral("нет значения: ") + f.Window.Table->item(row, 2)->text()),
+                     qPrintable(tip));
+        }
+    }
+    QCOMPARE(noValues, noValueCells);
+
+    // «Сохранить диаграмму…» saves the map, as the other charts are saved.
+    QTemporaryDir folder;
+    f.Window.SaveDialog.Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+        return folder.filePath("map.png");
+    };
+    f.Window.SaveChartButton->click();
+    const QImage saved(folder.filePath("map.png"));
+    QCOMPARE(saved.size(), f.Window.Map->size() * 2);
+    QVERIFY(PixelsOf(saved, kNoValueColour) > 0);
+
+    // Each cell in its place on the picture: grey where there is no value.
+    const QImage picture = ChartPicture(f.Window.Map);
+    for (std::size_t run = 0; run < runs; ++run) {
+        const QColor centre = picture.pixelColor(f.Window.Map->CellCentre(run).toPoint());
+        QCOMPARE(centre == kNoValueColour, f.Window.Map->IsNoValue(run));
+        if (const std::optional<double> value = f.Window.Map->CellValue(run)) {
+            const QCPColorMap* map = f.Window.Map->ColourMap;
+            QCOMPARE(centre.rgb(), map->gradient().color(*value, map->dataRange()));
+        }
+    }
+
+}
+
+// The smoothed slope by default in a half-sum grid, the raw slope otherwise;
+// another figure recolours every cell.
+void TSeriesMapTest::figureList()
+{
+    TGridFixture f;
+    f.Enter(2, {"0", "6", "3"}, 1, {"0.001", "0.01", "2"});
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QStringList figures;
+    for (int i = 0; i < f.Window.FigureBox->count(); ++i)
+        figures << f.Window.FigureBox->itemText(i);
+    QCOMPARE(figures, (QStringList{"сглаж. наклон, м/сут", "сглаж. изменение, м", "наклон, м/сут", "среднее, м"}));
+    QCOMPARE(f.Window.Map->Scale->axis()->label(), figures[0]);
+
+    f.Window.FigureBox->setCurrentIndex(2);
+    QCOMPARE(f.Window.Map->Scale->axis()->label(), figures[2]);
+    for (std::size_t run = 0; run < 6; ++run)
+        QVERIFY(f.Window.Map->CellValue(run) == f.Window.Results()[run]->Summary.SlopeMetresPerDay);
+
+    f.Form.findChild<QRadioButton*>("RadioButton2")->setChecked(true);
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QCOMPARE(f.Window.FigureBox->count(), 2);
+    QCOMPARE(f.Window.FigureBox->currentText(), QStringLiteral("наклон, м/сут"));
+    for (std::size_t run = 0; run < 6; ++run)
+        QVERIFY(f.Window.Map->CellValue(run) == f.Window.Results()[run]->Summary.SlopeMetresPerDay);
+}
+
+// A click selects the cell's row alone, Ctrl+click adds one; the chosen
+// runs go to the main chart, never more than eight, and are outlined.
+void TSeriesMapTest::clickSelectsTheRow()
+{
+    TGridFixture f;
+    f.Window.resize(1060, 700);
+    f.Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window));
+    f.Enter(2, {"0", "6", "4"}, 4, {"0", "1", "3"});
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QItemSelectionModel* selection = f.Window.Table->selectionModel();
+
+    f.Click(7);
+    QCOMPARE(selection->selectedRows().size(), 1);
+    QVERIFY(selection->isRowSelected(7));
+    f.Click(2);
+    QCOMPARE(selection->selectedRows().size(), 1);
+    QVERIFY(selection->isRowSelected(2));
+    f.Click(10, Qt::ControlModifier);
+    f.Click(0, Qt::ControlModifier);
+    QCOMPARE(selection->selectedRows().size(), 3);
+    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves->Curves();
+    QCOMPARE(kept.size(), std::size_t(3));
+    const std::size_t rows[] = {0, 2, 10};
+    for (std::size_t i = 0; i < 3; ++i)
+        QVERIFY(SameBits(kept[i].Inputs, f.Window.Results()[rows[i]]->Record.Inputs));
+    QCOMPARE(f.Window.Map->Marks->dataCount(), 3);
+
+    f.Click(10, Qt::ControlModifier);
+    QCOMPARE(selection->selectedRows().size(), 2);
+    for (std::size_t run = 0; run < 12; ++run)
+        f.Click(run, Qt::ControlModifier);
+    QCOMPARE(selection->selectedRows().size(), TSeriesWindow::MostKeptRows);
+    QCOMPARE(f.Form.KeptCurves->Curves().size(), std::size_t(TSeriesWindow::MostKeptRows));
+    QVERIFY(!f.Window.Note->text().isEmpty());
+}
+
+void TSeriesMapTest::badGridsStartNothing_data()
+{
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QStringList>("secondEntries");
+    QTest::addColumn<QString>("firstCount");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("the first input again") << 3 << QStringList{"0", "1", "2"} << "10"
+                                           << "Второй параметр должен отличаться от первого.";
+    QTest::newRow("more than 100,000 runs") << 1 << QStringList{"0.001", "0.01", "10000"} << "11"
+                                            << "Сетка двух параметров — не больше 100 000 расчётов.";
+    QTest::newRow("count 10001") << 1 << QStringList{"0.001", "0.01", "10001"} << "1"
+                                 << "Число расчётов должно быть целым, от 1 до 10 000.";
+    QTest::newRow("count 0") << 1 << QStringList{"0.001", "0.01", "0"} << "5"
+                             << "Число расчётов должно быть целым, от 1 до 10 000.";
+    QTest::newRow("a bad from") << 1 << QStringList{"x", "0.01", "3"} << "5"
+                                << "'x' is not a valid floating point value.";
+}
+
+void TSeriesMapTest::badGridsStartNothing()
+{
+    QFETCH(int, second);
+    QFETCH(QStringList, secondEntries);
+    QFETCH(QString, firstCount);
+    QFETCH(QString, message);
+
+    TGridFixture f;
+    f.Enter(2, {"0", "6", firstCount}, second, secondEntries);
+    const TShownBox shown = Press(f.Window.StartButton);
+    QCOMPARE(shown.Shown, 1);
+    QCOMPARE(shown.Text, message);
+    QVERIFY(!f.Window.IsRunning());
+    QCOMPARE(f.Window.Table->rowCount(), 0);
+}
+
+// Cells are drawn at the next refresh, not one replot each: a 100 x 100
+// grid keeps the window's thread free.
+void TSeriesMapTest::cellsWaitForTheRefresh()
+{
+    TSeriesMap map;
+    map.resize(400, 300);
+    QSignalSpy replotted(&map, &QCustomPlot::afterReplot);
+    map.Begin({TSweepInput::Angle, 0.0, 6.0, 100}, {TSweepInput::Eccentricity, 0.001, 0.01, 100}, "a", "b", "c");
+    QCoreApplication::processEvents();
+    const int afterBegin = replotted.count();
+    for (std::size_t run = 0; run < 10000; ++run)
+        map.SetCell(run, static_cast<double>(run % 37));
+    QCoreApplication::processEvents();
+    QCOMPARE(replotted.count(), afterBegin);
+    QTRY_COMPARE_WITH_TIMEOUT(replotted.count(), afterBegin + 1, 2000);
+    QCOMPARE(map.ColourMap->dataRange(), QCPRange(0.0, 36.0));
+    // The last axis varies fastest, and runs up.
+    QCOMPARE(map.CellAt(map.CellCentre(101)), std::optional<std::size_t>(101));
+    QVERIFY(map.CellCentre(101).y() < map.CellCentre(100).y());
+    QVERIFY(map.CellCentre(200).x() > map.CellCentre(100).x());
+}
+
+// 10,000 refused steps arrive faster than the window shows them: a stop
+// still shows every one that came before it returns, and ends the series.
+void TSeriesMapTest::stopAmidAFloodOfResults()
+{
+    TGridFixture f;
+    QSignalSpy ended(&f.Window, &TSeriesWindow::SeriesEnded);
+    f.Enter(1, {"-100", "-1", "100"}, 3, {"0", "6", "100"});
+    f.Window.Start();
+    // The window's thread busy meanwhile: the results wait for it.
+    QThread::msleep(300);
+    f.Window.Stop();
+
+    QVERIFY(!f.Window.IsRunning());
+    QCOMPARE(ended.count(), 1);
+    int shown = 0;
+    for (int row = 0; row < 10000; ++row) {
+        const QString status = f.Window.Table->item(row, 2)->text();
+        if (f.Window.Results()[row]) {
+            ++shown;
+            QVERIFY2(status.startsWith(QStringLiteral("отказ: ")), qPrintable(status));
+            QVERIFY(f.Window.Map->IsNoValue(static_cast<std::size_t>(row)));
+        } else {
+            QVERIFY2(status == QStringLiteral("прерван") || status == QStringLiteral("не начат"), qPrintable(status));
+        }
+    }
+    QCOMPARE(f.Window.Progress->value(), shown);
+}
+
+// Without a second input the series is as it was: no second column, the slope chart.
+void TSeriesMapTest::oneInputKeepsTheSlopeChart()
+{
+    TGridFixture f;
+    f.Enter(2, {"0", "6", "3"}, 0, {"", "", ""});
+    QVERIFY(!f.Window.SecondFromEdit->isEnabled());
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QVERIFY(!f.Window.SecondAxis());
+    QCOMPARE(f.Window.Charts->currentIndex(), 0);
+    QCOMPARE(f.Window.Table->horizontalHeaderItem(1)->text(), QStringLiteral("итог"));
+    QCOMPARE(f.Window.SlopeGraph->dataCount(), 3);
+}
+
+void TSeriesMapTest::placement_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("beside");
+    QTest::addColumn<QRect>("frame");
+
+    // A client area of 1060 x 700 wanted, 700 x 500 at least, a frame of 1, 20, 1, 5.
+    QTest::newRow("room at the right") << QRect(0, 0, 2560, 1400) << QRect(10, 10, 801, 470)
+                                       << QRect(811, 10, 1062, 725);
+    QTest::newRow("room at the left only") << QRect(0, 0, 2560, 1400) << QRect(1400, 50, 801, 470)
+                                           << QRect(338, 50, 1062, 725);
+    QTest::newRow("narrowed beside it") << QRect(0, 0, 1600, 1170) << QRect(0, 0, 801, 470)
+                                        << QRect(801, 0, 799, 725);
+    // A scale factor of 2 on 1600 x 1200: 800 x 585 free.
+    QTest::newRow("scale factor 2") << QRect(0, 0, 800, 585) << QRect(0, 0, 801, 470)
+                                    << QRect(0, 0, 800, 585);
+    QTest::newRow("moved up from the bottom") << QRect(0, 0, 1920, 1050) << QRect(0, 600, 801, 470)
+                                              << QRect(801, 325, 1062, 725);
+    QTest::newRow("no main window") << QRect(0, 0, 1600, 1170) << QRect() << QRect(269, 222, 1062, 725);
+}
+
+// Within the free area, beside the main window where there is room.
+void TSeriesMapTest::placement()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, beside);
+    QFETCH(QRect, frame);
+    QCOMPARE(WindowPlacement(available, beside, QSize(1060, 700), QSize(700, 500), QMargins(1, 20, 1, 5)), frame);
+}
+
+QTEST_MAIN(TSeriesMapTest)
+#include "series_map_test.moc"

@@ -1,0 +1,245 @@
+#include "window/series_map.h"
+
+#include "window/range_ticker.h"
+
+#include <QMouseEvent>
+#include <QToolTip>
+
+#include <cmath>
+#include <limits>
+
+const QColor kNoValueColour(150, 150, 150);
+
+namespace {
+
+// Milliseconds between two refreshes while cells arrive.
+constexpr int kRefreshInterval = 250;
+
+enum : unsigned char { kWaiting = 0, kValue = 1, kNoValue = 2 };
+
+// A sequential scale, dark violet to yellow, even in lightness, read also
+// by the red-green colour-blind; no grey, so "no value" stands apart.
+QCPColorGradient MapGradient()
+{
+    QCPColorGradient gradient;
+    gradient.clearColorStops();
+    gradient.setColorStopAt(0.0, QColor(68, 1, 84));
+    gradient.setColorStopAt(0.25, QColor(59, 82, 139));
+    gradient.setColorStopAt(0.5, QColor(33, 145, 140));
+    gradient.setColorStopAt(0.75, QColor(94, 201, 98));
+    gradient.setColorStopAt(1.0, QColor(253, 231, 37));
+    gradient.setNanHandling(QCPColorGradient::nhNanColor);
+    gradient.setNanColor(kNoValueColour);
+    return gradient;
+}
+
+bool Descending(const TSweepAxis& axis) { return axis.To < axis.From; }
+
+} // namespace
+
+QCPRange CellAxisRange(const TSweepAxis& axis)
+{
+    if (axis.Count < 2 || axis.From == axis.To)
+        return QCPRange(axis.From - 0.5, axis.From + 0.5);
+    return Descending(axis) ? QCPRange(axis.To, axis.From) : QCPRange(axis.From, axis.To);
+}
+
+TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : QCustomPlot(parent)
+{
+    SetUpChartPanel(this, separators);
+    xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    // Waiting cells are transparent: white, apart from the panel's gradient.
+    axisRect()->setBackground(Qt::white);
+    ColourMap = new QCPColorMap(xAxis, yAxis);
+    ColourMap->setInterpolate(false);
+    Scale = new QCPColorScale(this);
+    Scale->setType(QCPAxis::atRight);
+    Scale->axis()->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    plotLayout()->addElement(0, 1, Scale);
+    // The map takes the scale's gradient, so the gradient is the scale's.
+    ColourMap->setColorScale(Scale);
+    Scale->setGradient(MapGradient());
+    auto* margins = new QCPMarginGroup(this);
+    axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
+    Scale->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
+
+    Marks = addGraph();
+    Marks->setLineStyle(QCPGraph::lsNone);
+    Marks->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black, 2), Qt::NoBrush, 11));
+
+    setMouseTracking(true);
+    connect(this, &QCustomPlot::mouseMove, this, &TSeriesMap::Hovered);
+    connect(this, &QCustomPlot::mousePress, this, &TSeriesMap::Pressed);
+    refresh_.setInterval(kRefreshInterval);
+    connect(&refresh_, &QTimer::timeout, this, &TSeriesMap::RefreshIfChanged);
+}
+
+double TSeriesMap::Coordinate(const TSweepAxis& axis, std::size_t i) const
+{
+    // Repeated values stack in index order across the unit range.
+    if (axis.Count >= 2 && axis.From == axis.To) {
+        const QCPRange range = CellAxisRange(axis);
+        return range.lower + range.size() * (static_cast<double>(i) + 0.5) / static_cast<double>(axis.Count);
+    }
+    return SweepValue(axis, i);
+}
+
+void TSeriesMap::Begin(const TSweepAxis& first, const TSweepAxis& second, const QString& firstTitle,
+                       const QString& secondTitle, const QString& figureTitle)
+{
+    first_ = first;
+    second_ = second;
+    const auto keys = static_cast<int>(first.Count);
+    const auto values = static_cast<int>(second.Count);
+    QCPRange keyRange = CellAxisRange(first);
+    QCPRange valueRange = CellAxisRange(second);
+    // Repeated values: the cell centres sit inside the unit range.
+    if (first.Count >= 2 && first.From == first.To)
+        keyRange = QCPRange(Coordinate(first, 0), Coordinate(first, first.Count - 1));
+    if (second.Count >= 2 && second.From == second.To)
+        valueRange = QCPRange(Coordinate(second, 0), Coordinate(second, second.Count - 1));
+    ColourMap->data()->setSize(keys, values);
+    ColourMap->data()->setRange(keyRange, valueRange);
+    xAxis->setLabel(firstTitle);
+    yAxis->setLabel(secondTitle);
+    Marks->data()->clear();
+    ClearCells(figureTitle);
+    refresh_.start();
+}
+
+void TSeriesMap::Finish()
+{
+    refresh_.stop();
+    Refresh();
+}
+
+void TSeriesMap::ClearCells(const QString& figureTitle)
+{
+    QCPColorMapData* data = ColourMap->data();
+    data->fill(std::numeric_limits<double>::quiet_NaN());
+    data->fillAlpha(0);
+    state_.assign(first_.Count * second_.Count, kWaiting);
+    lowest_.reset();
+    highest_.reset();
+    Scale->axis()->setLabel(figureTitle);
+    changed_ = true;
+    Refresh();
+}
+
+void TSeriesMap::CellOf(std::size_t index, int& keyIndex, int& valueIndex) const
+{
+    const std::size_t i = index / second_.Count;
+    const std::size_t j = index % second_.Count;
+    keyIndex = static_cast<int>(Descending(first_) ? first_.Count - 1 - i : i);
+    valueIndex = static_cast<int>(Descending(second_) ? second_.Count - 1 - j : j);
+}
+
+void TSeriesMap::SetCell(std::size_t index, std::optional<double> value)
+{
+    if (index >= state_.size())
+        return;
+    int key = 0;
+    int valueIndex = 0;
+    CellOf(index, key, valueIndex);
+    const bool has = value && std::isfinite(*value);
+    ColourMap->data()->setCell(key, valueIndex, has ? *value : std::numeric_limits<double>::quiet_NaN());
+    ColourMap->data()->setAlpha(key, valueIndex, 255);
+    state_[index] = has ? kValue : kNoValue;
+    if (has) {
+        lowest_ = lowest_ ? std::min(*lowest_, *value) : *value;
+        highest_ = highest_ ? std::max(*highest_, *value) : *value;
+    }
+    changed_ = true;
+}
+
+std::optional<double> TSeriesMap::CellValue(std::size_t index) const
+{
+    if (index >= state_.size() || state_[index] != kValue)
+        return std::nullopt;
+    int key = 0;
+    int value = 0;
+    CellOf(index, key, value);
+    return ColourMap->data()->cell(key, value);
+}
+
+bool TSeriesMap::IsNoValue(std::size_t index) const { return index < state_.size() && state_[index] == kNoValue; }
+
+void TSeriesMap::MarkCells(const std::vector<std::size_t>& indices)
+{
+    QVector<double> keys;
+    QVector<double> values;
+    for (std::size_t index : indices) {
+        if (index >= state_.size())
+            continue;
+        keys.push_back(Coordinate(first_, index / second_.Count));
+        values.push_back(Coordinate(second_, index % second_.Count));
+    }
+    Marks->setData(keys, values);
+    replot(rpQueuedReplot);
+}
+
+void TSeriesMap::Refresh()
+{
+    if (lowest_ && highest_) {
+        // One value alone gets a range about it, so that it takes a colour.
+        const double spread = *highest_ > *lowest_ ? 0.0 : std::max(std::abs(*lowest_) * 1e-6, 1e-12);
+        ColourMap->setDataRange(QCPRange(*lowest_ - spread, *highest_ + spread));
+    }
+    xAxis->setRange(ColourMap->data()->keyRange());
+    yAxis->setRange(ColourMap->data()->valueRange());
+    // Half a cell beyond the outer centres, so that the edge cells show whole.
+    const auto widen = [](QCPAxis* axis, int cells) {
+        const double half = cells > 1 ? axis->range().size() / (2.0 * (cells - 1)) : 0.0;
+        axis->setRange(axis->range().lower - half, axis->range().upper + half);
+    };
+    widen(xAxis, ColourMap->data()->keySize());
+    widen(yAxis, ColourMap->data()->valueSize());
+    changed_ = false;
+    replot(rpQueuedReplot);
+}
+
+void TSeriesMap::RefreshIfChanged()
+{
+    if (changed_)
+        Refresh();
+}
+
+std::optional<std::size_t> TSeriesMap::CellAt(const QPointF& pixel) const
+{
+    if (state_.empty() || !axisRect()->rect().contains(pixel.toPoint()))
+        return std::nullopt;
+    int key = 0;
+    int value = 0;
+    ColourMap->data()->coordToCell(xAxis->pixelToCoord(pixel.x()), yAxis->pixelToCoord(pixel.y()), &key, &value);
+    if (key < 0 || value < 0 || key >= static_cast<int>(first_.Count) || value >= static_cast<int>(second_.Count))
+        return std::nullopt;
+    const auto keyCell = static_cast<std::size_t>(key);
+    const auto valueCell = static_cast<std::size_t>(value);
+    const std::size_t i = Descending(first_) ? first_.Count - 1 - keyCell : keyCell;
+    const std::size_t j = Descending(second_) ? second_.Count - 1 - valueCell : valueCell;
+    return i * second_.Count + j;
+}
+
+QPointF TSeriesMap::CellCentre(std::size_t index) const
+{
+    return QPointF(xAxis->coordToPixel(Coordinate(first_, index / second_.Count)),
+                   yAxis->coordToPixel(Coordinate(second_, index % second_.Count)));
+}
+
+void TSeriesMap::Hovered(QMouseEvent* event)
+{
+    const std::optional<std::size_t> cell = CellAt(event->position());
+    if (cell && CellText)
+        QToolTip::showText(event->globalPosition().toPoint(), CellText(*cell), this);
+    else
+        QToolTip::hideText();
+}
+
+void TSeriesMap::Pressed(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const std::optional<std::size_t> cell = CellAt(event->position()))
+        emit CellClicked(*cell, event->modifiers());
+}

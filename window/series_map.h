@@ -1,0 +1,97 @@
+#pragma once
+
+// The results of a series over two inputs as a colour map: a cell a run,
+// the first input across and the second up, coloured by one figure with
+// its scale at the side. A cell waits blank until its run ends; a run
+// without the figure (a fault, a refused step) is "no value" in a grey of
+// its own. The map fills in as cells arrive, a few times a second at most,
+// so that a large grid keeps the window responsive.
+
+#include "jobs/sweep.h"
+#include "window/chart.h"
+
+#include <QColor>
+#include <QString>
+#include <QTimer>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <qcustomplot.h>
+
+// The colour of a cell with no value.
+extern const QColor kNoValueColour;
+
+class TSeriesMap : public QCustomPlot {
+    Q_OBJECT
+
+public:
+    // The text shown while the pointer rests on the cell of run `index`.
+    using TCellText = std::function<QString(std::size_t index)>;
+
+    explicit TSeriesMap(const TNumberSeparators& separators = {}, QWidget* parent = nullptr);
+
+    // A new grid of first.Count × second.Count waiting cells, run `index`
+    // at (index / second.Count, index % second.Count); the axes titled.
+    void Begin(const TSweepAxis& first, const TSweepAxis& second, const QString& firstTitle,
+               const QString& secondTitle, const QString& figureTitle);
+
+    // The cell of run `index`: its figure, or nullopt for no value. Drawn
+    // at the next refresh.
+    void SetCell(std::size_t index, std::optional<double> value);
+
+    // The grid has ended: no more refreshes but this last one.
+    void Finish();
+
+    // Every cell waiting again, under a new figure's title; the marks stay.
+    void ClearCells(const QString& figureTitle);
+
+    // The runs whose cells are outlined as chosen.
+    void MarkCells(const std::vector<std::size_t>& indices);
+
+    // Draws what has arrived now, with the colour scale over every value.
+    void Refresh();
+
+    // The run of the cell under `pixel` (widget coordinates), if any.
+    std::optional<std::size_t> CellAt(const QPointF& pixel) const;
+
+    // The centre of the cell of run `index`, in widget coordinates.
+    QPointF CellCentre(std::size_t index) const;
+
+    // The value of run `index`'s cell: nullopt while it waits or has none.
+    std::optional<double> CellValue(std::size_t index) const;
+    // Whether run `index`'s cell has arrived without a value.
+    bool IsNoValue(std::size_t index) const;
+
+    QCPColorMap* ColourMap;
+    QCPColorScale* Scale;
+    QCPGraph* Marks; // the outlines of the chosen cells
+
+    TCellText CellText;
+
+signals:
+    // A left click on the cell of run `index`, with the keys held.
+    void CellClicked(std::size_t index, Qt::KeyboardModifiers modifiers);
+
+private:
+    void Hovered(QMouseEvent* event);
+    void Pressed(QMouseEvent* event);
+    void RefreshIfChanged();
+    // The data cell of run `index`: the key index counted from the smaller value.
+    void CellOf(std::size_t index, int& keyIndex, int& valueIndex) const;
+    double Coordinate(const TSweepAxis& axis, std::size_t i) const;
+
+    TSweepAxis first_;
+    TSweepAxis second_;
+    std::vector<unsigned char> state_; // of each run: 0 waiting, 1 a value, 2 no value
+    std::optional<double> lowest_;
+    std::optional<double> highest_;
+    bool changed_ = false;
+    QTimer refresh_;
+};
+
+// The range of a cell axis over `axis`: From to To in increasing order, a
+// unit wide about From when every value is the same.
+QCPRange CellAxisRange(const TSweepAxis& axis);
