@@ -84,18 +84,27 @@ const TParameter& ParameterOf(TSweepInput input)
 enum TColumn { cValue, cSecondValue };
 
 // The figures a map can show, with the title of its scale; the smoothed
-// ones only in a half-sum series, where the first is the default.
+// ones only in a half-sum series, where the first is the default, and the
+// step's error and the deviation from the reference only when asked for.
 struct TMapFigure {
     const char* Title;
     bool Smoothed;
-    std::optional<double> TRunSummary::*Figure;
+    bool StepError;
+    bool Reference;
+    std::optional<double> (*Value)(const TStudyRecord& result);
 };
 
 const TMapFigure kMapFigures[] = {
-    {"сглаж. наклон, м/сут", true, &TRunSummary::SmoothedSlopeMetresPerDay},
-    {"сглаж. изменение, м", true, &TRunSummary::SmoothedChangeMetres},
-    {"наклон, м/сут", false, &TRunSummary::SlopeMetresPerDay},
-    {"среднее, м", false, &TRunSummary::MeanMetres},
+    {"сглаж. наклон, м/сут", true, false, false,
+     [](const TStudyRecord& r) { return r.Summary.SmoothedSlopeMetresPerDay; }},
+    {"сглаж. изменение, м", true, false, false, [](const TStudyRecord& r) { return r.Summary.SmoothedChangeMetres; }},
+    {"наклон, м/сут", false, false, false, [](const TStudyRecord& r) { return r.Summary.SlopeMetresPerDay; }},
+    {"среднее, м", false, false, false, [](const TStudyRecord& r) { return r.Summary.MeanMetres; }},
+    {"сглаж. погрешность, м", true, true, false, [](const TStudyRecord& r) { return r.Accuracy.SmoothedErrorMax; }},
+    {"погрешность, м", false, true, false, [](const TStudyRecord& r) { return r.Accuracy.ErrorMax; }},
+    {"сглаж. от физики, м", true, false, true,
+     [](const TStudyRecord& r) { return r.Accuracy.SmoothedReferenceMaxDeviation; }},
+    {"от физики, м", false, false, true, [](const TStudyRecord& r) { return r.Accuracy.ReferenceMaxDeviation; }},
 };
 
 // The grid's own limit, in the words of the error box.
@@ -786,7 +795,8 @@ void TSeriesWindow::BeginMap()
         const QSignalBlocker quiet(FigureBox);
         FigureBox->clear();
         for (const TMapFigure& figure : kMapFigures) {
-            if (!figure.Smoothed || output_.Smoothed)
+            if ((!figure.Smoothed || output_.Smoothed) && (!figure.StepError || output_.StepError) &&
+                (!figure.Reference || output_.Reference))
                 FigureBox->addItem(QString::fromUtf8(figure.Title),
                                    static_cast<int>(&figure - std::begin(kMapFigures)));
         }
@@ -801,7 +811,7 @@ std::optional<double> TSeriesWindow::MapFigure(const TStudyRecord& result) const
     const int figure = FigureBox->currentData().toInt();
     if (figure < 0 || figure >= static_cast<int>(std::size(kMapFigures)))
         return std::nullopt;
-    return result.Summary.*(kMapFigures[figure].Figure);
+    return kMapFigures[figure].Value(result);
 }
 
 // Every cell again under the figure chosen.

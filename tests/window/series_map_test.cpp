@@ -219,6 +219,22 @@ void TSeriesMapTest::figureList()
     QCOMPARE(f.Window.FigureBox->currentText(), QStringLiteral("наклон, м/сут"));
     for (std::size_t run = 0; run < 6; ++run)
         QVERIFY(f.Window.Map->CellValue(run) == f.Window.Results()[run]->Summary.SlopeMetresPerDay);
+
+    // With the step's error and the reference asked for, their figures join the list.
+    f.Form.Edit2->setText(QStringLiteral("20"));
+    f.Window.StepErrorBox->setChecked(true);
+    f.Window.ReferenceBox->setChecked(true);
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    figures.clear();
+    for (int i = 0; i < f.Window.FigureBox->count(); ++i)
+        figures << f.Window.FigureBox->itemText(i);
+    QCOMPARE(figures, (QStringList{"наклон, м/сут", "среднее, м", "погрешность, м", "от физики, м"}));
+    f.Window.FigureBox->setCurrentIndex(3);
+    for (std::size_t run = 0; run < 6; ++run) {
+        const std::optional<double> deviation = f.Window.Results()[run]->Accuracy.ReferenceMaxDeviation;
+        QVERIFY(deviation.has_value());
+        QVERIFY(f.Window.Map->CellValue(run) == deviation);
+    }
 }
 
 // A click selects the cell's row alone, Ctrl+click adds one; the chosen
