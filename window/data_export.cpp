@@ -24,24 +24,30 @@ std::vector<TCurveSource> CurveSources(const std::vector<TCurve>& curves)
 }
 
 // Writes the package descriptor of `curves` beside `path`, then the CSV,
-// each complete or not at all; when the CSV fails the descriptor goes too.
+// each complete or not at all.
 void WriteCurvesWithDescriptor(const QString& path, const std::vector<TCurve>& curves)
 {
+    WriteCsvWithDescriptor(path, CurveCsv(curves), CurveSources(curves));
+}
+
+} // namespace
+
+void WriteCsvWithDescriptor(const QString& path, const std::string& csv, const std::vector<TCurveSource>& sources)
+{
     TProvenance provenance = ProvenanceNow("kestrova");
-    provenance.Curves = CurveSources(curves);
+    provenance.Curves = sources;
     const std::string csvPath = path.toStdString();
     const QString descriptorPath = QString::fromStdString(DataPackagePath(csvPath));
-    WriteFileAtomically(descriptorPath, QByteArray::fromStdString(
-                                            DataPackageJson(csvPath, CsvColumns(CurveCsvHeader()), provenance)));
+    const std::string header = csv.substr(0, csv.find('\n') + 1);
+    WriteFileAtomically(descriptorPath,
+                        QByteArray::fromStdString(DataPackageJson(csvPath, CsvColumns(header), provenance)));
     try {
-        WriteFileAtomically(path, QByteArray::fromStdString(CurveCsv(curves)));
+        WriteFileAtomically(path, QByteArray::fromStdString(csv));
     } catch (const TFileWriteError&) {
         QFile::remove(descriptorPath);
         throw;
     }
 }
-
-} // namespace
 
 std::vector<TCurve> ShownAccuracyCurves(const TStudyRecord& study, bool smoothedShown)
 {

@@ -7,8 +7,10 @@
 #include "text/curve_csv.h"
 #include "text/data_package.h"
 
+#include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 class TKeptCurves;
 class TSaveDialog;
@@ -28,6 +30,11 @@ std::vector<TCurve> ShownCurves(const std::vector<TChartPoint>& raw, const std::
 // shown: "error" and "reference" beside the run's points, or
 // "smoothed_error" and "reference_smoothed" after a smoothing.
 std::vector<TCurve> ShownAccuracyCurves(const TStudyRecord& study, bool smoothedShown);
+
+// Writes the package descriptor of the CSV text `csv`, whose rows come
+// from `sources`, beside `path`, then the CSV itself, each complete or not
+// at all; when the CSV fails the descriptor goes too. Throws TFileWriteError.
+void WriteCsvWithDescriptor(const QString& path, const std::string& csv, const std::vector<TCurveSource>& sources);
 
 // The names and inputs of the ShownCurves that have points, for a file's notes.
 std::vector<TCurveSource> ShownCurveSources(const std::vector<TChartPoint>& raw,

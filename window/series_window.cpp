@@ -7,6 +7,7 @@
 #include "text/point_text.h"
 #include "window/chart.h"
 #include "window/chart_export.h"
+#include "window/data_export.h"
 #include "window/error_report.h"
 #include "window/file_write.h"
 #include "window/range_ticker.h"
@@ -873,6 +874,17 @@ void TSeriesWindow::SaveCurves()
     SaveCsv(QStringLiteral("Сохранить все кривые серии"), [this] { return CurveCsv(SeriesCurves(results_)); });
 }
 
+// The inputs of each run shown, named as the saved files number it.
+std::vector<TCurveSource> TSeriesWindow::RunSources() const
+{
+    std::vector<TCurveSource> sources;
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        if (results_[i])
+            sources.push_back({RunCurveName(std::to_string(i + 1)), results_[i]->Record.Inputs, false});
+    }
+    return sources;
+}
+
 void TSeriesWindow::SaveChart()
 {
     try {
@@ -890,7 +902,7 @@ void TSeriesWindow::SaveCsv(const QString& caption, const std::function<std::str
         const QString path = SaveDialog.AskPath(this, caption, {QStringLiteral("Данные CSV (*.csv)")}, &filter);
         if (path.isEmpty())
             return;
-        WriteFileAtomically(path, QByteArray::fromStdString(csv()));
+        WriteCsvWithDescriptor(path, csv(), RunSources());
         SaveDialog.Used(path);
     } catch (const std::exception& error) {
         ReportError(error, this);

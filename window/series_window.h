@@ -9,6 +9,7 @@
 #include "jobs/study_output.h"
 #include "jobs/sweep.h"
 #include "text/curve_csv.h"
+#include "text/data_package.h"
 #include "window/chart.h"
 #include "window/save_dialog.h"
 #include "window/series_inbox.h"
@@ -165,6 +166,7 @@ private:
     void LimitSelection(const QItemSelection& added);
     void ChooseSelectedRuns();
     void SaveCsv(const QString& caption, const std::function<std::string()>& csv);
+    std::vector<TCurveSource> RunSources() const;
     bool EntriesHaveFocus() const;
     void SetEntriesEnabled(bool enabled);
     std::optional<TSweepAxis> ReadSecondAxis(TSweepInput first) const;

@@ -16,6 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -466,6 +469,16 @@ void TSeriesTest::saves()
     name = "table.csv";
     QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     QCOMPARE(saved(), QByteArray::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{true})));
+    // Beside it, its descriptor: the table's columns and the inputs of each run by its number.
+    name = "table.datapackage.json";
+    const QJsonObject descriptor = QJsonDocument::fromJson(saved()).object();
+    const QJsonObject schema = descriptor[QStringLiteral("resources")].toArray()[0].toObject()[QStringLiteral("schema")].toObject();
+    QCOMPARE(schema[QStringLiteral("fields")].toArray()[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("index"));
+    QStringList described;
+    for (const QJsonValue run : descriptor[QStringLiteral("inputs")].toArray())
+        described << QStringLiteral("%1 phi0=%2").arg(run.toObject()[QStringLiteral("curve")].toString())
+                         .arg(run.toObject()[QStringLiteral("phi0")].toDouble());
+    QCOMPARE(described, (QStringList{"run1 phi0=0", "run2 phi0=3", "run3 phi0=6"}));
     name = "curves.csv";
     f.Window.SaveCurvesButton->click();
     QCOMPARE(saved(), QByteArray::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))));
