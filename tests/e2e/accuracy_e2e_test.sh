@@ -17,17 +17,10 @@ screenshot=${2:-}
 . "$(dirname "$0")/x_session.sh"
 require_tools "xvfb, openbox, wmctrl, xdotool, imagemagick" Xvfb openbox wmctrl xdotool import convert
 start_x_server 1024x768x24
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 300 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_window_manager
 echo "X server on $DISPLAY"
 
-LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrova$' | head -n 1)
-[ -n "$window" ] || fail "no window named Kestrova; program output: $(cat "$work/program.log")"
-wait_for 100 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]' || xdotool windowactivate --sync "$window"
+start_program "$program"
 
 # The chart's pixels, 777 x 425 at 16,104 of the client area, as "count r g b" lines.
 chart_colours() {

@@ -21,17 +21,10 @@ screenshot=${3:-}
 . "$(dirname "$0")/x_session.sh"
 require_tools "xvfb, openbox, wmctrl, xdotool, x11-utils, imagemagick" Xvfb openbox wmctrl xdotool xwininfo import convert
 start_x_server 1600x1200x24
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 300 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_window_manager
 echo "X server on $DISPLAY"
 
-LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrova$' | head -n 1)
-[ -n "$window" ] || fail "no window named Kestrova; program output: $(cat "$work/program.log")"
-wait_for 100 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]' || xdotool windowactivate --sync "$window"
+start_program "$program"
 
 series_window() { series=$(xdotool search --onlyvisible --name '^Серия расчётов' 2>/dev/null | head -n 1); [ -n "$series" ]; }
 xdotool key --clearmodifiers ctrl+r

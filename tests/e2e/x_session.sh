@@ -58,3 +58,21 @@ start_x_server() {
     wait_for 300 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(head -n 1 "$work/display")"
 }
+
+# Starts openbox on the X server and waits until it answers: a window
+# mapped while openbox is still starting stays unmapped.
+start_window_manager() {
+    openbox >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wait_for 300 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# Starts the program $1 on the X server and sets `window` to its main
+# window, once shown and focused.
+start_program() {
+    LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$1" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrova$' | head -n 1)
+    [ -n "$window" ] || fail "no window named Kestrova; program output: $(cat "$work/program.log")"
+    wait_for 100 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]' || xdotool windowactivate --sync "$window"
+}
