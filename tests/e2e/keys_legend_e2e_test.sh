@@ -34,14 +34,16 @@ field_text() {
     sleep 0.2
     xclip -selection clipboard -o 2>/dev/null
 }
-# Whether that field holds $3: the clipboard may take a moment on a loaded machine.
-field_holds() {
-    expected=$3
-    # Emptied first, so that an earlier copy of the same text cannot pass.
+# Whether that field holds $3, copied anew each try: the fields take no
+# input while a run goes on, and the clipboard may take a moment on a loaded
+# machine. Emptied before each copy, so that an earlier copy cannot pass.
+copied_is() {
     xclip -selection clipboard -i /dev/null
     xdotool mousemove --window "$window" "$1" "$2" click 1 key --clearmodifiers ctrl+a ctrl+c
-    wait_for 50 eval '[ "$(xclip -selection clipboard -o 2>/dev/null)" = "$expected" ]'
+    sleep 0.3
+    [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$3" ]
 }
+field_holds() { wait_for 100 copied_is "$@"; }
 
 # The starting angle's field takes the focus; F5 there calculates.
 xdotool mousemove --window "$window" 392 34 click 1
@@ -54,7 +56,8 @@ field_holds 392 34 1.57 || fail "F5 changed the field: '$(field_text 392 34)'"
 for angle in 1 1.25 1.5 1.75 2 2.25 2.5 2.75; do
     xdotool mousemove --window "$window" 392 34 click 1 key --clearmodifiers ctrl+a type "$angle"
     xdotool key --clearmodifiers ctrl+Return
-    sleep 1
+    # The field copies again once the run has ended, and then holds the angle.
+    field_holds 392 34 "$angle" || fail "Ctrl+Enter changed the field: '$(field_text 392 34)'"
     xdotool key --clearmodifiers ctrl+d
     sleep 0.3
 done
