@@ -387,4 +387,23 @@ TEST(KestrovaRunThreads, FewerWorkersAreToldInRussian)
     EXPECT_EQ(result.Out, oneWorker);
 }
 
+// With room for its one worker and no thread more, a run with the step's
+// error estimate makes its companion after itself: the same bytes.
+TEST(KestrovaRunThreads, CompanionWithoutAThreadToSpareRunsAfterTheRun)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to take a user of its own";
+    const std::vector<std::string> run = {"--step", "40", "--error", "--smooth", "--jobs", "1"};
+    const std::string unlimited = RunProgram(run).Out;
+    const uid_t loneUser = 54331;
+    const std::vector<std::string> launcher = {"/usr/bin/setpriv", "--reuid=" + std::to_string(loneUser),
+                                               "--regid=" + std::to_string(loneUser), "--clear-groups",
+                                               "/usr/bin/prlimit", "--nproc=" + std::to_string(kOtherThreads + 1),
+                                               "--"};
+    const TProgramResult result = TProgram(run, launcher).Wait();
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, unlimited);
+    EXPECT_NE(unlimited.find("\nerror,"), std::string::npos);
+}
+
 } // namespace
