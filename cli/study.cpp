@@ -67,7 +67,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
     const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
     try {
         TOutput output(options.Output);
-        const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
+        const TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
         const std::string header = OutputHeader(options, study);
         output.Write(header);
         // With --resume, every run is kept as it ends, beside the output,
@@ -112,8 +112,9 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
                            std::to_string(wanted) + " (" + SystemReason(error) + "); прогоны идут на них");
         };
-        RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
-                stop, job, fewer);
+        TPoolSettings pool{options.Jobs, TDeliveryOrder::Index, 0};
+        pool.PartsPerRun = StudyRunParts(study);
+        RunPool(first, range.Last, inputsAt, pool, write, stop, job, fewer);
         if (stop.load())
             return esInterrupted;
         if (kept)

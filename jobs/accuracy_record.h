@@ -11,6 +11,17 @@
 #include <string>
 #include <vector>
 
+// The estimate's check of itself: a third run at dt/4, and how the
+// difference between runs shrinks as the step halves. In the first-order
+// regime max|y(dt) - y(dt/2)| / max|y(dt/2) - y(dt/4)| is about 2.
+struct TStepErrorCheck {
+    TRunOutcome Outcome = TRunOutcome::Finished; // of the run at dt/4
+    std::string Message;
+    std::optional<double> Ratio;         // over the raw points; none without a pair or a difference
+    std::optional<double> SmoothedRatio; // when all three runs give a smoothed curve
+    double Seconds = 0.0;
+};
+
 // The estimate err = 2 (y(dt) - y(dt/2)) per paired point.
 struct TStepErrorRecord {
     TRunOutcome CompanionOutcome = TRunOutcome::Finished; // of the run at dt/2
@@ -19,6 +30,10 @@ struct TStepErrorRecord {
     std::optional<std::vector<TChartPoint>> Smoothed; // when both runs give a smoothed curve
     std::size_t Unpaired = 0;                         // raw and smoothed points without an estimate
     double CompanionSeconds = 0.0;
+    // Points whose apsides mean nothing, left out of the robust figures:
+    // empty when none is, else one flag per point of Raw / Smoothed.
+    std::vector<bool> RawMarked, SmoothedMarked;
+    std::optional<TStepErrorCheck> Check; // when the self-check was asked for
 };
 
 // The reference beside a run: its own points and the run's deviation from it.
@@ -31,12 +46,16 @@ struct TReferenceRecord {
     std::optional<std::vector<TChartPoint>> SmoothedDeviation;
     std::size_t Unpaired = 0; // raw and smoothed run points without a reference point
     double Seconds = 0.0;
+    // Points whose apsides mean nothing, left out of the robust figures:
+    // empty when none is, else one flag per point of Deviation / SmoothedDeviation.
+    std::vector<bool> DeviationMarked, SmoothedDeviationMarked;
 };
 
 // What to add to a run.
 struct TAccuracyWanted {
     bool StepError = false;
     bool Reference = false;
+    bool SelfCheck = false; // with StepError: the run at dt/4 too
 };
 
 // Held by a TRunRecord's Accuracy.

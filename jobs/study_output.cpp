@@ -32,7 +32,15 @@ TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, co
 {
     if (!options.StepError && !options.Reference)
         return RecordRun(inputs, progress);
-    return RecordRunWithAccuracy(inputs, TAccuracyWanted{options.StepError, options.Reference}, progress);
+    return RecordRunWithAccuracy(inputs, TAccuracyWanted{options.StepError, options.Reference, options.ErrorCheck},
+                                 progress);
+}
+
+unsigned StudyRunParts(const TStudyOptions& options)
+{
+    if (!options.StepError)
+        return 1;
+    return options.ErrorCheck ? 3 : 2;
 }
 
 namespace {

@@ -21,6 +21,7 @@ struct TStudyOptions {
     bool Smoothed = false; // the semi-axis evolution of a half-sum run
     bool StepError = false; // the step-halving estimate of the run's error
     bool Reference = false; // the physical reference beside the run
+    bool ErrorCheck = false; // with StepError: the estimate's self-check by a run at dt/4
 };
 
 // A run's record with what is derived from it.
@@ -50,6 +51,10 @@ std::string SmoothedReferenceCurveName(const std::string& suffix);
 
 // The job that makes a run's record with what `options` add beside it.
 TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress = {});
+
+// How many runs of the scheme StudyRun makes at once for one run: the run
+// and its companions.
+unsigned StudyRunParts(const TStudyOptions& options);
 
 // `record` with what `options` derive from it and the summary over them.
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
