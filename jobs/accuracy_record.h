@@ -30,8 +30,9 @@ struct TStepErrorRecord {
     std::optional<std::vector<TChartPoint>> Smoothed; // when both runs give a smoothed curve
     std::size_t Unpaired = 0;                         // raw and smoothed points without an estimate
     double CompanionSeconds = 0.0;
-    // Points whose apsides mean nothing, left out of the robust figures:
-    // empty when none is, else one flag per point of Raw / Smoothed.
+    // Points where the estimate means nothing (an artefact of the pairing),
+    // left out of the robust figures: empty when none is marked, else a flag
+    // per point of Raw and of Smoothed.
     std::vector<bool> RawMarked, SmoothedMarked;
     std::optional<TStepErrorCheck> Check; // when the self-check was asked for
 };
@@ -46,8 +47,9 @@ struct TReferenceRecord {
     std::optional<std::vector<TChartPoint>> SmoothedDeviation;
     std::size_t Unpaired = 0; // raw and smoothed run points without a reference point
     double Seconds = 0.0;
-    // Points whose apsides mean nothing, left out of the robust figures:
-    // empty when none is, else one flag per point of Deviation / SmoothedDeviation.
+    // Points where the reference's apsides mean nothing, left out of the
+    // robust figures: empty when none is marked, else a flag per point of
+    // Deviation and of SmoothedDeviation.
     std::vector<bool> DeviationMarked, SmoothedDeviationMarked;
 };
 

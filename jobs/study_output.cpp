@@ -107,7 +107,7 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
 
 TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
 {
-    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference};
+    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference, options.ErrorCheck};
 }
 
 TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
@@ -170,6 +170,10 @@ TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSumma
         return NumberValue(accuracy.SmoothedReferenceMaxDeviation);
     case TSummaryField::AccuracyNote:
         return TextValue(accuracy.Note);
+    case TSummaryField::ErrorCheckRatio:
+        return NumberValue(accuracy.ErrorCheckRatio);
+    case TSummaryField::SmoothedErrorCheckRatio:
+        return NumberValue(accuracy.SmoothedErrorCheckRatio);
     }
     throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
 }

@@ -50,6 +50,11 @@ const std::vector<TSummaryColumn> kColumns = {
      G::SmoothedReference, "largest deviation of the smoothed curve from the reference", T::Yes, 7},
     {F::AccuracyNote, "accuracy_note", "примечание", "", K::Quoted, G::Accuracy,
      "what limits the accuracy figures"},
+    {F::ErrorCheckRatio, "error_check_ratio", "проверка оценки", "", K::Number, G::ErrorCheck,
+     "max|y(dt) - y(dt/2)| / max|y(dt/2) - y(dt/4)| over paired points: about 2 where the estimate holds",
+     T::Unsmoothed, 9},
+    {F::SmoothedErrorCheckRatio, "smoothed_error_check_ratio", "сглаж. проверка оценки", "", K::Number,
+     G::SmoothedErrorCheck, "the same ratio of the smoothed curves", T::Yes, 10},
 };
 
 std::vector<const TSummaryColumn*> ColumnsWhere(const TSummaryOptions& options, bool (*wanted)(const TSummaryColumn&,
@@ -93,6 +98,10 @@ bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options)
         return options.Reference && options.Smoothed;
     case G::Accuracy:
         return options.StepError || options.Reference;
+    case G::ErrorCheck:
+        return options.StepError && options.ErrorCheck;
+    case G::SmoothedErrorCheck:
+        return options.StepError && options.ErrorCheck && options.Smoothed;
     }
     return false;
 }

@@ -77,6 +77,7 @@ public:
     // estimate, error bars of its slope on the chart.
     QCheckBox* StepErrorBox; // «Погрешность шага»
     QCheckBox* ReferenceBox; // «Эталон (физика)»
+    QCheckBox* ErrorCheckBox; // «Проверка оценки»: the estimate with its run at dt/4
     QProgressBar* Progress;   // runs done of all, time left
     QTableWidget* Table;      // one row a run, in sweep order
     QCustomPlot* SlopeChart;  // the slope of each run against the varied value
