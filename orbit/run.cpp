@@ -1,32 +1,70 @@
 #include "orbit/run.h"
 
 #include "orbit/errors.h"
+#include "orbit/float_faults.h"
 #include "orbit/integrate_loop.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 const char* const StepNotPositiveMessage = "Шаг интегрирования должен быть положительным";
-const char* const StepTooSmallMessage =
-    "Шаг интегрирования слишком мал: счётчик шагов переполнится до конца расчёта";
 
 namespace {
 
 constexpr std::int32_t kLastStepIndex = std::numeric_limits<std::int32_t>::max();
 
+// Whether the counter reaches the end time with a positive step `dt`: t at
+// the last index it holds, rounded as a step rounds it, is past the end
+// time; beyond the double range it certainly is.
+bool CounterReachesEnd(double dt)
+{
+    const long double lastTime = static_cast<long double>(kLastStepIndex) * dt;
+    return lastTime > static_cast<long double>(std::numeric_limits<double>::max())
+           || static_cast<double>(lastTime) > RunEndTime;
+}
+
 } // namespace
+
+double SmallestStep()
+{
+    fpfault::TFpuSession fpu;
+    double smallest = RunEndTime / kLastStepIndex;
+    while (!CounterReachesEnd(smallest))
+        smallest = std::nextafter(smallest, std::numeric_limits<double>::infinity());
+    while (CounterReachesEnd(std::nextafter(smallest, 0.0)))
+        smallest = std::nextafter(smallest, 0.0);
+    return smallest;
+}
+
+std::string StepTooSmallMessage()
+{
+    const double smallest = SmallestStep();
+    // Up in the fifth significant digit, so that the number shown is accepted.
+    const double unit = std::pow(10.0, std::floor(std::log10(smallest)) - 4.0);
+    char text[32];
+    for (double shown = std::ceil(smallest / unit) * unit;; shown += unit) {
+        std::snprintf(text, sizeof text, "%.5g", shown);
+        if (std::strtod(text, nullptr) >= smallest)
+            break;
+    }
+    std::string number = text;
+    for (char& c : number) {
+        if (c == '.')
+            c = ',';
+    }
+    return "Шаг интегрирования слишком мал: счётчик шагов переполнится до конца расчёта; "
+           "наименьший допустимый шаг " + number + " с";
+}
 
 void RefuseEndlessStep(double dt)
 {
     if (!(dt > 0.0))
         throw TStepRefused(StepNotPositiveMessage);
-    // t at the last index the counter holds, rounded as a step rounds it;
-    // beyond the double range it is certainly past the end.
-    const long double lastTime = static_cast<long double>(kLastStepIndex) * dt;
-    const bool reachesEnd = lastTime > static_cast<long double>(std::numeric_limits<double>::max())
-                            || static_cast<double>(lastTime) > RunEndTime;
-    if (!reachesEnd)
-        throw TStepRefused(StepTooSmallMessage);
+    if (!CounterReachesEnd(dt))
+        throw TStepRefused(StepTooSmallMessage());
 }
 
 bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1, const TRunProgress& progress)

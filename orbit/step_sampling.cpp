@@ -6,21 +6,29 @@
 #include <cmath>
 #include <cstdint>
 
+std::int32_t FirstRadiusSampleStep(double dt)
+{
+    if (!(dt > 0.0) || !std::isfinite(dt))
+        return 0;
+    fpfault::TFpuSession fpu;
+    const long double stepLength = dt;
+    // K dt grows with K, so only the whole numbers next to 1000 / dt can land on it.
+    const long double nearest = std::round(static_cast<long double>(SampleInterval) / stepLength);
+    for (int offset = -1; offset <= 1; ++offset) {
+        const long double k = nearest + offset;
+        if (k >= 1.0L && k <= static_cast<long double>(INT32_MAX) && k * stepLength == SampleInterval)
+            return static_cast<std::int32_t>(k);
+    }
+    return 0;
+}
+
 std::vector<std::int32_t> RadiusSampleSteps(double dt)
 {
     fpfault::TFpuSession fpu;
     RefuseEndlessStep(dt);
     std::vector<std::int32_t> steps;
     const long double stepLength = dt;
-    // K dt grows with K, so only the whole numbers next to 1000 / dt can land on it.
-    const long double nearest = std::round(static_cast<long double>(SampleInterval) / stepLength);
-    std::int32_t first = 0;
-    for (long double k = nearest - 1.0L; k <= nearest + 1.0L; k += 1.0L) {
-        if (k >= 1.0L && k * stepLength == SampleInterval) {
-            first = static_cast<std::int32_t>(k);
-            break;
-        }
-    }
+    const std::int32_t first = FirstRadiusSampleStep(dt);
     if (first == 0)
         return steps;
     // Step I is taken while the step before it ended no later than the end time.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -31,6 +33,19 @@ TEST(RadiusSampleSteps, FirstStepsAndSpacing)
     }
     EXPECT_TRUE(RadiusSampleSteps(3.0).empty()); // 333 x 3 and 334 x 3 miss 1000
     EXPECT_THROW(RadiusSampleSteps(0.0), TStepRefused);
+}
+
+// The first sample step lands K dt on 1000 s exactly in extended precision:
+// every step the refusal names does, 3 s and 0.1 s (not a binary fraction)
+// do not, nor a step that no run takes.
+TEST(RadiusSampleSteps, FirstSampleStepOrNone)
+{
+    const std::int32_t expected[] = {2000, 1000, 500, 400, 250, 200, 125};
+    for (std::size_t k = 0; k < std::size(kStepsLandingOnSamples); ++k)
+        EXPECT_EQ(FirstRadiusSampleStep(kStepsLandingOnSamples[k]), expected[k]) << kStepsLandingOnSamples[k];
+    for (const double dt : {3.0, 0.1, 7.0, 0.0, -2.0, 1e-300, HUGE_VAL, std::nan("")})
+        EXPECT_EQ(FirstRadiusSampleStep(dt), 0) << dt;
+    EXPECT_EQ(FirstRadiusSampleStep(1000.0), 1);
 }
 
 // Sampled at the radius mode's own steps, the run gives that mode's points
