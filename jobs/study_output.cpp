@@ -250,6 +250,28 @@ std::string UpTo(const std::optional<double>& raw, const std::optional<double>& 
     return text;
 }
 
+// "проверка оценки 2,02 (сглаж. 2,00)", as far as the check has come.
+std::string SelfCheckWords(const TAccuracySummary& figures, TAccuracyState state, const std::string& decimalSeparator)
+{
+    switch (state) {
+    case TAccuracyState::Off:
+        break;
+    case TAccuracyState::Pending:
+        return "проверка оценки считается…";
+    case TAccuracyState::Stopped:
+        return "проверка оценки прервана";
+    case TAccuracyState::Ready: {
+        std::string text = "проверка оценки " + (figures.ErrorCheckRatio
+                                                      ? RatioText(*figures.ErrorCheckRatio, decimalSeparator)
+                                                      : std::string("неизвестна"));
+        if (figures.SmoothedErrorCheckRatio)
+            text += " (сглаж. " + RatioText(*figures.SmoothedErrorCheckRatio, decimalSeparator) + ")";
+        return text;
+    }
+    }
+    return "";
+}
+
 } // namespace
 
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
@@ -284,6 +306,8 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
                                             decimalSeparator));
         break;
     }
+    if (const std::string check = SelfCheckWords(figures, progress.SelfCheck, decimalSeparator); !check.empty())
+        parts.push_back(check);
     std::string line;
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;

@@ -103,12 +103,14 @@ enum class TAccuracyState { Off, Pending, Stopped, Ready };
 struct TAccuracyProgress {
     TAccuracyState StepError = TAccuracyState::Off;
     TAccuracyState Reference = TAccuracyState::Off;
+    TAccuracyState SelfCheck = TAccuracyState::Off;
 };
 
-// The status line's words for the estimate and the reference of `study`, as
-// far as `progress` has come, e.g. "погрешность шага до 18 м (сглаж. 0,18 м);
-// от физики до 1,9 км (сглаж. 5,2 м)"; empty with both off. Decimals with
-// `decimalSeparator`.
+// The status line's words for the estimate, the reference and the
+// estimate's self-check of `study`, as far as `progress` has come, e.g.
+// "погрешность шага до 18 м (сглаж. 0,18 м); от физики до 1,9 км (сглаж.
+// 5,2 м); проверка оценки 2,02 (сглаж. 2,00)"; empty with all off. Decimals
+// with `decimalSeparator`.
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
                                const std::string& decimalSeparator);
 

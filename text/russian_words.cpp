@@ -79,6 +79,11 @@ std::string DistanceText(double metres, const std::string& decimalSeparator)
     return text + (kilometres ? " км" : " м");
 }
 
+std::string RatioText(double ratio, const std::string& decimalSeparator)
+{
+    return Decimals(ratio, 2, decimalSeparator);
+}
+
 std::string PointCountText(std::size_t count)
 {
     static const char* const endings[] = {" точка", " точки", " точек"};
