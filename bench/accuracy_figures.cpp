@@ -1,14 +1,17 @@
 // The figures of how true the curves are, printed for the README: the
 // step's error against the limit dt -> 0 (taken as 2 y(0.25) - y(0.5)),
 // how well step halving estimates it, the deviation from the physical
-// reference, the smoothed curve's swing against e, and the cost of each
-// part. A plain program, run by hand.
+// reference with the summary's robust figures (median and 95th percentile)
+// and the reference's own mean axis and slope, the radius mode's phase, the
+// smoothed curve's swing against e, and the cost of each part. A plain
+// program, run by hand.
 
 #include "jobs/accuracy_record.h"
 #include "jobs/accuracy_run.h"
 #include "jobs/apsis_pairing.h"
 #include "jobs/smoothed_curve.h"
 #include "jobs/step_error.h"
+#include "jobs/study_output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -106,6 +109,50 @@ int main()
                         100.0 * EstimateMiss(*estimate.Smoothed, truthSmoothed), LargestY(reference.Deviation),
                         LargestY(*reference.SmoothedDeviation), reference.Message.c_str(), reference.Unpaired);
         }
+    }
+
+    std::printf("\nthe summary's figures at dt 2: largest / median / 95th percentile, m; the reference's "
+                "mean axis - a, m, and its slope, m/day, beside the run's smoothed slope\n");
+    const TStudyOptions all{true, true, true};
+    for (const double angle : {0.0, 1.57, 3.14, 3.14159265358979}) {
+        const TStudyRecord study = StudyRecord(StudyRun(Inputs(2.0, angle), all), all);
+        const TAccuracySummary& f = study.Accuracy;
+        std::printf("phi0 %.4f: error %.2f / %.2f / %.2f, smoothed %.4f / %.4f / %.4f; "
+                    "reference %.0f / %.0f / %.0f, smoothed %.2f / %.2f / %.2f; "
+                    "mean a %+.2f, slope %+.4f (run smoothed %+.4f); note \"%s\"\n",
+                    angle, *f.ErrorMax, *f.ErrorMedian, *f.ErrorP95, *f.SmoothedErrorMax, *f.SmoothedErrorMedian,
+                    *f.SmoothedErrorP95, *f.ReferenceMaxDeviation, *f.ReferenceMedianDeviation,
+                    *f.ReferenceP95Deviation, *f.SmoothedReferenceMaxDeviation, *f.SmoothedReferenceMedianDeviation,
+                    *f.SmoothedReferenceP95Deviation, *f.ReferenceMeanAxisOffset, *f.ReferenceAxisSlope,
+                    *study.Summary.SmoothedSlopeMetresPerDay, f.Note.c_str());
+    }
+
+    std::printf("\nthe radius mode at the defaults (dt 2, phi0 1.57)\n");
+    {
+        TOrbitInputs radius = Inputs(2.0, 1.57);
+        radius.Mode = pmAxisMinusRadius;
+        const TStudyOptions reference{false, false, true};
+        const TStudyRecord study = StudyRecord(StudyRun(radius, reference), reference);
+        // How far the reference's apsides run ahead of the scheme's: the same
+        // pairing by kind as the half-sum mode's deviation.
+        const TRunRecord run = RecordRun(Inputs(2.0, 1.57));
+        const TReferenceResult apsides = RunReference(ReferenceInputsOf(Inputs(2.0, 1.57)));
+        std::vector<TChartPoint> referencePoints;
+        std::vector<bool> kinds;
+        for (const TReferencePoint& point : apsides.Points) {
+            referencePoints.push_back({point.Days, point.Metres});
+            kinds.push_back(point.Apocentre);
+        }
+        const TPairing pairs = PairApsides(run.Points, RunApsisKinds(run.Points.size()), referencePoints, kinds);
+        double ahead = 0.0;
+        for (const TPointPair& pair : pairs.Pairs)
+            ahead = std::max(ahead, (run.Points[pair.Own].X - referencePoints[pair.Other].X) * 86400.0);
+        const double period = 2.0 * 3.14159265358979 * std::sqrt(26656000.0 * 26656000.0 * 26656000.0 / 400200000000000.0);
+        std::printf("reference's apsides up to %.0f s (%.1f deg) ahead; deviation largest %.1f km, median %.1f km; "
+                    "the run's own a - r from %.1f to %.1f km\n",
+                    ahead, 360.0 * ahead / period, *study.Accuracy.ReferenceMaxDeviation / 1000.0,
+                    *study.Accuracy.ReferenceMedianDeviation / 1000.0, *study.Summary.MinMetres / 1000.0,
+                    *study.Summary.MaxMetres / 1000.0);
     }
 
     std::printf("\nthe smoothed half-sum's swing about a against e (dt 2, phi0 1.57)\n");

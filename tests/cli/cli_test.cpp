@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <charconv>
 #include <chrono>
@@ -563,6 +564,32 @@ TEST(KestrovaRun, ErrorAndReferenceInASweep)
     const TProgramResult errorOnly = RunProgram({"--mode", "axis-minus-radius", "--error", "--summary"});
     EXPECT_EQ(Lines(errorOnly.Out)[0].substr(Lines(errorOnly.Out)[0].find(",slope_m_per_day")),
               ",slope_m_per_day,error_max_m,error_slope_m_per_day,accuracy_note,error_median_m,error_p95_m");
+}
+
+} // namespace
+
+namespace {
+
+// The reference's own mean: Gauss's offset of the averaged semi-major axis,
+// -49 cos phi0 m at e 0.005, whatever the scheme does.
+TEST(KestrovaRun, ReferenceMeanAxisIsGaussOffset)
+{
+    const TProgramResult summary =
+        RunProgram({"--sweep", "angle=0:3.14:3", "--smooth", "--reference", "--summary", "--jobs", "3"});
+    const std::vector<std::string> lines = Lines(summary.Out);
+    ASSERT_EQ(lines.size(), 4u);
+    const TFields header = SplitCsvLine(lines[0]);
+    const std::size_t offset = std::find(header.begin(), header.end(), "reference_mean_a_offset_m") - header.begin();
+    const std::size_t slope = std::find(header.begin(), header.end(), "reference_a_slope_m_per_day") - header.begin();
+    ASSERT_LT(offset, header.size());
+    ASSERT_LT(slope, header.size());
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const TFields row = SplitCsvLine(lines[k]);
+        const double phi0 = std::stod(row[3]);
+        EXPECT_NEAR(std::stod(row[offset]), -49.0 * std::cos(phi0), 1.0) << "phi0 " << phi0;
+        // Flat beside the scheme's slopes of tenths of a metre a day.
+        EXPECT_LT(std::fabs(std::stod(row[slope])), 0.1) << "phi0 " << phi0;
+    }
 }
 
 } // namespace
