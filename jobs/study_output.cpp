@@ -6,6 +6,7 @@
 #include "jobs/smoothed_curve.h"
 #include "text/csv_fields.h"
 #include "text/russian_words.h"
+#include "text/system_reason.h"
 
 #include <cmath>
 #include <utility>
@@ -244,3 +245,5 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
 }
 
 std::string FailedStartLine(const std::string& message) { return "Ошибка: " + SentenceText(message); }
+
+std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }
