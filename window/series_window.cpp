@@ -691,8 +691,11 @@ void TSeriesWindow::EndSeries(const std::string& failure)
     }
     const QString count = QStringLiteral("%1 из %2").arg(done_).arg(results_.size());
     const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1).replace(QLatin1Char('.'), decimalSeparator_);
-    Progress->setFormat(stopped ? count + QStringLiteral(" · прервано")
-                                : count + QStringLiteral(" · готово за ") + seconds + QStringLiteral(" с"));
+    if (!failure.empty())
+        Progress->setFormat(count + QStringLiteral(" · сбой"));
+    else
+        Progress->setFormat(stopped ? count + QStringLiteral(" · прервано")
+                                    : count + QStringLiteral(" · готово за ") + seconds + QStringLiteral(" с"));
     const bool stopHadFocus = StopButton->hasFocus();
     SetEntriesEnabled(true);
     StopButton->setEnabled(false);

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -146,6 +147,7 @@ void TestRefusedThreads::seriesEndsWithErrorRows()
         const QString expected = refused ? QStringLiteral("сбой: ") + kNoThread : QStringLiteral("готово");
         QCOMPARE(window.Table->item(row, status)->text(), expected);
     }
+    QCOMPARE(window.Progress->format().endsWith(QStringLiteral(" · сбой")), refused);
     QCOMPARE(shown.Shown, refused ? 1 : 0);
     if (refused)
         QCOMPARE(shown.Text, kNoThread + QStringLiteral("."));
