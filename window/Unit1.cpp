@@ -115,7 +115,10 @@ const QString kSeriesRunning = QStringLiteral("Идёт серия расчёт�
 
 TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, QWidget* parent)
     : QWidget(parent), decimalSeparator_(decimalSeparator.toStdString()),
-      chartSeparators_(ShownSeparators(decimalSeparator, groupSeparator))
+      chartSeparators_(ShownSeparators(decimalSeparator, groupSeparator)),
+      // Its workers only post; Qt drops a post should the form be gone by then.
+      study_(std::make_unique<TWindowStudy>(
+          [this] { QMetaObject::invokeMethod(this, [this] { StudyNews(); }, Qt::QueuedConnection); }))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrova"));
@@ -225,9 +228,6 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     // Never early: the first showing is due when the run counts as long.
     runRefresh_->setTimerType(Qt::PreciseTimer);
     connect(runRefresh_, &QTimer::timeout, this, &TForm1::ShowRunProgress);
-    // Its workers only post; Qt drops a post should the form be gone by then.
-    study_ = std::make_unique<TWindowStudy>(
-        [this] { QMetaObject::invokeMethod(this, [this] { StudyNews(); }, Qt::QueuedConnection); });
     CreateActions();
 
     // Without a window manager the frame is the client area itself, which
