@@ -81,7 +81,9 @@ public:
 
     // The parts now asked for: one no longer asked for stops and is
     // forgotten; one newly asked for starts for the run going on, or for the
-    // last run if it reached its end.
+    // last run if it reached its end. A part whose thread cannot be made
+    // ends at once, handed out as any end is, with the system's reason in
+    // words as its outcome.
     void SetWanted(const TAccuracyWanted& wanted);
 
     // Stops everything and forgets the last run and its parts.
