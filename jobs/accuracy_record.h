@@ -51,6 +51,10 @@ struct TReferenceRecord {
     // robust figures: empty when none is marked, else a flag per point of
     // Deviation and of SmoothedDeviation.
     std::vector<bool> DeviationMarked, SmoothedDeviationMarked;
+    // The reference's mean osculating semi-major axis minus a, m, and the
+    // least-squares slope of its osculating axis, m/day: when it finished.
+    std::optional<double> MeanAxisOffset;
+    std::optional<double> AxisSlope;
 };
 
 // What to add to a run.

@@ -196,7 +196,8 @@ const TRegimeCase kRegimeCases[] = {
          EXPECT_EQ(Marked(error.SmoothedMarked), (std::vector<std::size_t>{0}));
          EXPECT_GT(*study.Accuracy.SmoothedErrorMax, 3.0);
          EXPECT_LT(LargestUnmarked(*error.Smoothed, error.SmoothedMarked), 0.2);
-         EXPECT_EQ(study.Accuracy.Note, "апсиды не определены в оценке шага: 2 точки");
+         EXPECT_EQ(study.Accuracy.Note,
+                   "сглаж. погрешность шага: максимум от 1 точки: 0,25 сут; апсиды не определены в оценке шага: 2 точки");
      }},
     // A period of some 25 days: paired within a nominal quarter, no point paired.
     {"dv 1500", 0.005, 2.0, 1.57, 1500.0, kReferenced,
