@@ -261,12 +261,23 @@ void TForm1::CreateActions()
     // F7 and F8: a field of a real X server's window takes Ctrl+E for itself.
     StepErrorAction = AddAction(QStringLiteral("Погрешность шага"), QKeySequence(Qt::Key_F7),
                                 &TForm1::AccuracySwitched);
+    SelfCheckAction = AddAction(QStringLiteral("Проверка оценки"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
+                                &TForm1::AccuracySwitched);
     ReferenceAction = AddAction(QStringLiteral("Эталон (физика)"), QKeySequence(Qt::Key_F8),
                                 &TForm1::AccuracySwitched);
-    for (QAction* action : {StepErrorAction, ReferenceAction})
+    for (QAction* action : {StepErrorAction, SelfCheckAction, ReferenceAction})
         action->setCheckable(true);
+    // The check is the estimate's: it brings F7 with it and goes with it.
+    connect(SelfCheckAction, &QAction::toggled, StepErrorAction, [this](bool on) {
+        if (on)
+            StepErrorAction->setChecked(true);
+    });
+    connect(StepErrorAction, &QAction::toggled, SelfCheckAction, [this](bool on) {
+        if (!on)
+            SelfCheckAction->setChecked(false);
+    });
     ChartExplorer->AddMenuActions({KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction,
-                                   SeriesAction, StepErrorAction, ReferenceAction});
+                                   SeriesAction, StepErrorAction, SelfCheckAction, ReferenceAction});
     // The two buttons' own keys, outside the menu.
     CalculateAction = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
     CalculateAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
@@ -684,7 +695,8 @@ const TAccuracyProgress& TForm1::AccuracyProgress() const { return study_->Progr
 // The parts the switches ask for.
 TAccuracyWanted TForm1::WantedAccuracy() const
 {
-    return TAccuracyWanted{StepErrorAction->isChecked(), ReferenceAction->isChecked()};
+    return TAccuracyWanted{StepErrorAction->isChecked(), ReferenceAction->isChecked(),
+                           StepErrorAction->isChecked() && SelfCheckAction->isChecked()};
 }
 
 // Esc or "Прервать" after the run's end: the parts still running stop,
