@@ -447,13 +447,15 @@ TEST(KestrovaRun, OutputFile)
     struct Case {
         std::string path;
         const char* reason;
+        std::string notice; // before the failure
     };
-    for (const Case& k : {Case{folder / "missing/x.csv", "нет такого файла или папки"},
-                          Case{"/dev/full", "на диске нет места"}}) {
+    const std::string noDescriptor = "kestrova-run: '/dev/full' — не обычный файл; описание .datapackage.json рядом не пишется\n";
+    for (const Case& k : {Case{folder / "missing/x.csv", "нет такого файла или папки", ""},
+                          Case{"/dev/full", "на диске нет места", noDescriptor}}) {
         SCOPED_TRACE(k.path);
         const TProgramResult failed = RunProgram(With(arguments, {"--output", k.path}));
         EXPECT_EQ(failed.Status, 3);
-        EXPECT_EQ(failed.Err, "kestrova-run: не удалось записать '" + k.path + "': " + k.reason + "\n");
+        EXPECT_EQ(failed.Err, k.notice + "kestrova-run: не удалось записать '" + k.path + "': " + k.reason + "\n");
         EXPECT_EQ(failed.Out, "");
     }
     EXPECT_EQ(folder.Names(),
@@ -475,7 +477,8 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
             earlier << "earlier\n";
         }
         TProgram program(With(longSweep, {"--output", folder / "x.csv"}));
-        ASSERT_TRUE(WaitUntil([&] { return folder.Names().size() == 2; })) << "no temporary file";
+        // The file and the temporary files of the output and of its descriptor.
+        ASSERT_TRUE(WaitUntil([&] { return folder.Names().size() == 3; })) << "no temporary file";
         kill(program.Pid(), signal);
         const TProgramResult result = program.Wait();
         EXPECT_EQ(result.Signal, signal);
@@ -484,9 +487,10 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
         EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
     }
 
-    // 2358 points a run: the first run written fills the output's buffer.
+    // 2358 points a run, each run written whole as it ends.
     TProgram program(With(longSweep, {"--mode", "axis-minus-radius"}));
-    ASSERT_TRUE(WaitUntil([&] { return !FileText(program.OutPath()).empty(); })) << "nothing written";
+    ASSERT_TRUE(WaitUntil([&] { return FileText(program.OutPath()).find("\nrun1,") != std::string::npos; }))
+        << "no run written";
     kill(program.Pid(), SIGINT);
     const TProgramResult result = program.Wait();
     EXPECT_EQ(result.Signal, SIGINT);

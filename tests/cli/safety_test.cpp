@@ -220,37 +220,40 @@ TEST(KestrovaRunFiles, ReplacingKeepsTheFileAndRefusesWhatItMayNotWrite)
         GTEST_SKIP() << "not run:" << notRun;
 }
 
-// The temporary file's mode while it is written; 0 if there is none.
-mode_t TemporaryMode(const TScratchFolder& folder)
+// The modes of the temporary files while they are written.
+std::vector<mode_t> TemporaryModes(const TScratchFolder& folder)
 {
+    std::vector<mode_t> modes;
     for (const std::string& name : folder.Names()) {
         struct stat status;
         if (name.front() == '.' && stat((folder / name).c_str(), &status) == 0)
-            return status.st_mode & 07777;
+            modes.push_back(status.st_mode & 07777);
     }
-    return 0;
+    return modes;
 }
 
 // Every stop signal, to a sweep writing a file over an earlier one: the
-// process dies by that signal, and only the earlier file is left, as it was.
-// Until then nobody else may read the data.
+// process dies by that signal, and only the earlier files are left, as they
+// were. Until then the data are as private as the files they replace.
 TEST(KestrovaRunSignals, EachSignalLeavesNothingAndEndsTheProcess)
 {
     // Those whose default action dumps core: no core file here.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE}) {
         SCOPED_TRACE(strsignal(signal));
         const TScratchFolder folder;
-        WriteFile(folder / "x.csv", kEarlier, 0644);
+        WriteFile(folder / "x.csv", kEarlier, 0640);
+        WriteFile(folder / "x.datapackage.json", kEarlier, 0640);
         TProgram program(With(kLongSweep, {"--jobs", "2", "--output", folder / "x.csv"}));
-        ASSERT_TRUE(WaitUntil([&] { return HasTemporary(folder); })) << "no temporary file";
-        EXPECT_EQ(TemporaryMode(folder), 0600u);
+        ASSERT_TRUE(WaitUntil([&] { return TemporaryModes(folder).size() == 2; })) << "no temporary files";
+        EXPECT_EQ(TemporaryModes(folder), (std::vector<mode_t>{0640, 0640}));
         kill(program.Pid(), signal);
         const TProgramResult result = program.Wait();
         EXPECT_EQ(result.Signal, signal);
         EXPECT_EQ(result.Err, "");
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
         EXPECT_EQ(FileText(folder / "x.csv"), kEarlier);
     }
 }
