@@ -366,6 +366,13 @@ TEST(KestrovaRun, UsageErrors)
         {{"-e", "0,5"}, "'--eccentricity': '0,5' не число"},
         {{"--angle", ""}, "'--angle': нет значения"},
         {{"--dv", "1e400"}, "'--dv': '1e400' — слишком большое число"},
+        // Beyond the extended type's range too, and the other way: the same kind of message.
+        {{"--dv", "-1e4933"}, "'--dv': '-1e4933' — слишком большое число"},
+        {{"--step", "1e-400"}, "'--step': '1e-400' — слишком маленькое число: оно округляется до нуля"},
+        {{"-e", "-1e-5000"}, "'--eccentricity': '-1e-5000' — слишком маленькое число: оно округляется до нуля"},
+        {{"--step", "-inf"}, "'--step': '-inf' — не конечное число"},
+        {{"--dv", "+Infinity"}, "'--dv': '+Infinity' — не конечное число"},
+        {{"--sweep", "angle=0:nan:3"}, "'--sweep': 'nan' — не конечное число"},
         {{"--step", "1", "-s", "2"}, "'--step' задан дважды"},
         {{"--drift", "yes"}, "'--drift': 'yes' — ожидается on или off"},
         {{"--mode", "radius"}, "'--mode': 'radius' — ожидается half-sum, axis-minus-radius или axis-minus-half-sum"},
