@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -63,9 +62,11 @@ std::optional<int> FinishedStatus(const TCliOptions& options, const std::string&
     if (at == std::string::npos || json.find(bytes) == std::string::npos)
         return std::nullopt;
     const std::size_t number = at + study.size();
-    if (number >= json.size() || json[number] < '0' || json[number] > '9')
-        return std::nullopt;
-    return std::atoi(json.c_str() + number);
+    if (json.compare(number, 2, "0}") == 0)
+        return esSuccess;
+    if (json.compare(number, 2, "1}") == 0)
+        return esRunFailed;
+    return std::nullopt;
 }
 
 } // namespace
