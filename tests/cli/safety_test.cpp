@@ -247,8 +247,9 @@ TEST(KestrovaRunSignals, EachSignalLeavesNothingAndEndsTheProcess)
         WriteFile(folder / "x.csv", kEarlier, 0640);
         WriteFile(folder / "x.datapackage.json", kEarlier, 0640);
         TProgram program(With(kLongSweep, {"--jobs", "2", "--output", folder / "x.csv"}));
-        ASSERT_TRUE(WaitUntil([&] { return TemporaryModes(folder).size() == 2; })) << "no temporary files";
-        EXPECT_EQ(TemporaryModes(folder), (std::vector<mode_t>{0640, 0640}));
+        // Made 0600, then given the mode of the file each replaces.
+        ASSERT_TRUE(WaitUntil([&] { return TemporaryModes(folder) == std::vector<mode_t>{0640, 0640}; }))
+            << "no temporary files with the earlier files' mode";
         kill(program.Pid(), signal);
         const TProgramResult result = program.Wait();
         EXPECT_EQ(result.Signal, signal);
