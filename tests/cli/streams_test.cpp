@@ -17,6 +17,9 @@
 
 namespace {
 
+// A user and group nothing else runs as.
+constexpr uid_t kOtherUser = 54322;
+
 // One short run.
 const std::vector<std::string> kRun = {"--step", "40"};
 // Many runs, some 150 kB each: more than a pipe holds.
@@ -49,11 +52,14 @@ TEST(KestrovaRunStreams, StreamTargetsAreWrittenInPlace)
         std::string script; // writes the output to "$F" in the folder
         std::string notice; // on standard error
         std::string earlier = "";
+        bool otherUser = false; // run by a user who may not write beside /dev/stdout; needs root
     };
     const Case cases[] = {
         {"-", "\"$@\" -o - | cat > \"$F\"", ""},
         {"/dev/stdout into a pipe", "\"$@\" -o /dev/stdout | cat > \"$F\"", Notice("/dev/stdout")},
         {"/dev/stdout into >>", "\"$@\" -o /dev/stdout >> \"$F\"", Notice("/dev/stdout"), "earlier\n"},
+        {"/dev/stdout into >> as another user", "\"$@\" -o /dev/stdout >> \"$F\"", Notice("/dev/stdout"),
+         "earlier\n", true},
         {"/dev/stderr into >>", "\"$@\" -o /dev/stderr 2>> \"$F\"", "", "earlier\n"},
         {"/dev/fd/3 into >>", "\"$@\" -o /dev/fd/3 3>> \"$F\"", Notice("/dev/fd/3"), "earlier\n"},
         {"/proc/self/fd/1 into >>", "\"$@\" -o /proc/self/fd/1 >> \"$F\"", Notice("/proc/self/fd/1"), "earlier\n"},
@@ -62,10 +68,19 @@ TEST(KestrovaRunStreams, StreamTargetsAreWrittenInPlace)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
+        if (k.otherUser && geteuid() != 0)
+            continue;
         const TScratchFolder folder;
         if (!k.earlier.empty())
             std::ofstream(folder / "F") << k.earlier;
-        TProgram program(kRun, Shell("cd '" + folder.Path() + "' && F=F && " + k.script));
+        std::vector<std::string> launcher = Shell("cd '" + folder.Path() + "' && F=F && " + k.script);
+        if (k.otherUser) {
+            chmod(folder.Path().c_str(), 0777);
+            chmod((folder / "F").c_str(), 0666);
+            launcher.insert(launcher.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(kOtherUser),
+                                               "--regid=" + std::to_string(kOtherUser), "--clear-groups", "--"});
+        }
+        TProgram program(kRun, launcher);
         const TProgramResult result = program.Wait();
         EXPECT_EQ(result.Status, 0);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"F"});
