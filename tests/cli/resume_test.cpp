@@ -184,6 +184,12 @@ TEST(KestrovaRunResume, OtherKeptRunsAreRefused)
     std::string otherVersion = identity;
     otherVersion.replace(0, otherVersion.find('\n'), "version 0.0.1");
     const std::string withOtherVersion = kFileMark + Frame(otherVersion) + text.substr(firstRun);
+    // The same version built from other sources.
+    std::string otherBuild = identity;
+    const std::size_t build = otherBuild.find("\nbuild ") + 1;
+    ASSERT_NE(build, 0u) << identity;
+    otherBuild.replace(build, otherBuild.find('\n', build) - build, "build 0123");
+    const std::string withOtherBuild = kFileMark + Frame(otherBuild) + text.substr(firstRun);
     std::vector<std::string> moreRuns = kStudy;
     moreRuns[1] = "angle=0:1:17";
     std::vector<std::string> unsmoothed = kStudy;
@@ -203,6 +209,8 @@ TEST(KestrovaRunResume, OtherKeptRunsAreRefused)
         {"a part", With(kStudy, {"--part", "1/2"}), text, other + "(там 'part 1/1', здесь 'part 1/2')" + restart},
         {"another version", kStudy, withOtherVersion,
          std::string(": прогоны сохранены версией 0.0.1, а это версия ") + KESTROVA_VERSION + restart},
+        {"another build", kStudy, withOtherBuild,
+         ": прогоны сохранены другой сборкой этой версии (другие исходные тексты)" + restart},
         {"not kept runs", kStudy, "step,dt\n1,2\n", " — не файл сохранённых прогонов kestrova-run"},
     };
     for (const Case& k : cases) {
