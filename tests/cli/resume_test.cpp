@@ -1,6 +1,9 @@
 #include "tests/cli/program_run.h"
 
 #include "cli/kept_frames.h"
+#include "cli/kept_runs.h"
+#include "cli/options.h"
+#include "cli/sweep_identity.h"
 #include "kestrova/version.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +348,42 @@ TEST(KestrovaRunResume, KeptFileHasTheOutputsMode)
         kill(program.Pid(), SIGKILL);
         program.Wait();
     }
+}
+
+// A stop that comes once every run is kept, while the output is written
+// from them, leaves the earlier output as it was and the kept runs for the
+// next start.
+TEST(KestrovaRunResume, StopAfterTheLastRunLeavesTheEarlierFile)
+{
+    const TScratchFolder folder;
+    const std::vector<std::string> arguments = {"--sweep", "angle=0:1:20", "--resume", "--output", folder / "x.csv"};
+    std::vector<const char*> argv = {"kestrova-run"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    const TCliOptions options = ParseCommandLine(static_cast<int>(argv.size()), argv.data()).Options;
+    {
+        // Every run kept, large enough that writing them out takes a while.
+        TKeptRuns kept(folder / "x.csv.resume", SweepIdentity(options), 0, 20);
+        for (std::size_t index = 0; index < 20; ++index)
+            kept.Keep(TKeptRun{index, "", std::string(4 << 20, 'r')});
+    }
+    const std::string keptText = FileText(folder / "x.csv.resume");
+    WriteFile(folder / "x.csv", "earlier\n");
+    TProgram program(arguments);
+    const auto writing = [&] {
+        for (const std::string& name : folder.Names()) {
+            struct stat status;
+            if (name[0] == '.' && stat((folder / name).c_str(), &status) == 0 && status.st_size > (1 << 20))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(writing)) << "the output is not written from the kept runs";
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.Wait().Signal, SIGTERM);
+    EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
+    EXPECT_TRUE(FileText(folder / "x.csv.resume") == keptText);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.csv.resume"}));
 }
 
 // A part keeps its own runs, numbered as in the whole study, and resumed
