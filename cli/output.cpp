@@ -206,6 +206,15 @@ void SyncFolderOf(const std::string& path)
     close(fd);
 }
 
+bool IsStreamPath(const std::string& path)
+{
+    if (path.empty() || path == "-" || OpenDescriptorOf(path) >= 0)
+        return true;
+    const std::string target = FollowLinks(path);
+    struct stat status;
+    return !target.empty() && stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 bool GiveAttributesOf(const std::string& like, int fd)
 {
     struct stat status;

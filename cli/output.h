@@ -48,6 +48,11 @@ struct TOutputStopped : std::runtime_error {
 // `like` does not exist.
 bool GiveAttributesOf(const std::string& like, int fd);
 
+// `path` names standard output, an open descriptor, or an existing file
+// that is not a regular one: what TOutput writes in place, with no file
+// renamed into place.
+bool IsStreamPath(const std::string& path);
+
 class TOutput {
 public:
     // `stop`, when given, ends a wait for a FIFO's reader or a full pipe.

@@ -76,6 +76,12 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
 {
     const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
     const std::string identity = SweepIdentity(options);
+    // Kept runs need a file to be written from at the end.
+    if (options.Resume && IsStreamPath(options.Output)) {
+        std::fprintf(stderr, "%s'--resume' — только с --output FILE, а '%s' — не обычный файл\n", kProgram,
+                     PrintableText(options.Output).c_str());
+        return esUsage;
+    }
     try {
         // The same --resume command again, after the study ended: its output stays as it is.
         if (options.Resume && access(KeptRunsPath(options.Output).c_str(), F_OK) != 0) {

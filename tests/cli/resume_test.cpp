@@ -425,6 +425,14 @@ TEST(KestrovaRunResume, NeedsAnOutputFile)
         EXPECT_EQ(result.Out, "");
     }
     EXPECT_EQ(RunProgram({"--resume=yes", "-o", "x.csv"}).Err, "kestrova-run: '--resume' не принимает значения\n");
+    // Nor is a stream one: nothing is made beside it.
+    for (const char* stream : {"/dev/stdout", "/dev/null"}) {
+        const TProgramResult result = RunProgram({"--resume", "-o", stream});
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, "kestrova-run: '--resume' — только с --output FILE, а '" + std::string(stream) +
+                                  "' — не обычный файл\n");
+        EXPECT_FALSE(Exists(std::string(stream) + ".resume"));
+    }
 }
 
 } // namespace
