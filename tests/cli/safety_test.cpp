@@ -242,6 +242,12 @@ TEST(KestrovaRunSignals, EachSignalLeavesNothingAndEndsTheProcess)
     setrlimit(RLIMIT_CORE, &noCore);
     for (const int signal :
          {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE}) {
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer runs a SIGPIPE's handler at once, as for a fault,
+        // and one sent from outside at any moment can crash its runtime.
+        if (signal == SIGPIPE)
+            continue;
+#endif
         SCOPED_TRACE(strsignal(signal));
         const TScratchFolder folder;
         WriteFile(folder / "x.csv", kEarlier, 0640);
