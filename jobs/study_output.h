@@ -101,9 +101,12 @@ struct TAccuracyProgress {
 };
 
 // The status line's words for the estimate and the reference of `study`, as
-// far as `progress` has come, e.g. "погрешность шага до 18 м (сглаж. 0,18 м);
-// от физики до 1,9 км (сглаж. 5,2 м)"; empty with both off. Decimals with
-// `decimalSeparator`.
+// far as `progress` has come: each largest figure with its median, then the
+// run's slope beside the reference's own and the note in full, e.g.
+// "погрешность шага до 18 м, обычно 9,1 м (сглаж. 0,18 м, обычно 0,05 м);
+// от физики до 1,9 км, обычно 1,2 км (сглаж. 5,2 м, обычно 3,1 м);
+// сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при a − 49 м;
+// примечание: ..."; empty with both off. Decimals with `decimalSeparator`.
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
                                const std::string& decimalSeparator);
 
@@ -120,8 +123,14 @@ std::string NotBegunText();
 // (`index` + 1), inputs and outcome. Empty for any other run.
 std::string FailureLine(std::size_t index, const TRunRecord& record);
 
+// Why a run in the radius mode finds no point when no multiple of its step
+// lands on a multiple of 1000 s exactly, naming steps that do; empty for
+// any other run. Decimals with `decimalSeparator`.
+std::string NoSampleInstantText(const TOrbitInputs& inputs, const std::string& decimalSeparator);
+
 // The line after a run that says how it ended and what it found, e.g.
-// "Готово: 109 точек за 0,35 с"; decimals with `decimalSeparator`.
+// "Готово: 109 точек за 0,35 с", with NoSampleInstantText in brackets after
+// a finished run that could find none; decimals with `decimalSeparator`.
 std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator);
 
 // The line after a calculation that failed before its run could start.

@@ -311,11 +311,11 @@ void TForm1::Button1Click()
             Series1->Clear();
             Series2->Clear();
             LastRun.reset();
-            RunStatus->clear();
+            ShowStatusText(RunStatus, QString());
             try {
                 StartRun();
             } catch (const std::exception& error) {
-                RunStatus->setText(FailedCalculateStatusText(QString::fromUtf8(error.what())));
+                ShowStatusText(RunStatus, FailedCalculateStatusText(QString::fromUtf8(error.what())));
                 throw;
             }
         },
@@ -535,7 +535,7 @@ void TForm1::KeepShownCurves()
             const QStringList notices =
                 KeptCurves->KeepShown(Series1->Points(), Series2->Points(), LastRun->Inputs, raw, smoothed);
             if (!notices.isEmpty())
-                RunStatus->setText(notices.join(QLatin1Char(' ')));
+                ShowStatusText(RunStatus, notices.join(QLatin1Char(' ')));
         },
         TViewAfter::AsLeft);
 }
@@ -847,6 +847,7 @@ void TForm1::ShowRunStatus()
 {
     if (!LastRun)
         return;
-    RunStatus->setText(RunStatusText(*LastRun, ShownStudy ? &*ShownStudy : nullptr, accuracyProgress_,
-                                     QString::fromStdString(decimalSeparator_)));
+    // The note and every figure in full in the tooltip where the line is too narrow.
+    ShowStatusText(RunStatus, RunStatusText(*LastRun, ShownStudy ? &*ShownStudy : nullptr, accuracyProgress_,
+                                            QString::fromStdString(decimalSeparator_)));
 }

@@ -770,7 +770,6 @@ void TSeriesWindow::ChooseSelectedRuns()
 // The first of the summary's columns, which says how the run ended.
 int TSeriesWindow::StatusColumn() const { return secondAxis_ ? cSecondValue + 1 : cValue + 1; }
 
-
 // The map for a grid, the slope chart otherwise; the figures the series' mode has.
 void TSeriesWindow::BeginMap()
 {
