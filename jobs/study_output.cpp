@@ -8,6 +8,7 @@
 #include "text/csv_fields.h"
 #include "text/mode_name.h"
 #include "text/russian_words.h"
+#include "text/system_reason.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -413,3 +414,5 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
 }
 
 std::string FailedStartLine(const std::string& message) { return "Ошибка: " + SentenceText(message); }
+
+std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }

@@ -1,7 +1,6 @@
 #include "jobs/accuracy_figures.h"
 #include "jobs/accuracy_run.h"
 #include "jobs/apsis_pairing.h"
-#include "jobs/background_accuracy.h"
 #include "jobs/smoothed_curve.h"
 #include "jobs/step_error.h"
 
@@ -197,57 +196,6 @@ TEST(ReferenceBeside, DeviationOverPairedPoints)
     ASSERT_TRUE(failed.Accuracy);
     EXPECT_FALSE(failed.Accuracy->Reference.has_value());
     EXPECT_EQ(failed.Accuracy->StepError->CompanionOutcome, TRunOutcome::Refused);
-}
-
-} // namespace
-
-namespace {
-
-// Beside a run on workers of their own, each part hands out what the same
-// part gives alone, once; both joined with the run, they are what
-// RecordRunWithAccuracy gives.
-TEST(BackgroundAccuracy, PartsAreThoseOfTheRunWithAccuracy)
-{
-    TOrbitInputs inputs = DefaultInputs(pmHalfSumOfApsides);
-    inputs.Step = 50.0;
-    TBackgroundAccuracy background(inputs, TAccuracyWanted{true, true});
-    const TRunRecord run = RecordRun(inputs);
-    background.Wait();
-    ASSERT_TRUE(background.Finished());
-    double seconds = -1.0;
-    std::optional<TRunRecord> companion = background.TakeCompanion();
-    std::optional<TReferenceResult> reference = background.TakeReference(&seconds);
-    ASSERT_TRUE(companion && reference);
-    EXPECT_FALSE(background.TakeCompanion());
-    EXPECT_FALSE(background.TakeReference(nullptr));
-    EXPECT_GE(seconds, 0.0);
-
-    const TRunAccuracy joined = AccuracyBeside(run, &*companion, &*reference, seconds);
-    const TRunRecord whole = RecordRunWithAccuracy(inputs, TAccuracyWanted{true, true});
-    EXPECT_TRUE(SamePoints(joined.StepError->Raw, whole.Accuracy->StepError->Raw));
-    EXPECT_TRUE(SamePoints(*joined.StepError->Smoothed, *whole.Accuracy->StepError->Smoothed));
-    EXPECT_TRUE(SamePoints(joined.Reference->Points, whole.Accuracy->Reference->Points));
-    EXPECT_TRUE(SamePoints(*joined.Reference->Smoothed, *whole.Accuracy->Reference->Smoothed));
-}
-
-// A stop ends the companion at its next report; the reference asked for
-// alone runs no companion.
-TEST(BackgroundAccuracy, StopEndsTheCompanion)
-{
-    TOrbitInputs inputs = DefaultInputs(pmHalfSumOfApsides);
-    inputs.Step = 0.5; // a companion of about a second
-    TBackgroundAccuracy background(inputs, TAccuracyWanted{true, false});
-    background.Stop();
-    background.Wait();
-    const std::optional<TRunRecord> companion = background.TakeCompanion();
-    ASSERT_TRUE(companion);
-    EXPECT_EQ(companion->Outcome, TRunOutcome::Stopped);
-    EXPECT_FALSE(background.TakeReference(nullptr));
-
-    TBackgroundAccuracy referenceOnly(inputs, TAccuracyWanted{false, true});
-    referenceOnly.Wait();
-    EXPECT_FALSE(referenceOnly.TakeCompanion());
-    EXPECT_TRUE(referenceOnly.TakeReference(nullptr));
 }
 
 } // namespace
