@@ -375,6 +375,34 @@ TEST(KestrovaRunThreads, ManyWorkersRunUnderAnAddressSpaceLimit)
     }
 }
 
+// Ever smaller address-space limits, up from where the program can load at
+// all: out of memory is a run's outcome or one line, always in Russian, and
+// never the library's English name for it.
+TEST(KestrovaRunThreads, OutOfMemoryIsSaidInRussian)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space";
+#endif
+    // Some 70,000 points kept: a run that needs memory as it goes.
+    const std::vector<std::string> run = {"--step", "0.5", "--mode", "axis-minus-radius", "--jobs", "1"};
+    bool toldOutOfMemory = false;
+    bool ran = false;
+    for (unsigned long kb = 4000; kb <= 65536 && !ran; kb += 50) {
+        const TProgramResult result =
+            TProgram(run, {"/usr/bin/prlimit", "--as=" + std::to_string(kb * 1024), "--"}).Wait();
+        // Too little to load the program's libraries: the loader's words, not ours.
+        if (result.Status == 127)
+            continue;
+        SCOPED_TRACE(testing::Message() << kb << " kB: " << result.Err);
+        EXPECT_EQ(result.Err.find("bad_alloc"), std::string::npos);
+        EXPECT_EQ(result.Err.find("std::"), std::string::npos);
+        toldOutOfMemory = toldOutOfMemory || result.Err.find("не хватает памяти") != std::string::npos;
+        ran = result.Status == 0;
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(toldOutOfMemory);
+}
+
 // A process limit that leaves room for only some workers: one Russian line
 // says how many started and why, and the output is that of one worker.
 TEST(KestrovaRunThreads, FewerWorkersAreToldInRussian)
