@@ -292,7 +292,13 @@ TEST(KestrovaRunSignals, CtrlCStopsAShellLoop)
         const char* argv[] = {shell, "-c", loop.c_str(), nullptr};
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        // SIGINT at its default in the shell, as in a terminal, though this
+        // test may run in the background, where it is ignored.
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attributes, 0);
         pid_t group = -1;
         ASSERT_EQ(posix_spawn(&group, shell, nullptr, &attributes, const_cast<char**>(argv), environ), 0);
