@@ -651,9 +651,9 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
         }
         ShowAllSlopes(SlopeChart, QCustomPlot::rpQueuedReplot);
     }
+    timeLeft_->Ended(index, RunComputed(result.Record.Outcome));
     results_[index] = std::move(result);
     ++done_;
-    timeLeft_->Ended(index);
     ShowProgress();
 }
 
@@ -716,16 +716,19 @@ void TSeriesWindow::EndSeries(const std::string& failure)
 void TSeriesWindow::ShowProgress()
 {
     const std::size_t total = results_.size();
-    Progress->setRange(0, static_cast<int>(total));
-    Progress->setValue(static_cast<int>(done_));
     QString text = QStringLiteral("%1 из %2").arg(done_).arg(total);
     // The title tells the progress also where the window is covered or minimised.
     setWindowTitle(kTitle + QStringLiteral(" — ") + text);
-    // Weighted by each run's cost, so quick runs ending first do not promise too much.
+    // Weighted by each run's cost, and paced only by runs that computed, so
+    // that quick or refused runs ending first do not promise too much.
     const std::optional<double> left = timeLeft_ ? timeLeft_->Seconds(clock_.elapsed() / 1000.0) : std::nullopt;
-    if (done_ > 0 && done_ < total && left)
-        text += QStringLiteral(" · осталось ≈ ") + DurationText(*left, decimalSeparator_);
+    if (done_ < total)
+        text += left ? QStringLiteral(" · осталось ≈ ") + DurationText(*left, decimalSeparator_)
+                     : QStringLiteral(" · оценка…");
+    // The text before the value, so that whoever follows the value reads the text that goes with it.
     Progress->setFormat(text);
+    Progress->setRange(0, static_cast<int>(total));
+    Progress->setValue(static_cast<int>(done_));
 }
 
 void TSeriesWindow::SelectionChanged(const QItemSelection& added)

@@ -10,6 +10,8 @@
 
 namespace {
 
+TSweepAxis ThreeAngles() { return {TSweepInput::Angle, 0.0, 2.0, 3}; }
+
 TSweep SweepOf(std::vector<TSweepAxis> axes)
 {
     TSweep sweep;
@@ -49,7 +51,7 @@ TEST(TimeLeft, WeighsEachRunByOneOverItsStep)
     for (const Case& c : cases) {
         TTimeLeft left(c.sweep);
         for (std::size_t index : c.ended)
-            left.Ended(index);
+            left.Ended(index, true);
         const std::optional<double> seconds = left.Seconds(c.elapsed);
         ASSERT_EQ(seconds.has_value(), c.left.has_value()) << c.what;
         if (c.left) {
@@ -62,13 +64,68 @@ TEST(TimeLeft, WeighsEachRunByOneOverItsStep)
 TEST(TimeLeft, FollowsTheRunsAsTheyEnd)
 {
     TTimeLeft left(SweepOf({{TSweepInput::Step, 1.0, 4.0, 4}}));
-    left.Ended(3);
-    left.Ended(2);
+    left.Ended(3, true);
+    left.Ended(2, true);
     // The 3 s and 4 s steps (7/12) took 7 s: the 1 s and 2 s steps (18/12) take 18.
     EXPECT_NEAR(*left.Seconds(7.0), 18.0, 1e-12);
-    left.Ended(1);
-    left.Ended(0);
+    left.Ended(1, true);
+    left.Ended(0, true);
     EXPECT_EQ(*left.Seconds(20.0), 0.0);
+}
+
+// Refused and failed runs end at once: they count as done, but the pace
+// comes from the runs that computed, and until one has there is no time.
+TEST(TimeLeft, OnlyComputedRunsSetThePace)
+{
+    struct TEnd {
+        std::size_t index;
+        bool computed;
+    };
+    struct Case {
+        const char* what;
+        TSweep sweep;
+        std::vector<TEnd> ended;
+        double elapsed;
+        std::optional<double> left;
+    };
+    // 0.0001 s is too small to reach the end time: refused, at no cost.
+    const TSweepAxis refusedFirst{TSweepInput::Step, 0.0001, 2.0001, 3};
+    const TSweepAxis angles{TSweepInput::Angle, 0.0, 6.0, 8};
+    const Case cases[] = {
+        {"the refused step alone", SweepOf({refusedFirst}), {{0, false}}, 0.5, std::nullopt},
+        {"then a computed one", SweepOf({refusedFirst}), {{0, false}, {2, true}}, 2.0, 2.0 * (2.0001 / 1.0001)},
+        {"a failed run alone", SweepOf({angles}), {{0, false}}, 3.0, std::nullopt},
+        // Seven runs of the same cost: a failed one counts as done, not in the pace.
+        {"a failed and a computed run", SweepOf({angles}), {{0, false}, {1, true}}, 4.0, 4.0 * 6.0},
+        // A grid of steps by angles whose first three runs are refused.
+        {"a grid's refused first row", SweepOf({{TSweepInput::Step, 0.0001, 2.0, 2}, ThreeAngles()}),
+         {{0, false}, {1, false}, {2, false}}, 1.0, std::nullopt},
+        {"and one computed run after it", SweepOf({{TSweepInput::Step, 0.0001, 2.0, 2}, ThreeAngles()}),
+         {{0, false}, {1, false}, {2, false}, {3, true}}, 1.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        TTimeLeft left(c.sweep);
+        for (const TEnd& end : c.ended)
+            left.Ended(end.index, end.computed);
+        const std::optional<double> seconds = left.Seconds(c.elapsed);
+        ASSERT_EQ(seconds.has_value(), c.left.has_value()) << c.what;
+        if (c.left) {
+            EXPECT_NEAR(*seconds, *c.left, 1e-12 * *c.left) << c.what;
+        }
+    }
+}
+
+TEST(TimeLeft, RunCostIsOneOverTheStepOrNothingWhenRefused)
+{
+    EXPECT_EQ(RunCost(2.0), 0.5);
+    EXPECT_EQ(RunCost(0.0), 0.0);
+    EXPECT_EQ(RunCost(-1.0), 0.0);
+    // The step counter would overflow before the end time.
+    EXPECT_EQ(RunCost(0.0001), 0.0);
+    EXPECT_EQ(RunCost(0.01), 100.0);
+    EXPECT_TRUE(RunComputed(TRunOutcome::Finished));
+    EXPECT_FALSE(RunComputed(TRunOutcome::Refused));
+    EXPECT_FALSE(RunComputed(TRunOutcome::Faulted));
 }
 
 } // namespace

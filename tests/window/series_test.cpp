@@ -108,6 +108,7 @@ private slots:
     void rowsAreTheCommandLineSummary_data();
     void rowsAreTheCommandLineSummary();
     void faultIsARedRow();
+    void timeLeftWaitsForAComputedRun();
     void escapeStopsAndKeepsFinishedRows();
     void closingStops();
     void badEntriesStartNothing_data();
@@ -230,6 +231,44 @@ void TSeriesTest::faultIsARedRow()
         QCOMPARE(f.Window.Table->item(row, 0)->background().style(), Qt::NoBrush);
     }
     QCOMPARE(f.Window.SlopeGraph->dataCount(), 2);
+}
+
+// A grid whose first runs are refused (a step too small to reach the end
+// time): until a run has computed the progress says the estimate is to
+// come, and a time from then on.
+void TSeriesTest::timeLeftWaitsForAComputedRun()
+{
+    TSeriesFixture f;
+    f.Enter(1, "0.0001", "200", "2");
+    f.Window.SecondParameterBox->setCurrentIndex(3);
+    f.Window.SecondFromEdit->setText("0");
+    f.Window.SecondToEdit->setText("6");
+    f.Window.SecondCountEdit->setText("6");
+    struct TShown {
+        int done;
+        int computed;
+        QString text;
+    };
+    std::vector<TShown> shown;
+    connect(f.Window.Progress, &QProgressBar::valueChanged, this, [&](int done) {
+        int computed = 0;
+        for (const std::optional<TStudyRecord>& result : f.Window.Results())
+            computed += result && result->Record.Outcome == TRunOutcome::Finished;
+        shown.push_back({done, computed, f.Window.Progress->format()});
+    });
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    for (std::size_t run = 0; run < 6; ++run)
+        QCOMPARE(f.Window.Results()[run]->Record.Outcome, TRunOutcome::Refused);
+    int estimates = 0;
+    for (const TShown& at : shown) {
+        if (at.done == 12)
+            continue;
+        const QString expected = at.computed == 0 ? QStringLiteral(" · оценка…") : QStringLiteral(" · осталось ≈ ");
+        QVERIFY2(at.text.startsWith(QStringLiteral("%1 из 12").arg(at.done) + expected), qPrintable(at.text));
+        estimates += at.computed == 0 && at.done > 0;
+    }
+    // The refused runs end first, at once, and none of them gave a time.
+    QVERIFY(estimates > 0);
 }
 
 // Esc mid-series: the runs finished keep their rows, the others are marked
