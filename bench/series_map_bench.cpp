@@ -54,7 +54,7 @@ void BM_GridSeries(benchmark::State& state)
         window.FromEdit->setText("0");
         window.ToEdit->setText("6.2832");
         window.CountEdit->setText(QString::number(state.range(1)));
-        window.SecondParameterBox->setCurrentIndex(1);
+        window.SecondParameterBox->setCurrentIndex(window.SecondParameterBox->findData(0));
         window.SecondFromEdit->setText("0.001");
         window.SecondToEdit->setText("0.01");
         window.SecondCountEdit->setText(QString::number(state.range(1)));

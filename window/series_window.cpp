@@ -248,9 +248,6 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
 
     SecondParameterBox = new QComboBox(this);
     SecondParameterBox->setObjectName(QStringLiteral("SecondParameterBox"));
-    SecondParameterBox->addItem(QStringLiteral("—"));
-    for (const TParameter& parameter : kParameters)
-        SecondParameterBox->addItem(QString::fromUtf8(parameter.Name));
     SecondFromEdit = new QLineEdit(this);
     SecondFromEdit->setObjectName(QStringLiteral("SecondFromEdit"));
     SecondToEdit = new QLineEdit(this);
@@ -386,6 +383,26 @@ void TSeriesWindow::ParameterChosen(int index)
     FromEdit->setText(written(parameter.From));
     ToEdit->setText(written(parameter.To));
     CountEdit->setText(written(parameter.Count));
+    OfferSecondInputs(index);
+}
+
+// «—», then every input but the first's, each with its place in kParameters;
+// the choice stays where it can, and falls back to «—» where it was the first.
+void TSeriesWindow::OfferSecondInputs(int first)
+{
+    const int chosen = SecondParameterBox->count() > 0 ? SecondParameterBox->currentData().toInt() : -1;
+    {
+        const QSignalBlocker quiet(SecondParameterBox);
+        SecondParameterBox->clear();
+        SecondParameterBox->addItem(QStringLiteral("—"), -1);
+        for (int i = 0; i < static_cast<int>(std::size(kParameters)); ++i) {
+            if (i != first)
+                SecondParameterBox->addItem(QString::fromUtf8(kParameters[i].Name), i);
+        }
+        SecondParameterBox->setCurrentIndex(std::max(0, SecondParameterBox->findData(chosen)));
+    }
+    if (chosen >= 0 && SecondParameterBox->currentIndex() == 0)
+        SecondParameterChosen(0);
 }
 
 // «—» leaves the second entries empty and off; an input fills them in.
@@ -399,7 +416,7 @@ void TSeriesWindow::SecondParameterChosen(int index)
             edit->clear();
         return;
     }
-    const TParameter& parameter = kParameters[index - 1];
+    const TParameter& parameter = kParameters[SecondParameterBox->itemData(index).toInt()];
     const auto written = [this](const char* text) {
         return QString::fromUtf8(text).replace(QLatin1Char('.'), decimalSeparator_);
     };
@@ -441,11 +458,11 @@ TSweep TSeriesWindow::ReadSweep() const
 // the first, and a grid of at most kMostGridRuns.
 std::optional<TSweepAxis> TSeriesWindow::ReadSecondAxis(TSweepInput first) const
 {
-    const int chosen = SecondParameterBox->currentIndex();
-    if (chosen <= 0)
+    const int chosen = SecondParameterBox->currentData().toInt();
+    if (chosen < 0)
         return std::nullopt;
     TSweepAxis axis;
-    axis.Input = kParameters[chosen - 1].Input;
+    axis.Input = kParameters[chosen].Input;
     if (axis.Input == first)
         throw TSameInputsError();
     axis.From = Number(SecondFromEdit);
@@ -636,7 +653,8 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
     }
     // A run cut short by a fault has no slope to compare.
     if (secondAxis_)
-        Map->SetCell(index, result.Record.Outcome == TRunOutcome::Finished ? MapFigure(result) : std::nullopt);
+        Map->SetCell(index, result.Record.Outcome == TRunOutcome::Finished ? MapFigure(result) : std::nullopt,
+                     !result.Accuracy.Note.empty());
     else if (slope && result.Record.Outcome == TRunOutcome::Finished) {
         const double value = SweepValue(axis_, index);
         SlopeGraph->addData(value, *slope);
@@ -826,7 +844,8 @@ void TSeriesWindow::FigureChosen()
     Map->ClearCells(FigureBox->currentText());
     for (std::size_t i = 0; i < results_.size(); ++i) {
         if (const std::optional<TStudyRecord>& result = results_[i])
-            Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt);
+            Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt,
+                         !result->Accuracy.Note.empty());
     }
     Map->Refresh();
 }
@@ -856,6 +875,8 @@ QString TSeriesWindow::MapCellText(std::size_t index) const
     const std::optional<TStudyRecord>& result = results_[index];
     if (!result)
         return text + QStringLiteral("\n") + Table->item(static_cast<int>(index), StatusColumn())->text();
+    if (!result->Accuracy.Note.empty())
+        text += QStringLiteral("\nпримечание: ") + QString::fromStdString(result->Accuracy.Note);
     const std::optional<double> value =
         result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt;
     if (value)

@@ -84,7 +84,7 @@ public:
     QCPErrorBars* SlopeErrorBars; // +-|slope of the estimate| at each slope, with the estimate
     QLabel* Note; // why a selection was cut short
     // The optional second input, whose values make a grid with the first's.
-    QComboBox* SecondParameterBox; // «—» (none), then the inputs of ParameterBox
+    QComboBox* SecondParameterBox; // «—» (none), then the inputs of ParameterBox but the one chosen there
     QLineEdit* SecondFromEdit;
     QLineEdit* SecondToEdit;
     QLineEdit* SecondCountEdit;
@@ -153,6 +153,7 @@ private:
     TSweep ReadSweep() const;
     double Number(const QLineEdit* edit) const;
     void ParameterChosen(int index);
+    void OfferSecondInputs(int first);
     void BeginTable(const TSweep& sweep);
     void ShowResult(std::size_t index, TStudyRecord&& result);
     void ShowStopped(std::size_t index);

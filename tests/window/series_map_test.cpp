@@ -55,7 +55,8 @@ struct TGridFixture {
         Window.FromEdit->setText(firstEntries[0]);
         Window.ToEdit->setText(firstEntries[1]);
         Window.CountEdit->setText(firstEntries[2]);
-        Window.SecondParameterBox->setCurrentIndex(second);
+        // The second list leaves out the first input: its items carry their place in the whole list.
+        Window.SecondParameterBox->setCurrentIndex(Window.SecondParameterBox->findData(second - 1));
         Window.SecondFromEdit->setText(secondEntries[0]);
         Window.SecondToEdit->setText(secondEntries[1]);
         Window.SecondCountEdit->setText(secondEntries[2]);
@@ -86,9 +87,11 @@ private slots:
     void gridIsTheCommandLineSummary();
     void figureList();
     void clickSelectsTheRow();
+    void secondListLeavesOutTheFirst();
     void badGridsStartNothing_data();
     void badGridsStartNothing();
     void cellsWaitForTheRefresh();
+    void cellKindsAndTheirKey();
     void stopAmidAFloodOfResults();
     void oneInputKeepsTheSlopeChart();
     void placement_data();
@@ -274,6 +277,36 @@ void TSeriesMapTest::clickSelectsTheRow()
     QVERIFY(!f.Window.Note->text().isEmpty());
 }
 
+// The second list offers every input but the first; a second choice stays
+// while the first changes to another input, and goes back to «—» when the
+// first becomes it.
+void TSeriesMapTest::secondListLeavesOutTheFirst()
+{
+    TGridFixture f;
+    QComboBox* second = f.Window.SecondParameterBox;
+    const QStringList inputs{"эксцентриситет", "шаг", "стартовый угол", "добавка скорости"};
+    for (int first = 0; first < inputs.size(); ++first) {
+        f.Window.ParameterBox->setCurrentIndex(first);
+        QStringList offered;
+        for (int i = 0; i < second->count(); ++i)
+            offered << second->itemText(i);
+        QStringList expected = inputs;
+        expected.removeAt(first);
+        expected.prepend(QStringLiteral("—"));
+        QCOMPARE(offered, expected);
+    }
+    f.Window.ParameterBox->setCurrentIndex(2);
+    second->setCurrentIndex(second->findText(QStringLiteral("добавка скорости")));
+    f.Window.SecondCountEdit->setText("5");
+    f.Window.ParameterBox->setCurrentIndex(0);
+    QCOMPARE(second->currentText(), QStringLiteral("добавка скорости"));
+    QCOMPARE(f.Window.SecondCountEdit->text(), QStringLiteral("5"));
+    f.Window.ParameterBox->setCurrentIndex(3);
+    QCOMPARE(second->currentIndex(), 0);
+    QVERIFY(f.Window.SecondCountEdit->text().isEmpty());
+    QVERIFY(!f.Window.SecondCountEdit->isEnabled());
+}
+
 void TSeriesMapTest::badGridsStartNothing_data()
 {
     QTest::addColumn<int>("second");
@@ -281,8 +314,6 @@ void TSeriesMapTest::badGridsStartNothing_data()
     QTest::addColumn<QString>("firstCount");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("the first input again") << 3 << QStringList{"0", "1", "2"} << "10"
-                                           << "Второй параметр должен отличаться от первого.";
     QTest::newRow("more than 100,000 runs") << 1 << QStringList{"0.001", "0.01", "10000"} << "11"
                                             << "Сетка двух параметров — не больше 100 000 расчётов.";
     QTest::newRow("count 10001") << 1 << QStringList{"0.001", "0.01", "10001"} << "1"
@@ -329,6 +360,55 @@ void TSeriesMapTest::cellsWaitForTheRefresh()
     QCOMPARE(map.CellAt(map.CellCentre(101)), std::optional<std::size_t>(101));
     QVERIFY(map.CellCentre(101).y() < map.CellCentre(100).y());
     QVERIFY(map.CellCentre(200).x() > map.CellCentre(100).x());
+}
+
+// Waiting cells white, cells without a value grey, a dot over a noted
+// cell; the key names the three, and the scale spans the values present
+// or gives way to a line that says why.
+void TSeriesMapTest::cellKindsAndTheirKey()
+{
+    TSeriesMap map;
+    map.resize(400, 340);
+    map.Begin({TSweepInput::Angle, 0.0, 2.0, 3}, {TSweepInput::Eccentricity, 0.001, 0.003, 3}, "a", "b", "наклон");
+    QVERIFY(!map.ShowsScale());
+    QVERIFY(!map.NoValueLine->visible());
+    map.SetCell(0, 1.0);
+    map.SetCell(1, 2.0);
+    map.SetCell(2, std::nullopt);
+    map.SetCell(3, 3.0, true);
+    map.SetCell(4, std::nullopt, true);
+    map.Refresh();
+    QVERIFY(map.ShowsScale());
+    QCOMPARE(map.ColourMap->dataRange(), QCPRange(1.0, 3.0));
+    QVERIFY(!map.NoValueLine->visible());
+    QStringList key;
+    for (int i = 0; i < map.Key->itemCount(); ++i)
+        key << qobject_cast<QCPPlottableLegendItem*>(map.Key->item(i))->plottable()->name();
+    QCOMPARE(key, (QStringList{"ожидает", "нет значения", "примечание"}));
+
+    map.replot();
+    const QImage picture = ChartPicture(&map);
+    const auto centre = [&](std::size_t run) { return picture.pixelColor(map.CellCentre(run).toPoint()); };
+    const QCPColorMap* colours = map.ColourMap;
+    for (std::size_t run : {0, 1})
+        QCOMPARE(centre(run).rgb(), colours->gradient().color(*map.CellValue(run), colours->dataRange()));
+    QCOMPARE(centre(2), kNoValueColour);
+    QCOMPARE(centre(3), kNotedColour);
+    QCOMPARE(centre(4), kNotedColour);
+    for (std::size_t run = 5; run < 9; ++run)
+        QCOMPARE(centre(run), kWaitingColour);
+    // Beside the dot, the noted cells keep their own colour.
+    const QPoint beside = map.CellCentre(4).toPoint() + QPoint(6, 6);
+    QCOMPARE(picture.pixelColor(beside), kNoValueColour);
+
+    // A figure no run has: no scale, the previous range not kept, and a line.
+    map.ClearCells("от физики");
+    for (std::size_t run = 0; run < 9; ++run)
+        map.SetCell(run, std::nullopt);
+    map.Refresh();
+    QVERIFY(!map.ShowsScale());
+    QVERIFY(map.NoValueLine->visible());
+    QVERIFY(map.NoValueLine->text().contains(QStringLiteral("«от физики»")));
 }
 
 // 10,000 refused steps arrive faster than the window shows them: a stop

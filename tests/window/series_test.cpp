@@ -240,7 +240,7 @@ void TSeriesTest::timeLeftWaitsForAComputedRun()
 {
     TSeriesFixture f;
     f.Enter(1, "0.0001", "200", "2");
-    f.Window.SecondParameterBox->setCurrentIndex(3);
+    f.Window.SecondParameterBox->setCurrentIndex(f.Window.SecondParameterBox->findData(2));
     f.Window.SecondFromEdit->setText("0");
     f.Window.SecondToEdit->setText("6");
     f.Window.SecondCountEdit->setText("6");
