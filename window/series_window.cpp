@@ -13,6 +13,7 @@
 #include "window/range_ticker.h"
 #include "window/run_status.h"
 #include "window/series_map.h"
+#include "window/series_table.h"
 #include "window/window_placement.h"
 
 #include <QBrush>
@@ -37,7 +38,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,12 +99,6 @@ struct TSameInputsError : std::runtime_error {
 
 const QString kTitle = QStringLiteral("Серия расчётов");
 
-// The status of a run not yet ended.
-const QString kWaiting = QString::fromStdString(WaitingText());
-
-// A run that faulted or whose step was refused.
-const QColor kFailedRowColour(255, 150, 150);
-
 // The slope chart's line and markers, red as the main chart's points.
 const QColor kSlopeColour(255, 0, 0);
 
@@ -111,18 +106,6 @@ const QColor kSlopeColour(255, 0, 0);
 struct TSeriesCountError : std::runtime_error {
     TSeriesCountError() : std::runtime_error("Число расчётов должно быть целым, от 1 до 10 000") {}
 };
-
-// A number the table shows: the inputs in the shortest text that reads back
-// to the same double, the results to six significant digits.
-QString InputText(double value, const std::string& separator)
-{
-    return QString::fromStdString(ShortestNumberText(value, separator));
-}
-
-QString ResultText(double value, const QString& separator)
-{
-    return QString::number(value, 'g', 6).replace(QLatin1Char('.'), separator);
-}
 
 // Both axes scaled to the points with a margin, so that the first and the
 // last marker show whole.
@@ -147,16 +130,6 @@ QCPGraph* SetUpSlopeChart(QCustomPlot* chart, const TNumberSeparators& separator
     QCPGraph* graph = AddChartLine(chart, kSlopeColour);
     ShowPointMarkers(graph, kSlopeColour);
     return graph;
-}
-
-QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
-{
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    return item;
 }
 
 } // namespace
@@ -195,14 +168,18 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     Progress->setValue(0);
     Progress->setFormat(QString());
 
-    Table = new QTableWidget(this);
+    TableModel = new TSeriesTableModel(results_, decimalSeparator_, this);
+    Table = new QTableView(this);
     Table->setObjectName(QStringLiteral("Table"));
+    Table->setModel(TableModel);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Tab leaves the table for the next control; the arrows move within it.
     Table->setTabKeyNavigation(false);
     Table->horizontalHeader()->setStretchLastSection(true);
+    // Rows of one fixed height: the view then never measures them.
+    Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Table->verticalHeader()->setDefaultSectionSize(20);
     Note = new QLabel(this);
     Note->setObjectName(QStringLiteral("Note"));
@@ -470,7 +447,7 @@ void TSeriesWindow::Start()
     sweep_ = sweep;
     output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides, StepErrorBox->isChecked(),
                             ReferenceBox->isChecked()};
-    results_.assign(*SweepRunCount(sweep), std::nullopt);
+    results_.assign(*SweepRunCount(sweep), nullptr);
     done_ = 0;
     timeLeft_ = std::make_unique<TTimeLeft>(sweep);
     BeginTable(sweep);
@@ -543,27 +520,15 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     QStringList titles{valueTitle};
     if (secondAxis_)
         titles << ParameterTitle(secondAxis_->Input);
-    const std::vector<const TSummaryColumn*> columns = TableSummaryColumns(SummaryOptionsOf(output_));
-    for (const TSummaryColumn* column : columns)
-        titles << QString::fromUtf8(column->Title);
     {
         // A new series leaves the curves kept from the last one on the main chart.
         const QSignalBlocker quiet(Table->selectionModel());
         Table->clearSelection();
     }
-    Table->setRowCount(0);
-    Table->setColumnCount(titles.size());
-    Table->setHorizontalHeaderLabels(titles);
-    Table->setRowCount(static_cast<int>(results_.size()));
-    const std::size_t secondCount = secondAxis_ ? secondAxis_->Count : 1;
-    for (std::size_t i = 0; i < results_.size(); ++i) {
-        // The text the files carry, so that a value typed back gives the same run.
-        const int row = static_cast<int>(i);
-        Cell(Table, row, cValue)->setText(InputText(SweepValue(sweep.Axes.front(), i / secondCount), decimalSeparatorUtf8_));
-        if (secondAxis_)
-            Cell(Table, row, cSecondValue)->setText(InputText(SweepValue(*secondAxis_, i % secondCount), decimalSeparatorUtf8_));
-        Cell(Table, row, StatusColumn())->setText(kWaiting);
-    }
+    TableModel->Begin(sweep.Axes, titles, output_);
+    const std::vector<const TSummaryColumn*>& columns = TableModel->Columns();
+    for (const TSummaryColumn* column : columns)
+        titles << QString::fromUtf8(column->Title);
     // Fixed widths: resizing to the contents would read every row at each result.
     const QFontMetrics metrics = Table->fontMetrics();
     // Wide enough for the title and every value of the axis.
@@ -579,11 +544,12 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     // Room for a short outcome, for six digits with an exponent, or the title.
     const int wordsWidth = metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12;
     const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
+    const int countWidth = metrics.horizontalAdvance(QStringLiteral("00000000")) + 16;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int column = StatusColumn() + static_cast<int>(i);
+        const int column = TableModel->StatusColumn() + static_cast<int>(i);
         switch (columns[i]->Kind) {
         case TSummaryKind::Integer:
-            Table->resizeColumnToContents(column);
+            Table->setColumnWidth(column, std::max(countWidth, metrics.horizontalAdvance(titles[column]) + 16));
             break;
         case TSummaryKind::Number:
             Table->setColumnWidth(column, std::max(figureWidth, metrics.horizontalAdvance(titles[column]) + 16));
@@ -605,36 +571,10 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     ShowAllSlopes(SlopeChart);
 }
 
-void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
+void TSeriesWindow::ShowResult(std::size_t index, std::shared_ptr<const TStudyRecord> shown)
 {
-    const int row = static_cast<int>(index);
-    const std::vector<const TSummaryColumn*> columns = TableSummaryColumns(SummaryOptionsOf(output_));
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const TSummaryValue value = SummaryValue(result, index + 1, columns[i]->Field);
-        QTableWidgetItem* cell = Cell(Table, row, StatusColumn() + static_cast<int>(i));
-        switch (columns[i]->Kind) {
-        case TSummaryKind::Integer:
-            cell->setText(value.Count ? QString::number(*value.Count) : QString());
-            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            break;
-        case TSummaryKind::Number:
-            // Six digits to read; the tooltip and the files give every digit.
-            cell->setText(value.Number ? ResultText(*value.Number, decimalSeparator_) : QString());
-            cell->setToolTip(value.Number ? InputText(*value.Number, decimalSeparatorUtf8_) : QString());
-            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            break;
-        case TSummaryKind::Word:
-        case TSummaryKind::Quoted:
-            cell->setText(QString::fromStdString(value.Words.empty() ? value.Text : value.Words));
-            cell->setToolTip(cell->text());
-            break;
-        }
-    }
+    const TStudyRecord& result = *shown;
     const std::optional<double> slope = SummaryValue(result, index + 1, SeriesSlopeField(output_.Smoothed)).Number;
-    if (result.Record.Outcome != TRunOutcome::Finished) {
-        for (int column = 0; column < Table->columnCount(); ++column)
-            Cell(Table, row, column)->setBackground(kFailedRowColour);
-    }
     // A run cut short by a fault has no slope to compare.
     if (secondAxis_)
         Map->SetCell(index, result.Record.Outcome == TRunOutcome::Finished ? MapFigure(result) : std::nullopt,
@@ -655,14 +595,15 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
         ShowAllSlopes(SlopeChart, QCustomPlot::rpQueuedReplot);
     }
     timeLeft_->Ended(index, RunComputed(result.Record.Outcome));
-    results_[index] = std::move(result);
+    results_[index] = std::move(shown);
+    TableModel->ResultShown(index);
     ++done_;
     ShowProgress();
 }
 
 void TSeriesWindow::ShowStopped(std::size_t index)
 {
-    Cell(Table, static_cast<int>(index), StatusColumn())->setText(QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
+    TableModel->Stopped(index);
 }
 
 // What the inbox holds, all of it or as much as a slice of time allows;
@@ -675,7 +616,7 @@ void TSeriesWindow::TakeResults(bool all)
     TSeriesInbox::TEntry entry;
     while (inbox_.Take(entry)) {
         if (entry.second)
-            ShowResult(entry.first, std::move(*entry.second));
+            ShowResult(entry.first, std::move(entry.second));
         else
             ShowStopped(entry.first);
         if (!all && slice.elapsed() >= kSliceMilliseconds) {
@@ -693,11 +634,7 @@ void TSeriesWindow::EndSeries(const std::string& failure)
 {
     const bool stopped = done_ < results_.size();
     series_.reset();
-    for (int row = 0; row < Table->rowCount(); ++row) {
-        QTableWidgetItem* status = Cell(Table, row, StatusColumn());
-        if (status->text() == kWaiting)
-            status->setText(QString::fromStdString(NotBegunText()));
-    }
+    TableModel->Ended();
     const QString count = QStringLiteral("%1 из %2").arg(done_).arg(results_.size());
     const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1).replace(QLatin1Char('.'), decimalSeparator_);
     Progress->setFormat(stopped ? count + QStringLiteral(" · прервано")
@@ -776,7 +713,7 @@ void TSeriesWindow::ChooseSelectedRuns()
         Map->MarkCells(marked);
     }
     for (const QModelIndex& row : rows) {
-        const std::optional<TStudyRecord>& result = results_[static_cast<std::size_t>(row.row())];
+        const std::shared_ptr<const TStudyRecord>& result = results_[static_cast<std::size_t>(row.row())];
         if (!result)
             continue;
         const std::string number = std::to_string(row.row() + 1);
@@ -789,8 +726,6 @@ void TSeriesWindow::ChooseSelectedRuns()
 }
 
 // The first of the summary's columns, which says how the run ended.
-int TSeriesWindow::StatusColumn() const { return secondAxis_ ? cSecondValue + 1 : cValue + 1; }
-
 
 // The map for a grid, the slope chart otherwise; the figures the series' mode has.
 void TSeriesWindow::BeginMap()
@@ -825,7 +760,7 @@ void TSeriesWindow::FigureChosen()
         return;
     Map->ClearCells(FigureBox->currentText());
     for (std::size_t i = 0; i < results_.size(); ++i) {
-        if (const std::optional<TStudyRecord>& result = results_[i])
+        if (const std::shared_ptr<const TStudyRecord>& result = results_[i])
             Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt,
                          !result->Accuracy.Note.empty());
     }
@@ -854,9 +789,9 @@ QString TSeriesWindow::MapCellText(std::size_t index) const
                             InputText(SweepValue(axis_, index / secondCount), decimalSeparatorUtf8_),
                             QString::fromUtf8(ParameterOf(secondAxis_->Input).Name),
                             InputText(SweepValue(*secondAxis_, index % secondCount), decimalSeparatorUtf8_));
-    const std::optional<TStudyRecord>& result = results_[index];
+    const std::shared_ptr<const TStudyRecord>& result = results_[index];
     if (!result)
-        return text + QStringLiteral("\n") + Table->item(static_cast<int>(index), StatusColumn())->text();
+        return text + QStringLiteral("\n") + TableModel->StatusText(index);
     if (!result->Accuracy.Note.empty())
         text += QStringLiteral("\nпримечание: ") + QString::fromStdString(result->Accuracy.Note);
     const std::optional<double> value =

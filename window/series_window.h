@@ -38,9 +38,10 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
-class QTableWidget;
+class QTableView;
 class TBackgroundSeries;
 class TSeriesMap;
+class TSeriesTableModel;
 class TTimeLeft;
 class QStackedWidget;
 
@@ -78,7 +79,8 @@ public:
     QCheckBox* StepErrorBox; // «Погрешность шага»
     QCheckBox* ReferenceBox; // «Эталон (физика)»
     QProgressBar* Progress;   // runs done of all, time left
-    QTableWidget* Table;      // one row a run, in sweep order
+    QTableView* Table;        // one row a run, in sweep order
+    TSeriesTableModel* TableModel; // what Table shows, read from the results
     QCustomPlot* SlopeChart;  // the slope of each run against the varied value
     QCPGraph* SlopeGraph;
     QCPErrorBars* SlopeErrorBars; // +-|slope of the estimate| at each slope, with the estimate
@@ -155,7 +157,7 @@ private:
     void ParameterChosen(int index);
     void OfferSecondInputs(int first);
     void BeginTable(const TSweep& sweep);
-    void ShowResult(std::size_t index, TStudyRecord&& result);
+    void ShowResult(std::size_t index, std::shared_ptr<const TStudyRecord> shown);
     void ShowStopped(std::size_t index);
     void EndSeries(const std::string& failure);
     void ShowProgress();
@@ -176,7 +178,6 @@ private:
     void FigureChosen();
     void MapCellClicked(std::size_t index, Qt::KeyboardModifiers modifiers);
     QString MapCellText(std::size_t index) const;
-    int StatusColumn() const;
 
     TSeriesInputs inputs_;
     QString decimalSeparator_;

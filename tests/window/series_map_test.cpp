@@ -22,7 +22,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -153,7 +153,7 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
 
     const std::size_t runs = f.Window.Results().size();
     QCOMPARE(runs, std::size_t(firstEntries[2].toInt() * secondEntries[2].toInt()));
-    QCOMPARE(f.Window.Table->rowCount(), static_cast<int>(runs));
+    QCOMPARE(f.Window.Table->model()->rowCount(), static_cast<int>(runs));
     int noValues = 0;
     for (std::size_t run = 0; run < runs; ++run) {
         const TStudyRecord& result = *f.Window.Results()[run];
@@ -161,8 +161,8 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
         // Both inputs as the texts that read back to the run's own values.
         const double inputs[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
                                  result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
-        QVERIFY(f.Window.Table->item(row, 0)->text().toDouble() == inputs[first]);
-        QVERIFY(f.Window.Table->item(row, 1)->text().toDouble() == inputs[second - 1]);
+        QVERIFY(CellText(f.Window.Table, row, 0).toDouble() == inputs[first]);
+        QVERIFY(CellText(f.Window.Table, row, 1).toDouble() == inputs[second - 1]);
 
         const std::optional<double> figure =
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
@@ -174,7 +174,7 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
             ++noValues;
             QVERIFY(f.Window.Map->IsNoValue(run));
             QVERIFY(!f.Window.Map->CellValue(run));
-            QVERIFY2(tip.contains(QStringLiteral("нет значения: ") + f.Window.Table->item(row, 2)->text()),
+            QVERIFY2(tip.contains(QStringLiteral("нет значения: ") + CellText(f.Window.Table, row, 2)),
                      qPrintable(tip));
         }
     }
@@ -342,7 +342,7 @@ void TSeriesMapTest::badGridsStartNothing()
     QCOMPARE(shown.Shown, 1);
     QCOMPARE(shown.Text, message);
     QVERIFY(!f.Window.IsRunning());
-    QCOMPARE(f.Window.Table->rowCount(), 0);
+    QCOMPARE(f.Window.Table->model()->rowCount(), 0);
 }
 
 // Cells are drawn at the next refresh, not one replot each: a 100 x 100
@@ -432,7 +432,7 @@ void TSeriesMapTest::stopAmidAFloodOfResults()
     QCOMPARE(ended.count(), 1);
     int shown = 0;
     for (int row = 0; row < 10000; ++row) {
-        const QString status = f.Window.Table->item(row, 2)->text();
+        const QString status = CellText(f.Window.Table, row, 2);
         if (f.Window.Results()[row]) {
             ++shown;
             QVERIFY2(status.startsWith(QStringLiteral("отказ: ")), qPrintable(status));
@@ -453,7 +453,7 @@ void TSeriesMapTest::oneInputKeepsTheSlopeChart()
     QCOMPARE(f.RunToEnd().Shown, 0);
     QVERIFY(!f.Window.SecondAxis());
     QCOMPARE(f.Window.Charts->currentIndex(), 0);
-    QCOMPARE(f.Window.Table->horizontalHeaderItem(1)->text(), QStringLiteral("итог"));
+    QCOMPARE(ColumnTitle(f.Window.Table, 1), QStringLiteral("итог"));
     QCOMPARE(f.Window.SlopeGraph->dataCount(), 3);
 }
 
@@ -481,8 +481,8 @@ void TSeriesMapTest::everySummaryColumnShows()
     const QJsonArray fields = QJsonDocument::fromJson(descriptor.readAll())
                                   .object()["resources"].toArray()[0].toObject()["schema"].toObject()["fields"].toArray();
     QStringList tableTitles;
-    for (int column = 0; column < f.Window.Table->columnCount(); ++column)
-        tableTitles << f.Window.Table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < f.Window.Table->model()->columnCount(); ++column)
+        tableTitles << ColumnTitle(f.Window.Table, column);
     QStringList mapTitles;
     for (int i = 0; i < f.Window.FigureBox->count(); ++i)
         mapTitles << f.Window.FigureBox->itemText(i);
@@ -502,11 +502,11 @@ void TSeriesMapTest::everySummaryColumnShows()
         // Two value columns, then the summary's.
         const int place = static_cast<int>(tableTitles.indexOf(title));
         QCOMPARE(place >= 2, column.Table == TTableShow::Yes);
-        for (int row = 0; place >= 2 && row < f.Window.Table->rowCount(); ++row) {
+        for (int row = 0; place >= 2 && row < f.Window.Table->model()->rowCount(); ++row) {
             const TSummaryValue value =
                 SummaryValue(*f.Window.Results()[static_cast<std::size_t>(row)], row + 1, column.Field);
             if (column.Kind == TSummaryKind::Number)
-                QCOMPARE(f.Window.Table->item(row, place)->toolTip(),
+                QCOMPARE(CellText(f.Window.Table, row, place, Qt::ToolTipRole),
                          value.Number ? QString::fromStdString(ShortestNumberText(*value.Number, ".")) : QString());
         }
         const int figure = static_cast<int>(mapTitles.indexOf(title));
