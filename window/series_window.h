@@ -10,7 +10,7 @@
 #include "jobs/sweep.h"
 #include "text/curve_csv.h"
 #include "text/data_package.h"
-#include "window/chart.h"
+#include "window/number_separators.h"
 #include "window/save_dialog.h"
 #include "window/series_inbox.h"
 
