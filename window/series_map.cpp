@@ -20,6 +20,9 @@ constexpr int kRefreshInterval = 250;
 
 enum : unsigned char { kWaiting = 0, kValue = 1, kNoValue = 2 };
 
+// The row of the plot's layout that holds the map and its scale, under the title.
+constexpr int kMapRow = 1;
+
 // A sequential scale, dark violet to yellow, even in lightness, read also
 // by the red-green colour-blind; no grey, so "no value" stands apart. Cells
 // without a value are transparent here: the grey is drawn by a map of its own.
@@ -57,6 +60,17 @@ bool Descending(const TSweepAxis& axis) { return axis.To < axis.From; }
 
 } // namespace
 
+QCPTextElement* AddTitleRow(QCustomPlot* chart)
+{
+    chart->plotLayout()->insertRow(0);
+    QFont font = chart->font();
+    font.setPixelSize(12);
+    auto* title = new QCPTextElement(chart, QString(), font);
+    chart->plotLayout()->addElement(0, 0, title);
+    chart->plotLayout()->setRowStretchFactor(0, 0.001);
+    return title;
+}
+
 QCPRange CellAxisRange(const TSweepAxis& axis)
 {
     if (axis.Count < 2 || axis.From == axis.To)
@@ -70,6 +84,8 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
     setAutoAddPlottableToLegend(false);
     xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
     yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    // A title over the map and its scale: what it shows and of which inputs.
+    Title = AddTitleRow(this);
     // Waiting cells are transparent in both maps: the white of the plotting
     // area, plain, without the grid's dots.
     axisRect()->setBackground(kWaitingColour);
@@ -84,7 +100,7 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
     Scale = new QCPColorScale(this);
     Scale->setType(QCPAxis::atRight);
     Scale->axis()->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
-    plotLayout()->addElement(0, 1, Scale);
+    plotLayout()->addElement(kMapRow, 1, Scale);
     // The map takes the scale's gradient, so the gradient is the scale's.
     ColourMap->setColorScale(Scale);
     Scale->setGradient(MapGradient());
@@ -102,17 +118,17 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
     // The key in a row of its own under the map, its kinds side by side.
     Key = legend;
     axisRect()->insetLayout()->take(Key);
-    plotLayout()->addElement(1, 0, Key);
-    plotLayout()->setRowStretchFactor(1, 0.001);
+    plotLayout()->addElement(kMapRow + 1, 0, Key);
+    plotLayout()->setRowStretchFactor(kMapRow + 1, 0.001);
     Key->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     Key->setBorderPen(Qt::NoPen);
     Key->setBrush(Qt::NoBrush);
     Key->setMargins(QMargins(0, 0, 0, 0));
     Key->setFont(font());
     // Small icons, so that the three fit under a narrow map.
-    Key->setIconSize(12, 12);
-    Key->setIconTextPadding(4);
-    Key->setColumnSpacing(12);
+    Key->setIconSize(10, 10);
+    Key->setIconTextPadding(3);
+    Key->setColumnSpacing(8);
     Key->setVisible(true);
     const auto addKey = [this](const QString& name, const QCPScatterStyle& style) {
         QCPGraph* sample = addGraph();
@@ -246,7 +262,7 @@ void TSeriesMap::ShowScale(bool shown)
     if (shown == ShowsScale())
         return;
     if (shown)
-        plotLayout()->addElement(0, 1, Scale);
+        plotLayout()->addElement(kMapRow, 1, Scale);
     else
         plotLayout()->take(Scale);
     Scale->setVisible(shown);

@@ -82,6 +82,7 @@ public:
     QCPGraph* NotedMarks;     // a dot over each noted cell
     QCPLegend* Key;           // waiting, no value, noted
     QCPItemText* NoValueLine; // why there is no scale
+    QCPTextElement* Title;    // the figure shown and the inputs not varied
 
     TCellText CellText;
 
@@ -109,6 +110,9 @@ private:
     bool changed_ = false;
     QTimer refresh_;
 };
+
+// A row over `chart`'s plot with a title in it, empty until given a text.
+QCPTextElement* AddTitleRow(QCustomPlot* chart);
 
 // The range of a cell axis over `axis`: From to To in increasing order, a
 // unit wide about From when every value is the same.

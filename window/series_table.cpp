@@ -67,6 +67,15 @@ void TSeriesTableModel::Ended()
         emit dataChanged(index(0, StatusColumn()), index(static_cast<int>(rows_) - 1, StatusColumn()));
 }
 
+int TSeriesTableModel::ColumnOf(TSummaryField field) const
+{
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i]->Field == field)
+            return StatusColumn() + static_cast<int>(i);
+    }
+    return -1;
+}
+
 QString TSeriesTableModel::StatusText(std::size_t index) const
 {
     return data(this->index(static_cast<int>(index), StatusColumn())).toString();
@@ -103,7 +112,7 @@ QVariant TSeriesTableModel::data(const QModelIndex& index, int role) const
         return result && result->Record.Outcome != TRunOutcome::Finished ? QVariant(QBrush(kFailedRowColour))
                                                                          : QVariant();
     if (index.column() < StatusColumn()) {
-        if (role != Qt::DisplayRole)
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return QVariant();
         // The text the files carry, so that a value typed back gives the same run.
         std::size_t i = row;

@@ -43,6 +43,8 @@ public:
 
     // The summary columns shown, after the values varied.
     const std::vector<const TSummaryColumn*>& Columns() const { return columns_; }
+    // The view's column of `field`, or -1 when the table does not show it.
+    int ColumnOf(TSummaryField field) const;
     // The column of how a run ended.
     int StatusColumn() const { return static_cast<int>(axes_.size()); }
     // The text of the status cell of run `index`.

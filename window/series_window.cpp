@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -196,6 +197,7 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     SlopeChart->setObjectName(QStringLiteral("SlopeChart"));
     SlopeChart->setMinimumSize(360, 300);
     SlopeGraph = SetUpSlopeChart(SlopeChart, chartSeparators);
+    SlopeTitle = AddTitleRow(SlopeChart);
     SlopeErrorBars = new QCPErrorBars(SlopeChart->xAxis, SlopeChart->yAxis);
     SlopeErrorBars->setDataPlottable(SlopeGraph);
     SlopeErrorBars->setErrorType(QCPErrorBars::etValueError);
@@ -211,6 +213,9 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     SecondCountEdit->setObjectName(QStringLiteral("SecondCountEdit"));
     FigureBox = new QComboBox(this);
     FigureBox->setObjectName(QStringLiteral("FigureBox"));
+    // Its longest figure does not set the map's least width.
+    FigureBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FigureBox->setMinimumContentsLength(16);
     Map = new TSeriesMap(chartSeparators, this);
     Map->setObjectName(QStringLiteral("Map"));
     Map->setMinimumSize(360, 300);
@@ -276,10 +281,13 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     entries->addWidget(StopButton, 1, 5);
     entries->setColumnStretch(6, 1);
     auto* results = new QSplitter(this);
+    resultsSplit_ = results;
     results->addWidget(Table);
     results->addWidget(Charts);
-    results->setStretchFactor(0, 1);
-    results->setSizes({660, 380});
+    // Extra width goes to the chart or map; the table keeps its own.
+    results->setStretchFactor(0, 0);
+    results->setStretchFactor(1, 1);
+    results->setSizes({560, 480});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(entries);
     layout->addWidget(Progress);
@@ -531,19 +539,20 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
         titles << QString::fromUtf8(column->Title);
     // Fixed widths: resizing to the contents would read every row at each result.
     const QFontMetrics metrics = Table->fontMetrics();
-    // Wide enough for the title and every value of the axis.
-    const auto inputWidth = [this, &metrics](const TSweepAxis& axis, const QString& title) {
-        int width = metrics.horizontalAdvance(title) + 16;
-        for (std::size_t i = 0; i < axis.Count; ++i)
+    // Wide enough for the title and every value of the axis, up to the width
+    // of six digits with an exponent: a longer value is cut short, whole in its tooltip.
+    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
+    const auto inputWidth = [this, &metrics, figureWidth](const TSweepAxis& axis, const QString& title) {
+        int width = 0;
+        for (std::size_t i = 0; i < axis.Count && width < figureWidth; ++i)
             width = std::max(width, metrics.horizontalAdvance(InputText(SweepValue(axis, i), decimalSeparatorUtf8_)) + 12);
-        return width;
+        return std::max(std::min(width, figureWidth), metrics.horizontalAdvance(title) + 16);
     };
     Table->setColumnWidth(cValue, inputWidth(axis_, valueTitle));
     if (secondAxis_)
         Table->setColumnWidth(cSecondValue, inputWidth(*secondAxis_, titles[1]));
     // Room for a short outcome, for six digits with an exponent, or the title.
     const int wordsWidth = metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12;
-    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
     const int countWidth = metrics.horizontalAdvance(QStringLiteral("00000000")) + 16;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int column = TableModel->StatusColumn() + static_cast<int>(i);
@@ -568,7 +577,66 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     slopeErrors_.clear();
     SlopeChart->xAxis->setLabel(valueTitle);
     SlopeChart->yAxis->setLabel(TitleOf(SeriesSlopeField(output_.Smoothed)));
+    if (!secondAxis_)
+        ShowFigureFirst();
     ShowAllSlopes(SlopeChart);
+}
+
+// The table at least as wide as its first `columns` in view need, as far
+// as the chart keeps its least width; the chart the rest.
+void TSeriesWindow::GiveTableItsWidth(int columns)
+{
+    const QHeaderView* header = Table->horizontalHeader();
+    int wanted = Table->verticalHeader()->sizeHint().width() + Table->verticalScrollBar()->sizeHint().width() +
+                 2 * Table->frameWidth();
+    for (int visual = 0; visual < std::min(columns, TableModel->columnCount()); ++visual)
+        wanted += header->sectionSize(header->logicalIndex(visual));
+    const int total = resultsSplit_->width() - resultsSplit_->handleWidth();
+    const int table = std::max(0, std::min(wanted, total - Charts->minimumSizeHint().width()));
+    if (Table->width() >= table)
+        return;
+    resultsSplit_->setSizes({table, total - table});
+}
+
+// The inputs the series does not vary, by their short names in the files:
+// "dt = 2 · dv = 0 · drift = on · mode = half-sum".
+QString TSeriesWindow::FixedInputsText() const
+{
+    TStudyRecord base;
+    base.Record.Inputs = sweep_.Base;
+    base.Summary.Inputs = sweep_.Base;
+    QStringList parts;
+    for (const TSummaryField field : {TSummaryField::Eccentricity, TSummaryField::Step, TSummaryField::StartAngle,
+                                      TSummaryField::VelocityIncrement, TSummaryField::Drift, TSummaryField::Mode}) {
+        if (ParameterOf(axis_.Input).Column == field || (secondAxis_ && ParameterOf(secondAxis_->Input).Column == field))
+            continue;
+        const TSummaryValue value = SummaryValue(base, 1, field);
+        parts << QString::fromUtf8(SummaryColumn(field).Name) + QStringLiteral(" = ") +
+                     (value.Number ? InputText(*value.Number, decimalSeparatorUtf8_) : QString::fromStdString(value.Text));
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+// The figure the chart shows, and the note, right after how the run ended,
+// so that they show without scrolling; the chart's title says what it shows
+// and of which inputs, in the window and in the saved picture.
+void TSeriesWindow::ShowFigureFirst()
+{
+    const TSummaryField figure = secondAxis_ ? static_cast<TSummaryField>(FigureBox->currentData().toInt())
+                                             : SeriesSlopeField(output_.Smoothed);
+    QHeaderView* header = Table->horizontalHeader();
+    for (int logical = 0; logical < TableModel->columnCount(); ++logical)
+        header->moveSection(header->visualIndex(logical), logical);
+    int place = TableModel->StatusColumn() + 1;
+    for (const TSummaryField field : {figure, TSummaryField::AccuracyNote}) {
+        const int logical = TableModel->ColumnOf(field);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), place++);
+    }
+    const QString title = (secondAxis_ ? FigureBox->currentText() : TitleOf(figure)) + QStringLiteral("\n") +
+                          FixedInputsText();
+    (secondAxis_ ? Map->Title : SlopeTitle)->setText(title);
+    GiveTableItsWidth(place);
 }
 
 void TSeriesWindow::ShowResult(std::size_t index, std::shared_ptr<const TStudyRecord> shown)
@@ -742,6 +810,7 @@ void TSeriesWindow::BeginMap()
     }
     Map->Begin(axis_, *secondAxis_, ParameterTitle(axis_.Input),
                ParameterTitle(secondAxis_->Input), FigureBox->currentText());
+    ShowFigureFirst();
 }
 
 std::optional<double> TSeriesWindow::MapFigure(const TStudyRecord& result) const
@@ -759,6 +828,7 @@ void TSeriesWindow::FigureChosen()
     if (!secondAxis_)
         return;
     Map->ClearCells(FigureBox->currentText());
+    ShowFigureFirst();
     for (std::size_t i = 0; i < results_.size(); ++i) {
         if (const std::shared_ptr<const TStudyRecord>& result = results_[i])
             Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt,

@@ -31,6 +31,7 @@ class QCloseEvent;
 class QCPErrorBars;
 class QComboBox;
 class QCPGraph;
+class QCPTextElement;
 class QCustomPlot;
 class QItemSelection;
 class QLabel;
@@ -38,6 +39,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
+class QSplitter;
 class QTableView;
 class TBackgroundSeries;
 class TSeriesMap;
@@ -83,6 +85,7 @@ public:
     TSeriesTableModel* TableModel; // what Table shows, read from the results
     QCustomPlot* SlopeChart;  // the slope of each run against the varied value
     QCPGraph* SlopeGraph;
+    QCPTextElement* SlopeTitle; // the figure shown and the inputs not varied
     QCPErrorBars* SlopeErrorBars; // +-|slope of the estimate| at each slope, with the estimate
     QLabel* Note; // why a selection was cut short
     // The optional second input, whose values make a grid with the first's.
@@ -176,8 +179,13 @@ private:
     void SecondParameterChosen(int index);
     void BeginMap();
     void FigureChosen();
+    void ShowFigureFirst();
+    void GiveTableItsWidth(int columns);
+    QString FixedInputsText() const;
     void MapCellClicked(std::size_t index, Qt::KeyboardModifiers modifiers);
     QString MapCellText(std::size_t index) const;
+
+    QSplitter* resultsSplit_ = nullptr; // the table beside the charts
 
     TSeriesInputs inputs_;
     QString decimalSeparator_;

@@ -9,10 +9,12 @@
 #include "window/kept_curves.h"
 #include "window/series_link.h"
 #include "window/series_map.h"
+#include "window/series_table.h"
 #include "window/series_window.h"
 #include "window/window_placement.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,6 +98,7 @@ private slots:
     void badGridsStartNothing();
     void cellsWaitForTheRefresh();
     void cellKindsAndTheirKey();
+    void layoutShowsTheFigureAndWidensTheMap();
     void stopAmidAFloodOfResults();
     void oneInputKeepsTheSlopeChart();
     void everySummaryColumnShows();
@@ -414,6 +417,43 @@ void TSeriesMapTest::cellKindsAndTheirKey()
     QVERIFY(!map.ShowsScale());
     QVERIFY(map.NoValueLine->visible());
     QVERIFY(map.NoValueLine->text().contains(QStringLiteral("«от физики»")));
+}
+
+// At the default size the values varied, how each run ended and the figure
+// the map shows are in view without scrolling; extra width goes to the map;
+// the map and the slope chart are titled with their figure and the inputs
+// not varied.
+void TSeriesMapTest::layoutShowsTheFigureAndWidensTheMap()
+{
+    TGridFixture f;
+    f.Window.resize(1060, 700);
+    f.Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window));
+    f.Enter(2, {"0", "6.2832", "7"}, 1, {"0.001", "0.01", "9"});
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    // The smoothed change: a column after the smoothed slope, moved before it.
+    f.Window.FigureBox->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    const QHeaderView* header = f.Window.Table->horizontalHeader();
+    const int figure = f.Window.TableModel->ColumnOf(static_cast<TSummaryField>(f.Window.FigureBox->currentData().toInt()));
+    QVERIFY(figure >= 0);
+    QCOMPARE(header->visualIndex(figure), f.Window.TableModel->StatusColumn() + 1);
+    for (int column : {0, 1, f.Window.TableModel->StatusColumn(), figure})
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= header->viewport()->width(),
+                 qPrintable(ColumnTitle(f.Window.Table, column)));
+    QCOMPARE(f.Window.Map->Title->text(),
+             f.Window.FigureBox->currentText() + "\ndt = 200 · dv = 0 · drift = on · mode = half-sum");
+
+    const int tableWidth = f.Window.Table->width();
+    const int mapWidth = f.Window.Map->width();
+    f.Window.resize(1460, 700);
+    QTRY_VERIFY(f.Window.Map->width() >= mapWidth + 350);
+    QCOMPARE(f.Window.Table->width(), tableWidth);
+
+    // One input: the slope chart's title.
+    f.Enter(1, {"100", "200", "2"}, 0, {"", "", ""});
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QCOMPARE(f.Window.SlopeTitle->text(), QStringLiteral("сглаж. наклон, м/сут\ne = 0.005 · phi0 = 1.57 · dv = 0 · drift = on · mode = half-sum"));
 }
 
 // 10,000 refused steps arrive faster than the window shows them: a stop
