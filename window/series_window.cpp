@@ -143,6 +143,20 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     setObjectName(QStringLiteral("SeriesWindow"));
     setWindowTitle(kTitle);
 
+    CreateEntries();
+    CreateTable();
+    CreateCharts(chartSeparators);
+    ConnectControls();
+    LayOut();
+    SetTabOrder();
+    ParameterChosen(0);
+    SecondParameterChosen(0);
+    resize(1060, 700);
+}
+
+// The inputs' list and entries, both inputs', the buttons, the check boxes and the progress bar.
+void TSeriesWindow::CreateEntries()
+{
     ParameterBox = new QComboBox(this);
     ParameterBox->setObjectName(QStringLiteral("ParameterBox"));
     for (const TParameter& parameter : kParameters)
@@ -168,7 +182,19 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     Progress->setRange(0, 1);
     Progress->setValue(0);
     Progress->setFormat(QString());
+    SecondParameterBox = new QComboBox(this);
+    SecondParameterBox->setObjectName(QStringLiteral("SecondParameterBox"));
+    SecondFromEdit = new QLineEdit(this);
+    SecondFromEdit->setObjectName(QStringLiteral("SecondFromEdit"));
+    SecondToEdit = new QLineEdit(this);
+    SecondToEdit->setObjectName(QStringLiteral("SecondToEdit"));
+    SecondCountEdit = new QLineEdit(this);
+    SecondCountEdit->setObjectName(QStringLiteral("SecondCountEdit"));
+}
 
+// The table over its model, with «Сохранить…» and the note beside them.
+void TSeriesWindow::CreateTable()
+{
     TableModel = new TSeriesTableModel(results_, decimalSeparator_, this);
     Table = new QTableView(this);
     Table->setObjectName(QStringLiteral("Table"));
@@ -192,7 +218,11 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     SaveChartButton->setToolTip(QStringLiteral("Ctrl+S"));
     SaveCurvesButton = new QPushButton(QStringLiteral("Сохранить все кривые…"), this);
     SaveCurvesButton->setObjectName(QStringLiteral("SaveCurvesButton"));
+}
 
+// The slope chart and the map's page, one shown at a time.
+void TSeriesWindow::CreateCharts(const TNumberSeparators& chartSeparators)
+{
     SlopeChart = new QCustomPlot(this);
     SlopeChart->setObjectName(QStringLiteral("SlopeChart"));
     SlopeChart->setMinimumSize(360, 300);
@@ -202,15 +232,6 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     SlopeErrorBars->setDataPlottable(SlopeGraph);
     SlopeErrorBars->setErrorType(QCPErrorBars::etValueError);
     SlopeErrorBars->setPen(QPen(kSlopeColour, 1));
-
-    SecondParameterBox = new QComboBox(this);
-    SecondParameterBox->setObjectName(QStringLiteral("SecondParameterBox"));
-    SecondFromEdit = new QLineEdit(this);
-    SecondFromEdit->setObjectName(QStringLiteral("SecondFromEdit"));
-    SecondToEdit = new QLineEdit(this);
-    SecondToEdit->setObjectName(QStringLiteral("SecondToEdit"));
-    SecondCountEdit = new QLineEdit(this);
-    SecondCountEdit->setObjectName(QStringLiteral("SecondCountEdit"));
     FigureBox = new QComboBox(this);
     FigureBox->setObjectName(QStringLiteral("FigureBox"));
     // Its longest figure does not set the map's least width.
@@ -233,7 +254,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     Charts = new QStackedWidget(this);
     Charts->addWidget(SlopeChart);
     Charts->addWidget(mapPage);
+}
 
+void TSeriesWindow::ConnectControls()
+{
     connect(ParameterBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::ParameterChosen);
     connect(StartButton, &QPushButton::clicked, this, &TSeriesWindow::Start);
     connect(StopButton, &QPushButton::clicked, this, &TSeriesWindow::Stop);
@@ -254,7 +278,12 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
         connect(edit, &QLineEdit::returnPressed, this, &TSeriesWindow::Start);
     connect(FigureBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::FigureChosen);
     connect(Map, &TSeriesMap::CellClicked, this, &TSeriesWindow::MapCellClicked);
+}
 
+// The entries over the progress bar, the table beside the charts, the
+// buttons to save at the foot.
+void TSeriesWindow::LayOut()
+{
     auto* entries = new QGridLayout;
     const std::pair<const char*, QWidget*> labelled[] = {
         {"Параметр", ParameterBox}, {"от", FromEdit}, {"до", ToEdit}, {"число", CountEdit}};
@@ -297,7 +326,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
         saving->addWidget(button);
     saving->addWidget(Note, 1);
     layout->addLayout(saving);
+}
 
+void TSeriesWindow::SetTabOrder()
+{
     QWidget* const tabOrder[] = {ParameterBox,       FromEdit,       ToEdit,       CountEdit,
                                  SecondParameterBox, SecondFromEdit, SecondToEdit, SecondCountEdit,
                                  StepErrorBox,       ReferenceBox,   StartButton,  StopButton,
@@ -305,10 +337,6 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
                                  SaveCurvesButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
-
-    ParameterChosen(0);
-    SecondParameterChosen(0);
-    resize(1060, 700);
 }
 
 TSeriesWindow::~TSeriesWindow() { series_.reset(); }

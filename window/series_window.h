@@ -155,6 +155,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The set-up steps of the constructor, in their order.
+    void CreateEntries();
+    void CreateTable();
+    void CreateCharts(const TNumberSeparators& chartSeparators);
+    void ConnectControls();
+    void LayOut();
+    void SetTabOrder();
+
     TSweep ReadSweep() const;
     double Number(const QLineEdit* edit) const;
     void ParameterChosen(int index);
