@@ -3,18 +3,18 @@
 #include <cmath>
 #include <cstdio>
 
-TProgressLine::TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, bool enabled)
-    : total_(last > first ? last - first : 0), enabled_(enabled), began_(std::chrono::steady_clock::now()),
-      timeLeft_(sweep, first, last)
+TProgressLine::TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers,
+                             bool enabled)
+    : total_(last > first ? last - first : 0), enabled_(enabled), timeLeft_(sweep, first, last, workers)
 {
     Show();
 }
 
 TProgressLine::~TProgressLine() { Clear(); }
 
-void TProgressLine::Ended(std::size_t index, bool computed)
+void TProgressLine::Ended(std::size_t index, bool computed, double seconds)
 {
-    timeLeft_.Ended(index, computed);
+    timeLeft_.Ended(index, computed, seconds);
     ++done_;
     Show();
 }
@@ -23,10 +23,9 @@ void TProgressLine::Show()
 {
     if (!enabled_)
         return;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
     // Carriage return, the text, then erase the rest of the old line.
     std::fprintf(stderr, "\rпрогоны: %zu из %zu, %s\033[K", done_, total_,
-                 TimeLeftText(timeLeft_.Seconds(elapsed)).c_str());
+                 TimeLeftText(timeLeft_.Seconds()).c_str());
     std::fflush(stderr);
     shown_ = true;
 }

@@ -7,24 +7,23 @@
 #include "jobs/sweep.h"
 #include "jobs/time_left.h"
 
-#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 
 class TProgressLine {
 public:
-    // The runs `first` to `last` (not included) of `sweep`; shows 0 of them
-    // at once when enabled.
-    TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, bool enabled);
+    // The runs `first` to `last` (not included) of `sweep`, `workers` at a
+    // time; shows 0 of them at once when enabled.
+    TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers, bool enabled);
     // Clears the line.
     ~TProgressLine();
     TProgressLine(const TProgressLine&) = delete;
     TProgressLine& operator=(const TProgressLine&) = delete;
 
-    // Run `index` has ended, having `computed` its points or not, and the
-    // line shows it.
-    void Ended(std::size_t index, bool computed);
+    // Run `index` has ended after `seconds`, having `computed` its points
+    // or not, and the line shows it.
+    void Ended(std::size_t index, bool computed, double seconds);
 
     // Writes `line` (without its line break) to standard error above the display.
     void Print(const std::string& line);
@@ -35,7 +34,6 @@ private:
 
     const std::size_t total_;
     const bool enabled_;
-    const std::chrono::steady_clock::time_point began_;
     TTimeLeft timeLeft_;
     std::size_t done_ = 0;
     bool shown_ = false;

@@ -77,7 +77,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         if (options.Resume)
             kept.emplace(KeptRunsPath(options.Output), SweepIdentity(options), range.First, range.Last);
         const std::size_t first = kept ? kept->Next() : range.First;
-        TProgressLine progress(options.Sweep, first, range.Last, isatty(STDERR_FILENO) == 1);
+        TProgressLine progress(options.Sweep, first, range.Last, options.Jobs, isatty(STDERR_FILENO) == 1);
         bool anyFailed = false;
         if (kept) {
             for (const std::string& failure : kept->KeptFailures()) {
@@ -93,6 +93,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             if (stop.load())
                 return;
             const bool computed = RunComputed(record.Outcome);
+            const double seconds = record.Seconds;
             const std::string failure = FailureLine(index, record);
             if (!failure.empty()) {
                 anyFailed = true;
@@ -103,7 +104,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 kept->Keep(TKeptRun{index, failure, std::move(rows)});
             else
                 output.Write(rows);
-            progress.Ended(index, computed);
+            progress.Ended(index, computed, seconds);
         };
         const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
             return StudyRun(inputs, study, runProgress);

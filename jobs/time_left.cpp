@@ -3,6 +3,8 @@
 #include "orbit/errors.h"
 #include "orbit/run.h"
 
+#include <algorithm>
+
 double RunCost(double step)
 {
     try {
@@ -15,9 +17,13 @@ double RunCost(double step)
 
 bool RunComputed(TRunOutcome outcome) { return outcome == TRunOutcome::Finished; }
 
-TTimeLeft::TTimeLeft(const TSweep& sweep) : TTimeLeft(sweep, 0, SweepRunCount(sweep).value_or(0)) {}
+TTimeLeft::TTimeLeft(const TSweep& sweep, unsigned workers)
+    : TTimeLeft(sweep, 0, SweepRunCount(sweep).value_or(0), workers)
+{
+}
 
-TTimeLeft::TTimeLeft(const TSweep& sweep, std::size_t first, std::size_t last) : first_(first)
+TTimeLeft::TTimeLeft(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers)
+    : first_(first), workers_(std::max(workers, 1u))
 {
     const std::size_t runs = last > first ? last - first : 0;
     cost_.reserve(runs);
@@ -29,24 +35,28 @@ TTimeLeft::TTimeLeft(const TSweep& sweep, std::size_t first, std::size_t last) :
     waiting_ = runs;
 }
 
-void TTimeLeft::Ended(std::size_t index, bool computed)
+void TTimeLeft::Ended(std::size_t index, bool computed, double seconds)
 {
     if (index < first_ || index - first_ >= ended_.size() || ended_[index - first_])
         return;
     const std::size_t i = index - first_;
     ended_[i] = true;
-    if (computed)
+    if (computed && cost_[i] > 0.0) {
         computedCost_ += cost_[i];
+        computedSeconds_ += seconds;
+    }
     waitingCost_ -= cost_[i];
     --waiting_;
 }
 
-std::optional<double> TTimeLeft::Seconds(double elapsedSeconds) const
+std::optional<double> TTimeLeft::Seconds() const
 {
     if (waiting_ == 0)
         return 0.0;
     if (!(computedCost_ > 0.0))
         return std::nullopt;
-    const double left = elapsedSeconds * (waitingCost_ / computedCost_);
+    const double perCost = computedSeconds_ / computedCost_;
+    const double busy = static_cast<double>(std::min<std::size_t>(workers_, waiting_));
+    const double left = waitingCost_ * perCost / busy;
     return left > 0.0 ? left : 0.0;
 }

@@ -485,7 +485,7 @@ void TSeriesWindow::Start()
                             ReferenceBox->isChecked()};
     results_.assign(*SweepRunCount(sweep), nullptr);
     done_ = 0;
-    timeLeft_ = std::make_unique<TTimeLeft>(sweep);
+    timeLeft_ = std::make_unique<TTimeLeft>(sweep, DefaultWorkerCount());
     BeginTable(sweep);
     BeginMap();
     clock_.start();
@@ -690,7 +690,7 @@ void TSeriesWindow::ShowResult(std::size_t index, std::shared_ptr<const TStudyRe
         }
         ShowAllSlopes(SlopeChart, QCustomPlot::rpQueuedReplot);
     }
-    timeLeft_->Ended(index, RunComputed(result.Record.Outcome));
+    timeLeft_->Ended(index, RunComputed(result.Record.Outcome), result.Record.Seconds);
     results_[index] = std::move(shown);
     TableModel->ResultShown(index);
     ++done_;
@@ -757,7 +757,7 @@ void TSeriesWindow::ShowProgress()
     setWindowTitle(kTitle + QStringLiteral(" — ") + text);
     // Weighted by each run's cost, and paced only by runs that computed, so
     // that quick or refused runs ending first do not promise too much.
-    const std::optional<double> left = timeLeft_ ? timeLeft_->Seconds(clock_.elapsed() / 1000.0) : std::nullopt;
+    const std::optional<double> left = timeLeft_ ? timeLeft_->Seconds() : std::nullopt;
     if (done_ < total)
         text += left ? QStringLiteral(" · осталось ≈ ") + DurationText(*left, decimalSeparator_)
                      : QStringLiteral(" · оценка…");

@@ -76,11 +76,11 @@ TEST(ProgressLine, RunsEndedWithoutComputingGiveNoTimeUntilOneComputes)
     for (const TSweep& sweep : {refused, failed}) {
         TCapturedStderr captured;
         {
-            TProgressLine line(sweep, 0, 6, true);
-            line.Ended(0, false);
-            line.Ended(1, false);
-            line.Ended(2, false);
-            line.Ended(3, true);
+            TProgressLine line(sweep, 0, 6, 2, true);
+            line.Ended(0, false, 0.0);
+            line.Ended(1, false, 0.0);
+            line.Ended(2, false, 0.0);
+            line.Ended(3, true, 1.0);
         }
         const std::vector<std::string> displays = Displays(captured.Text());
         ASSERT_EQ(displays.size(), 5u);
