@@ -567,20 +567,19 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
         titles << QString::fromUtf8(column->Title);
     // Fixed widths: resizing to the contents would read every row at each result.
     const QFontMetrics metrics = Table->fontMetrics();
-    // Wide enough for the title and every value of the axis, up to the width
-    // of six digits with an exponent: a longer value is cut short, whole in its tooltip.
-    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
-    const auto inputWidth = [this, &metrics, figureWidth](const TSweepAxis& axis, const QString& title) {
-        int width = 0;
-        for (std::size_t i = 0; i < axis.Count && width < figureWidth; ++i)
+    // Wide enough for the title and every value of the axis.
+    const auto inputWidth = [this, &metrics](const TSweepAxis& axis, const QString& title) {
+        int width = metrics.horizontalAdvance(title) + 16;
+        for (std::size_t i = 0; i < axis.Count; ++i)
             width = std::max(width, metrics.horizontalAdvance(InputText(SweepValue(axis, i), decimalSeparatorUtf8_)) + 12);
-        return std::max(std::min(width, figureWidth), metrics.horizontalAdvance(title) + 16);
+        return width;
     };
     Table->setColumnWidth(cValue, inputWidth(axis_, valueTitle));
     if (secondAxis_)
         Table->setColumnWidth(cSecondValue, inputWidth(*secondAxis_, titles[1]));
     // Room for a short outcome, for six digits with an exponent, or the title.
     const int wordsWidth = metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12;
+    const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
     const int countWidth = metrics.horizontalAdvance(QStringLiteral("00000000")) + 16;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int column = TableModel->StatusColumn() + static_cast<int>(i);
