@@ -4,8 +4,10 @@
 // the window's thread went without serving a 10 ms timer ("max_stall_ms")
 // and the number of map replots ("replots") during the series; and the start
 // of a grid of 100,000 runs: how long Start and the first pass of the event
-// loop hold the window's thread ("start_ms"), and the longest stall in the
-// half second after it ("max_stall_ms"), the table and the map shown.
+// loop hold the window's thread ("start_ms"; "start_cpu_ms" the processor
+// time it spent itself, the rest it waited for a processor beside the
+// workers), and the longest stall in the half second after it
+// ("max_stall_ms"), the table and the map shown.
 
 #include "orbit/types.h"
 #include "window/series_map.h"
@@ -23,9 +25,19 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+// The processor time of the calling thread so far: what the window's thread
+// spends itself, apart from the time it waits for a processor.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
@@ -88,6 +100,7 @@ void BM_HundredThousandRowsStart(benchmark::State& state)
 {
     TOrbitInputs inputs{0.005, 2.0, 1.57, 0.0, true, pmHalfSumOfApsides};
     double start = 0.0;
+    double startCpu = 0.0;
     double stall = 0.0;
     for (auto _ : state) {
         TSeriesWindow window([&inputs](TSweepInput) { return inputs; }, QStringLiteral("."));
@@ -105,9 +118,11 @@ void BM_HundredThousandRowsStart(benchmark::State& state)
 
         QElapsedTimer held;
         held.start();
+        const double cpuBefore = ThreadCpuMilliseconds();
         window.Start();
         QApplication::processEvents();
         start = std::max(start, static_cast<double>(held.elapsed()));
+        startCpu = std::max(startCpu, ThreadCpuMilliseconds() - cpuBefore);
 
         QEventLoop loop;
         QElapsedTimer sinceTick;
@@ -124,6 +139,7 @@ void BM_HundredThousandRowsStart(benchmark::State& state)
         window.Stop();
     }
     state.counters["start_ms"] = start;
+    state.counters["start_cpu_ms"] = startCpu;
     state.counters["max_stall_ms"] = stall;
 }
 

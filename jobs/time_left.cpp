@@ -26,9 +26,13 @@ TTimeLeft::TTimeLeft(const TSweep& sweep, std::size_t first, std::size_t last, u
     : first_(first), workers_(std::max(workers, 1u))
 {
     const std::size_t runs = last > first ? last - first : 0;
+    // Without the step among the axes every run costs the same.
+    const bool stepVaries = std::any_of(sweep.Axes.begin(), sweep.Axes.end(),
+                                        [](const TSweepAxis& axis) { return axis.Input == TSweepInput::Step; });
+    const double baseCost = RunCost(sweep.Base.Step);
     cost_.reserve(runs);
     for (std::size_t i = 0; i < runs; ++i) {
-        cost_.push_back(RunCost(SweepRunInputs(sweep, first + i).Step));
+        cost_.push_back(stepVaries ? RunCost(SweepRunInputs(sweep, first + i).Step) : baseCost);
         waitingCost_ += cost_.back();
     }
     ended_.assign(runs, false);
