@@ -37,6 +37,7 @@ void TSeriesTableModel::Begin(const std::vector<TSweepAxis>& axes, const QString
     columns_ = TableSummaryColumns(SummaryOptionsOf(options));
     rows_ = results_.size();
     state_.assign(rows_, rsWaiting);
+    failure_.clear();
     endResetModel();
 }
 
@@ -57,14 +58,15 @@ void TSeriesTableModel::Stopped(std::size_t index)
     emit dataChanged(this->index(row, StatusColumn()), this->index(row, StatusColumn()));
 }
 
-void TSeriesTableModel::Ended()
+void TSeriesTableModel::Ended(const std::string& failure)
 {
+    failure_ = QString::fromStdString(failure);
     for (unsigned char& state : state_) {
         if (state == rsWaiting)
-            state = rsNotBegun;
+            state = failure.empty() ? rsNotBegun : rsKeptFromStart;
     }
     if (rows_ > 0)
-        emit dataChanged(index(0, StatusColumn()), index(static_cast<int>(rows_) - 1, StatusColumn()));
+        emit dataChanged(index(0, 0), index(static_cast<int>(rows_) - 1, columnCount() - 1));
 }
 
 int TSeriesTableModel::ColumnOf(TSummaryField field) const
@@ -108,9 +110,10 @@ QVariant TSeriesTableModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const auto row = static_cast<std::size_t>(index.row());
     const std::shared_ptr<const TStudyRecord>& result = results_[row];
-    if (role == Qt::BackgroundRole)
-        return result && result->Record.Outcome != TRunOutcome::Finished ? QVariant(QBrush(kFailedRowColour))
-                                                                         : QVariant();
+    if (role == Qt::BackgroundRole) {
+        const bool failed = result ? result->Record.Outcome != TRunOutcome::Finished : state_[row] == rsKeptFromStart;
+        return failed ? QVariant(QBrush(kFailedRowColour)) : QVariant();
+    }
     if (index.column() < StatusColumn()) {
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return QVariant();
@@ -135,6 +138,8 @@ QVariant TSeriesTableModel::data(const QModelIndex& index, int role) const
             return QString::fromStdString(OutcomeText(TRunOutcome::Stopped));
         case rsNotBegun:
             return QString::fromStdString(NotBegunText());
+        case rsKeptFromStart:
+            return failure_;
         }
         return QVariant();
     }

@@ -38,8 +38,9 @@ public:
     void ResultShown(std::size_t index);
     // Run `index` was cut short by a stop.
     void Stopped(std::size_t index);
-    // The series has ended: the runs that still wait never began.
-    void Ended();
+    // The series has ended: the runs that still wait never began, or, with
+    // `failure` (how they ended) not empty, a failure kept them from it.
+    void Ended(const std::string& failure = std::string());
 
     // The summary columns shown, after the values varied.
     const std::vector<const TSummaryColumn*>& Columns() const { return columns_; }
@@ -56,7 +57,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    enum TRowState : unsigned char { rsWaiting, rsStopped, rsNotBegun };
+    enum TRowState : unsigned char { rsWaiting, rsStopped, rsNotBegun, rsKeptFromStart };
 
     QVariant SummaryData(std::size_t row, const TSummaryColumn& column, int role) const;
 
@@ -67,5 +68,6 @@ private:
     QStringList titles_;
     std::vector<const TSummaryColumn*> columns_;
     std::vector<unsigned char> state_; // of each run without a result
+    QString failure_;                  // what kept the runs from their start
     std::size_t rows_ = 0;
 };

@@ -729,11 +729,15 @@ void TSeriesWindow::EndSeries(const std::string& failure)
 {
     const bool stopped = done_ < results_.size();
     series_.reset();
-    TableModel->Ended();
+    // A run that a failure kept from its start (no thread to be made, say) says so on a red row.
+    TableModel->Ended(failure.empty() ? std::string() : OutcomeText(TRunOutcome::Faulted, failure));
     const QString count = QStringLiteral("%1 из %2").arg(done_).arg(results_.size());
     const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1).replace(QLatin1Char('.'), decimalSeparator_);
-    Progress->setFormat(stopped ? count + QStringLiteral(" · прервано")
-                                : count + QStringLiteral(" · готово за ") + seconds + QStringLiteral(" с"));
+    if (!failure.empty())
+        Progress->setFormat(count + QStringLiteral(" · сбой"));
+    else
+        Progress->setFormat(stopped ? count + QStringLiteral(" · прервано")
+                                    : count + QStringLiteral(" · готово за ") + seconds + QStringLiteral(" с"));
     const bool stopHadFocus = StopButton->hasFocus();
     SetEntriesEnabled(true);
     StopButton->setEnabled(false);

@@ -539,8 +539,9 @@ void TSeriesTest::accuracyColumnsAndErrorBars_data()
 }
 
 // With both boxes ticked the saved table is kestrova-run's summary with the
-// estimate and the reference, byte for byte; the two columns show its
-// largest error and deviation, and each slope has a bar of its error's slope.
+// estimate and the reference, byte for byte; the columns show its largest
+// error and deviation, the deviation's median and the note, and each slope
+// has a bar of its error's slope.
 void TSeriesTest::accuracyColumnsAndErrorBars()
 {
     QFETCH(QString, modeButton);
@@ -564,25 +565,39 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
                                0));
 
     const bool halfSum = modeButton == "RadioButton3";
-    const int columns = f.Window.Table->model()->columnCount();
-    QCOMPARE(ColumnTitle(f.Window.Table, columns - 2),
-             halfSum ? QStringLiteral("сглаж. погрешность, м") : QStringLiteral("погрешность, м"));
-    QCOMPARE(ColumnTitle(f.Window.Table, columns - 1),
-             halfSum ? QStringLiteral("сглаж. от физики, м") : QStringLiteral("от физики, м"));
+    QStringList titles;
+    for (int column = 0; column < f.Window.Table->model()->columnCount(); ++column)
+        titles << ColumnTitle(f.Window.Table, column);
+    const int errorColumn = titles.indexOf(halfSum ? QStringLiteral("сглаж. погрешность, м") : QStringLiteral("погрешность, м"));
+    const int deviationColumn = titles.indexOf(halfSum ? QStringLiteral("сглаж. от физики, м") : QStringLiteral("от физики, м"));
+    const int medianColumn =
+        titles.indexOf(halfSum ? QStringLiteral("сглаж. от физики, медиана, м") : QStringLiteral("от физики, медиана, м"));
+    const int noteColumn = titles.indexOf(QStringLiteral("примечание"));
+    QVERIFY(errorColumn > 0 && deviationColumn > 0 && medianColumn > 0 && noteColumn > 0);
     QCOMPARE(f.Window.SlopeErrorBars->dataCount(), 3);
+    int noted = 0;
     for (int row = 0; row < 3; ++row) {
         const TAccuracySummary& figures = f.Window.Results()[row]->Accuracy;
         const double error = *(halfSum ? figures.SmoothedErrorMax : figures.ErrorMax);
         const double deviation = *(halfSum ? figures.SmoothedReferenceMaxDeviation : figures.ReferenceMaxDeviation);
+        const double median =
+            *(halfSum ? figures.SmoothedReferenceMedianDeviation : figures.ReferenceMedianDeviation);
         const double slope = *(halfSum ? figures.SmoothedErrorSlope : figures.ErrorSlope);
         // Every digit in the tooltip, as in the saved table.
-        QCOMPARE(CellText(f.Window.Table, row, columns - 2, Qt::ToolTipRole),
-                 QString::fromStdString(ShortestNumberText(error, ".")));
-        QCOMPARE(CellText(f.Window.Table, row, columns - 1, Qt::ToolTipRole),
+        QCOMPARE(CellText(f.Window.Table, row, errorColumn, Qt::ToolTipRole), QString::fromStdString(ShortestNumberText(error, ".")));
+        QCOMPARE(CellText(f.Window.Table, row, deviationColumn, Qt::ToolTipRole),
                  QString::fromStdString(ShortestNumberText(deviation, ".")));
+        QCOMPARE(CellText(f.Window.Table, row, medianColumn, Qt::ToolTipRole),
+                 QString::fromStdString(ShortestNumberText(median, ".")));
+        // The note in full, also in the tooltip of a narrow column.
+        QCOMPARE(CellText(f.Window.Table, row, noteColumn), QString::fromStdString(figures.Note));
+        QCOMPARE(CellText(f.Window.Table, row, noteColumn, Qt::ToolTipRole), QString::fromStdString(figures.Note));
+        noted += figures.Note.empty() ? 0 : 1;
         QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorPlus, std::fabs(slope));
         QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorMinus, std::fabs(slope));
     }
+    // Near phi0 = 3 the reference's apsides go unpaired: a half-sum run there has a note.
+    QVERIFY(!halfSum || noted > 0);
 }
 
 // With a stub for its inputs and no form: the stub is asked once a start,
@@ -700,6 +715,13 @@ void TSeriesTest::tableModelRows()
     QCOMPARE(text(0, status), QString::fromStdString(NotBegunText()));
     QCOMPARE(text(3, status), QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
     QCOMPARE(text(1, status), QStringLiteral("готово"));
+
+    // A failure that kept the waiting runs from their start: its words on a red row.
+    model.Begin({{TSweepInput::Angle, 0.0, 1.5, 4}}, {QStringLiteral("угол")}, TStudyOptions{});
+    model.Ended("сбой: нет потока");
+    QCOMPARE(text(1, status), QStringLiteral("готово"));
+    QCOMPARE(text(0, status), QStringLiteral("сбой: нет потока"));
+    QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 150, 150));
 }
 
 QTEST_MAIN(TSeriesTest)
