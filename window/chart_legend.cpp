@@ -17,7 +17,7 @@ const QColor kHiddenEntryText(128, 128, 128);
 constexpr double kTight = 0.0001;
 
 // The properties of a curve, grouped as a line of the heading shows them.
-enum TGroup { gMode, gNumbers, gDrift, gSmoothed, gKind, gWithError, gWithReference, gGroups };
+enum TGroup { gMode, gNumbers, gDrift, gSmoothed, gKind, gWith, gGroups };
 
 struct TProperty {
     TGroup Group;
@@ -37,11 +37,23 @@ QString KindText(TLegendKind kind)
     return QString();
 }
 
+// What a kept curve was kept with, said after the curve's own name.
+QString WithText(const TLegendCurve& curve)
+{
+    if (curve.WithError && curve.WithReference)
+        return QStringLiteral("с погрешностью и эталоном");
+    if (curve.WithError)
+        return QStringLiteral("с погрешностью");
+    if (curve.WithReference)
+        return QStringLiteral("с эталоном");
+    return QString();
+}
+
 std::vector<TProperty> Properties(const TLegendCurve& curve, const QString& decimalSeparator)
 {
     const std::string separator = decimalSeparator.toStdString();
     const auto number = [&separator](double value) {
-        return QString::fromStdString(ShortestNumberText(value, separator));
+        return QString::fromStdString(InputValueText(value, separator));
     };
     return {
         {gMode, ModeShortName(curve.Inputs.Mode)},
@@ -52,19 +64,19 @@ std::vector<TProperty> Properties(const TLegendCurve& curve, const QString& deci
         {gDrift, curve.Inputs.DriftOn ? QStringLiteral("снос вкл.") : QStringLiteral("снос выкл.")},
         {gSmoothed, curve.Smoothed ? QStringLiteral("сглажено") : QString()},
         {gKind, KindText(curve.Kind)},
-        {gWithError, curve.WithError ? QStringLiteral("± погрешность") : QString()},
-        {gWithReference, curve.WithReference ? QStringLiteral("эталон") : QString()},
+        {gWith, WithText(curve)},
     };
 }
 
 // The non-empty texts of `properties` at `shared` places equal to `wanted`,
-// a group to a part, the parts joined by `partSeparator`.
+// a group to a part, the parts joined by `partSeparator`; none of group
+// `left` when one is given.
 QString Joined(const std::vector<TProperty>& properties, const std::vector<bool>& shared, bool wanted,
-               const QString& partSeparator)
+               const QString& partSeparator, int left = gGroups)
 {
     std::array<QStringList, gGroups> groups;
     for (std::size_t i = 0; i < properties.size(); ++i)
-        if (shared[i] == wanted && !properties[i].Text.isEmpty())
+        if (shared[i] == wanted && !properties[i].Text.isEmpty() && properties[i].Group != left)
             groups[properties[i].Group] << properties[i].Text;
     QStringList parts;
     for (const QStringList& group : groups)
@@ -152,14 +164,20 @@ TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& d
 
     text.Heading = Joined(properties.front(), shared, true, QStringLiteral("\n"));
     int keptNumber = 0;
+    const std::size_t with = count - 1; // the place of gWith
     for (std::size_t c = 0; c < curves.size(); ++c) {
-        const QString own = Joined(properties[c], shared, false, QStringLiteral("; "));
+        const QString own = Joined(properties[c], shared, false, QStringLiteral("; "), gWith);
         if (!curves[c].Live)
             ++keptNumber;
+        QString entry;
         if (curves[c].Live)
-            text.Entries << (own.isEmpty() ? QStringLiteral("расчёт") : QStringLiteral("расчёт: ") + own);
+            entry = own.isEmpty() ? QStringLiteral("расчёт") : QStringLiteral("расчёт: ") + own;
         else
-            text.Entries << (own.isEmpty() ? QStringLiteral("кривая %1").arg(keptNumber) : own);
+            entry = own.isEmpty() ? QStringLiteral("кривая %1").arg(keptNumber) : own;
+        // The curve first, then what it was kept with.
+        if (!shared[with] && !properties[c][with].Text.isEmpty())
+            entry += QLatin1Char(' ') + properties[c][with].Text;
+        text.Entries << entry;
     }
     return text;
 }

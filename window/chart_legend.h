@@ -37,10 +37,11 @@ struct TLegendText {
     QStringList Entries; // one per curve: the properties where curves differ
 };
 
-// Mode; e, dt, φ0 and ΔV in their shortest exact form with
+// Mode; e, dt, φ0 and ΔV to at most 6 significant digits with
 // `decimalSeparator`; drift; "сглажено"; what a band or reference is
-// ("погрешность шага", "эталон (физика)") and what a kept curve was kept
-// with ("± погрешность", "эталон"). A property every curve has alike
+// ("погрешность шага", "эталон (физика)"); and, after the curve's own
+// name, what a kept curve was kept with ("с погрешностью и эталоном",
+// "с погрешностью", "с эталоном"). A property every curve has alike
 // goes to the heading, the others to each entry. A live curve's entry
 // starts with "расчёт"; a kept one alike in everything to another is named
 // by its number among the kept curves, "кривая 2".

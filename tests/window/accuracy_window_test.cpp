@@ -279,10 +279,12 @@ void TestAccuracyWindow::legendNamesTheBandAndTheReference()
         {TLegendCurve{form.Series1->Graph(), inputs, false, true},
          TLegendCurve{form.AccuracyLayers->Band().Lower, inputs, false, true, TLegendKind::ErrorBand},
          TLegendCurve{form.AccuracyLayers->Reference(), inputs, false, true, TLegendKind::Reference},
-         TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, true, true}},
+         TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, true, true},
+         TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, false, true}},
         QStringLiteral("."));
     QCOMPARE(live.Entries, (QStringList{"расчёт: φ0=1.57", "расчёт: φ0=1.57; погрешность шага",
-                                        "расчёт: φ0=1.57; эталон (физика)", "φ0=0; ± погрешность; эталон"}));
+                                        "расчёт: φ0=1.57; эталон (физика)", "φ0=0 с погрешностью и эталоном",
+                                        "φ0=0 с эталоном"}));
 
     form.StepErrorAction->trigger();
     form.ReferenceAction->trigger();

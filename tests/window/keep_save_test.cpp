@@ -208,6 +208,7 @@ private slots:
     void coloursAvoidTheLiveSeries();
     void legendOnlyWhileCurvesAreKept();
     void ninthDropsTheOldest();
+    void sameCurveIsKeptOnce();
     void keptCurveIsACopy();
     void legendClickHidesAndShows();
     void axesScaleToShownCurves();
@@ -246,7 +247,7 @@ void TestKeepSave::curveName_data()
     radius.Eccentricity = 0.1 + 0.2; // shortest exact digits, not a rounded display
     radius.VelocityIncrement = -2.5;
     QTest::newRow("radius, drift off") << radius << false << ","
-                                       << "полуось минус апсиды; e=0,30000000000000004 dt=2 φ0=1,57 ΔV=-2,5; снос выкл.";
+                                       << "полуось минус апсиды; e=0,3 dt=2 φ0=1,57 ΔV=-2,5; снос выкл.";
     TOrbitInputs axis = DefaultInputs(pmAxisMinusHalfSum);
     axis.Step = 1e-5;
     QTest::newRow("axis minus half-sum, exponent") << axis << false << ","
@@ -274,12 +275,42 @@ void TestKeepSave::coloursAvoidTheLiveSeries()
         // A thin line stays visible on the light panel, top to bottom.
         QVERIFY2(ContrastRatio(colour, kPanelTop) >= 2.5 && ContrastRatio(colour, kPanelBottom) >= 2.5,
                  qPrintable(colour.name()));
-        for (int j = 0; j < i; ++j)
-            QVERIFY2(!Near(colour, colours[j], 30), qPrintable(colour.name() + " " + colours[j].name()));
+        // Nor the reference's dark orange.
+        QVERIFY2(hue < 0 || HueDistance(hue, HueOf(ReferencePen().color())) > 40, qPrintable(colour.name()));
+        // Two places share neither a near colour nor its pattern.
         const QPen pen = KeptCurvePen(i);
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!Near(colour, colours[j], 30) || pen.style() != KeptCurvePen(j).style(),
+                     qPrintable(colour.name() + " " + colours[j].name()));
+        // Among the solid ones, no two near colours at all.
+        for (int j = 0; j < i && i < 4; ++j)
+            QVERIFY2(!Near(colour, colours[j], 60), qPrintable(colour.name() + " " + colours[j].name()));
         QCOMPARE(pen.color(), colour);
         QCOMPARE(pen.widthF(), 1.5); // the live series are 2 px
     }
+}
+
+// Keeping a curve like one kept already says so and keeps nothing; one
+// that differs in its inputs, its points or what it is kept with is kept.
+void TestKeepSave::sameCurveIsKeptOnce()
+{
+    TKeepFixture c;
+    const std::vector<TChartPoint> points = ChartPoints(kRun);
+    QCOMPARE(c.Kept->Keep(DefaultInputs(), false, points), QString());
+    const QString notice = c.Kept->Keep(DefaultInputs(), false, points);
+    QCOMPARE(notice, QStringLiteral("Эта кривая уже оставлена: «полусумма; e=0,005 dt=2 φ0=1,57 ΔV=0; снос вкл.»"));
+    QCOMPARE(int(c.Kept->Curves().size()), 1);
+    QCOMPARE(c.Chart.legend->itemCount(), 1);
+
+    TOrbitInputs other = DefaultInputs();
+    other.StartAngle = 0.0;
+    std::vector<TChartPoint> moved = points;
+    moved.back().Y += 1.0;
+    QCOMPARE(c.Kept->Keep(other, false, points), QString());
+    QCOMPARE(c.Kept->Keep(DefaultInputs(), true, points), QString());
+    QCOMPARE(c.Kept->Keep(DefaultInputs(), false, moved), QString());
+    QCOMPARE(c.Kept->Keep(DefaultInputs(), false, points, TKeptAccuracy{points, std::nullopt}), QString());
+    QCOMPARE(int(c.Kept->Curves().size()), 5);
 }
 
 void TestKeepSave::legendOnlyWhileCurvesAreKept()
@@ -315,14 +346,15 @@ void TestKeepSave::ninthDropsTheOldest()
     QCOMPARE(c.Chart.graphCount(), 2 + TKeptCurves::Capacity);
     QCOMPARE(c.Chart.legend->itemCount(), TKeptCurves::Capacity);
     // Steps 2 to 9 remain, oldest first, in the legend's order too; the new
-    // one takes the freed colour, so no two share one.
-    QList<QColor> colours;
+    // one takes the freed place, so no two share a colour and its pattern.
+    QList<QPair<QColor, Qt::PenStyle>> colours;
     for (int i = 0; i < TKeptCurves::Capacity; ++i) {
         const TKeptCurve& curve = c.Kept->Curves()[i];
         QCOMPARE(curve.Inputs.Step, double(i + 2));
         QCOMPARE(qobject_cast<QCPPlottableLegendItem*>(c.Chart.legend->item(i))->plottable(), curve.Graph);
-        QVERIFY(!colours.contains(curve.Graph->pen().color()));
-        colours << curve.Graph->pen().color();
+        const QPair<QColor, Qt::PenStyle> look(curve.Graph->pen().color(), curve.Graph->pen().style());
+        QVERIFY(!colours.contains(look));
+        colours << look;
     }
     QVERIFY(c.Kept->Curves().back().Smoothed);
     QCOMPARE(PointsOf(c.Kept->Curves().back().Graph), kHigher);
