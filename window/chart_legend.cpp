@@ -4,6 +4,7 @@
 #include "window/kept_curves.h"
 
 #include <QFontMetrics>
+#include <QResizeEvent>
 #include <QPen>
 
 #include <algorithm>
@@ -210,7 +211,42 @@ TChartLegend::TChartLegend(QCustomPlot* chart, const QString& decimalSeparator)
     side_->setRowSpacing(0);
     // Clear of the panel's edges, as the axis labels are.
     side_->setMargins(QMargins(0, 6, 6, 6));
-    PlaceBeside(false);
+    PlaceAt(TLegendPlace::None, 0);
+    // Fit chooses again as the chart is resized.
+    chart_->installEventFilter(this);
+}
+
+bool TChartLegend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == chart_ && event->type() == QEvent::Resize && listed_ && place_ == TLegendPlace::Fit)
+        Arrange(static_cast<QResizeEvent*>(event)->size().width());
+    return false;
+}
+
+void TChartLegend::SetPlace(TLegendPlace place)
+{
+    place_ = place;
+    Arrange();
+}
+
+TLegendPlace TChartLegend::Arrange(int width)
+{
+    if (width <= 0)
+        width = chart_->width();
+    if (!listed_ || place_ == TLegendPlace::None) {
+        PlaceAt(TLegendPlace::None, width);
+        return TLegendPlace::None;
+    }
+    TLegendPlace place = place_;
+    if (place == TLegendPlace::Fit) {
+        // Measured in one column, as it stands beside the plot.
+        PlaceAt(TLegendPlace::Right, width);
+        const QMargins axes = chart_->axisRect()->margins();
+        const int plotWidth = width - side_->minimumOuterSizeHint().width() - axes.left() - axes.right();
+        place = plotWidth < FitShare * width ? TLegendPlace::Below : TLegendPlace::Right;
+    }
+    PlaceAt(place, width);
+    return place;
 }
 
 void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
@@ -218,23 +254,24 @@ void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
     QCPLegend* legend = chart_->legend;
     legend->clearItems();
     // The live curves alone need no legend; a kept curve, a band or a reference does.
-    const bool listed = std::any_of(curves.begin(), curves.end(),
-                                    [](const TLegendCurve& c) { return !c.Live || c.Kind != TLegendKind::Curve; });
-    if (!listed) {
+    listed_ = std::any_of(curves.begin(), curves.end(),
+                          [](const TLegendCurve& c) { return !c.Live || c.Kind != TLegendKind::Curve; });
+    if (!listed_) {
+        headingText_.clear();
         heading_->setText(QString());
-        PlaceBeside(false);
+        Arrange();
         return;
     }
     const TLegendText text = LegendText(curves, decimalSeparator_);
-    heading_->setText(text.Heading);
+    headingText_ = text.Heading;
     for (std::size_t i = 0; i < curves.size(); ++i) {
         legend->addItem(new TLegendEntry(legend, curves[i].Graph, text.Entries[int(i)]));
         MarkShown(curves[i].Graph);
     }
-    PlaceBeside(true);
+    Arrange();
 }
 
-QString TChartLegend::Heading() const { return heading_->text(); }
+QString TChartLegend::Heading() const { return headingText_; }
 
 QRect TChartLegend::OuterRect() const { return side_->outerRect(); }
 
@@ -244,25 +281,58 @@ void TChartLegend::MarkShown(QCPGraph* graph)
         entry->setTextColor(graph->visible() ? chart_->legend->textColor() : kHiddenEntryText);
 }
 
-// Beside, the heading and legend take a column right of the plotting area;
-// away, they wait hidden in the area's inset, which gives them no room, and
-// the plotting area fills the chart again.
-void TChartLegend::PlaceBeside(bool beside)
+// Right, the heading and legend take a column right of the plotting area;
+// below, a row under it, the heading on one line and the entries in as many
+// columns as the width holds; in a corner they lie over the plotting area
+// in its inset; away, they wait hidden in the inset, which gives them no
+// room, and the plotting area fills the chart again.
+void TChartLegend::PlaceAt(TLegendPlace place, int width)
 {
-    QCPLayoutGrid* plot = chart_->plotLayout();
-    const bool isBeside = plot->columnCount() > 1 && plot->element(0, 1) == side_;
-    chart_->legend->setVisible(beside);
-    side_->setVisible(beside);
-    heading_->setVisible(beside);
-    if (beside == isBeside && side_->layout())
-        return;
+    QCPLegend* legend = chart_->legend;
+    const bool shown = place != TLegendPlace::None && place != TLegendPlace::Fit;
+    legend->setVisible(shown);
+    side_->setVisible(shown);
+    heading_->setVisible(shown);
+    placed_ = shown ? place : TLegendPlace::None;
+
+    const bool below = place == TLegendPlace::Below;
+    heading_->setText(below ? QString(headingText_).replace(QLatin1Char('\n'), QStringLiteral("; ")) : headingText_);
+    int columns = 1;
+    if (below) {
+        int widest = 1;
+        for (int i = 0; i < legend->itemCount(); ++i)
+            widest = std::max(widest, legend->item(i)->minimumOuterSizeHint().width());
+        const int room = width - side_->margins().left() - side_->margins().right() - legend->margins().left() -
+                         legend->margins().right();
+        const int spacing = legend->columnSpacing();
+        columns = std::clamp((room + spacing) / (widest + spacing), 1, std::max(1, legend->itemCount()));
+    }
+    legend->setWrap(below ? columns : 0);
+    legend->setFillOrder(below ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst, true);
+
     if (side_->layout())
         side_->layout()->take(side_);
-    if (beside) {
+    QCPLayoutGrid* plot = chart_->plotLayout();
+    plot->simplify();
+    switch (placed_) {
+    case TLegendPlace::Right:
         plot->addElement(0, 1, side_);
         plot->setColumnStretchFactor(1, kTight);
-    } else {
-        plot->simplify();
-        chart_->axisRect()->insetLayout()->addElement(side_, Qt::AlignRight | Qt::AlignTop);
+        break;
+    case TLegendPlace::Below:
+        plot->addElement(1, 0, side_);
+        plot->setRowStretchFactor(1, kTight);
+        break;
+    default: {
+        Qt::Alignment corner = Qt::AlignRight | Qt::AlignTop;
+        if (placed_ == TLegendPlace::TopLeft)
+            corner = Qt::AlignLeft | Qt::AlignTop;
+        else if (placed_ == TLegendPlace::BottomLeft)
+            corner = Qt::AlignLeft | Qt::AlignBottom;
+        else if (placed_ == TLegendPlace::BottomRight)
+            corner = Qt::AlignRight | Qt::AlignBottom;
+        chart_->axisRect()->insetLayout()->addElement(side_, corner);
+        break;
+    }
     }
 }

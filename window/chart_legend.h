@@ -47,17 +47,36 @@ struct TLegendText {
 // by its number among the kept curves, "кривая 2".
 TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& decimalSeparator);
 
+// Where the legend goes: Fit puts it right of the plotting area unless
+// that would leave the area under FitShare of the chart's width, and below
+// it in columns otherwise; the corners are inside the plotting area.
+enum class TLegendPlace { Fit, Right, Below, TopLeft, TopRight, BottomLeft, BottomRight, None };
+
 // The legend of `chart`, which it lives on as a child.
 class TChartLegend : public QObject {
     Q_OBJECT
 
 public:
+    // The least share of the chart's width Fit leaves the plotting area beside the legend.
+    static constexpr double FitShare = 0.6;
+
     TChartLegend(QCustomPlot* chart, const QString& decimalSeparator);
 
-    // Lists `curves` when any of them is not live, beside the plotting
-    // area; otherwise takes the legend away. A hidden curve's entry is
-    // grey. The caller repaints.
+    // Lists `curves` when any of them is not live, where Place says;
+    // otherwise takes the legend away. A hidden curve's entry is grey. The
+    // caller repaints.
     void Show(const std::vector<TLegendCurve>& curves);
+
+    // Where the legend goes while it lists curves; Fit at first. The caller repaints.
+    void SetPlace(TLegendPlace place);
+    TLegendPlace Place() const { return place_; }
+
+    // Lays the legend out for a chart `width` pixels wide, as Place says;
+    // the chart's own width when 0. What Fit chose: Right or Below.
+    TLegendPlace Arrange(int width = 0);
+
+    // Where the legend lies now: Right, Below, a corner, or None while away.
+    TLegendPlace Placed() const { return placed_; }
 
     // The heading's text; empty while the legend is away.
     QString Heading() const;
@@ -68,10 +87,17 @@ public:
     // Greys or blackens the entry of `graph` as it is hidden or shown.
     void MarkShown(QCPGraph* graph);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void PlaceBeside(bool beside);
+    void PlaceAt(TLegendPlace place, int width);
 
     QCustomPlot* chart_;
+    TLegendPlace place_ = TLegendPlace::Fit;
+    TLegendPlace placed_ = TLegendPlace::None;
+    bool listed_ = false;
+    QString headingText_;
     QString decimalSeparator_;
     QPointer<QCPLayoutGrid> side_; // the heading over the legend
     QCPTextElement* heading_;

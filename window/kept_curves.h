@@ -91,6 +91,7 @@ public:
 
     // The legend, for where it is laid out and what its heading says.
     const TChartLegend& Legend() const { return *legend_; }
+    TChartLegend& Legend() { return *legend_; }
 
     // Keeps a copy of `points` as a new curve of the run `inputs`, after the
     // others. With Capacity curves kept already, the oldest goes first: the

@@ -78,6 +78,7 @@ private slots:
     void legendText();
     void legendBesideThePlot();
     void liveChartUnchanged();
+    void legendBelowWhenBesideIsTooWide();
     void clickOnALiveEntry();
     void otherFamilyOnTheRightAxis();
     void dashedKeptLineStaysDashed();
@@ -156,6 +157,44 @@ void TestLegendAxes::legendBesideThePlot()
     QCOMPARE(ChartPicture(&f.Chart).size(), QSize(777, 425));
 }
 
+// Eight curves in mixed modes at the window's width: beside, the legend
+// would leave the plot under 60 % of the chart, so it goes below in
+// columns; twice as wide, it fits beside. Either way the plot keeps 60 %.
+void TestLegendAxes::legendBelowWhenBesideIsTooWide()
+{
+    TChartFixture f;
+    f.Live(Inputs(0.005, 1.57, pmAxisMinusHalfSum));
+    for (int i = 0; i < TKeptCurves::Capacity; ++i)
+        f.Keep(Inputs(0.005 + 0.001 * i, 1.0 + 0.123457 * i, i % 2 ? pmAxisMinusRadius : pmHalfSumOfApsides));
+    ShowAllPoints(&f.Chart);
+    TChartLegend& legend = f.Kept->Legend();
+    const struct {
+        int width;
+        TLegendPlace placed;
+    } cases[] = {{777, TLegendPlace::Below}, {1800, TLegendPlace::Right}};
+    for (const auto& c : cases) {
+        f.Chart.resize(c.width, 425);
+        f.Chart.replot();
+        QCOMPARE(int(legend.Placed()), int(c.placed));
+        const QRect plot = f.Chart.axisRect()->rect();
+        QVERIFY2(plot.width() >= TChartLegend::FitShare * c.width, qPrintable(QString::number(plot.width())));
+        QVERIFY(!legend.OuterRect().intersects(f.Chart.axisRect()->outerRect()));
+        QVERIFY(QRect(0, 0, c.width, 425).contains(legend.OuterRect()));
+        if (c.placed == TLegendPlace::Below) {
+            QVERIFY(legend.OuterRect().top() >= f.Chart.axisRect()->outerRect().bottom());
+            QVERIFY(f.Chart.legend->columnCount() > 1);
+            QVERIFY(!legend.Heading().isEmpty());
+        }
+    }
+    // A place chosen holds at any width.
+    legend.SetPlace(TLegendPlace::Right);
+    f.Chart.resize(777, 425);
+    QCOMPARE(int(legend.Placed()), int(TLegendPlace::Right));
+    legend.SetPlace(TLegendPlace::None);
+    QVERIFY(!f.Chart.legend->visible());
+    QCOMPARE(f.Chart.plotLayout()->elementCount(), 1);
+}
+
 // Without kept curves the chart is what it was before any was kept.
 void TestLegendAxes::liveChartUnchanged()
 {
@@ -167,7 +206,8 @@ void TestLegendAxes::liveChartUnchanged()
 
     f.Keep(Inputs(0.01, 1.57, pmAxisMinusRadius));
     ShowAllPoints(&f.Chart);
-    QVERIFY(f.Chart.axisRect()->outerRect().width() < plotBefore.width());
+    const QRect plotBeside = f.Chart.axisRect()->outerRect();
+    QVERIFY(plotBeside.width() < plotBefore.width() || plotBeside.height() < plotBefore.height());
     f.Kept->RemoveAll();
     ShowAllPoints(&f.Chart);
 
@@ -233,7 +273,7 @@ void TestLegendAxes::dashedKeptLineStaysDashed()
 {
     TChartFixture f;
     QCPGraph* graph = AddChartLine(&f.Chart, Qt::black);
-    graph->setPen(KeptCurvePen(TKeptCurves::Capacity - 1));
+    graph->setPen(KeptCurvePen(TKeptCurves::Capacity / 2)); // black, dashed
     for (int i = 0; i <= 2000; ++i)
         graph->addData(i * 0.01, 1.1); // off the grid's lines
     f.Chart.xAxis->setRange(0, 20);
