@@ -4,10 +4,10 @@
 #include "window/kept_curves.h"
 
 #include <QFontMetrics>
-#include <QResizeEvent>
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 
@@ -198,6 +198,8 @@ TChartLegend::TChartLegend(QCustomPlot* chart, const QString& decimalSeparator)
     heading_ = new QCPTextElement(chart_, QString(), headingFont);
     heading_->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
     heading_->setLayer(legend->layer());
+    entryFont_ = legend->font();
+    headingFont_ = headingFont;
 
     // The legend leaves the plotting area's inset for a column of its own.
     chart_->axisRect()->insetLayout()->take(legend);
@@ -206,21 +208,26 @@ TChartLegend::TChartLegend(QCustomPlot* chart, const QString& decimalSeparator)
     side_->addElement(1, 0, legend);
     // What is left below the legend, so that its box is only as tall as its entries.
     side_->addElement(2, 0, new QCPLayoutElement(chart_));
+    // Below the plot, what is left right of the legend, so that its box is
+    // only as wide as its columns.
+    // Every cell holds an element: QCustomPlot's layouts do not take empty cells everywhere.
+    for (int row = 0; row < 3; ++row) {
+        besideBoxes_[row] = new QCPLayoutElement(chart_);
+        side_->addElement(row, 1, besideBoxes_[row]);
+    }
+    side_->setColumnStretchFactor(0, kTight);
     side_->setRowStretchFactor(0, kTight);
     side_->setRowStretchFactor(1, kTight);
     side_->setRowSpacing(0);
     // Clear of the panel's edges, as the axis labels are.
     side_->setMargins(QMargins(0, 6, 6, 6));
     PlaceAt(TLegendPlace::None, 0);
-    // Fit chooses again as the chart is resized.
-    chart_->installEventFilter(this);
-}
-
-bool TChartLegend::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == chart_ && event->type() == QEvent::Resize && listed_ && place_ == TLegendPlace::Fit)
-        Arrange(static_cast<QResizeEvent*>(event)->size().width());
-    return false;
+    // Fit chooses again at every replot: the axes' labels, whose width it
+    // weighs, change with the view, and the chart's width with a resize.
+    connect(chart_, &QCustomPlot::beforeReplot, this, [this] {
+        if (listed_ && place_ == TLegendPlace::Fit)
+            Arrange();
+    });
 }
 
 void TChartLegend::SetPlace(TLegendPlace place)
@@ -239,10 +246,15 @@ TLegendPlace TChartLegend::Arrange(int width)
     }
     TLegendPlace place = place_;
     if (place == TLegendPlace::Fit) {
-        // Measured in one column, as it stands beside the plot.
+        // Laid out beside, at the width asked for, as a replot would lay it out.
         PlaceAt(TLegendPlace::Right, width);
-        const QMargins axes = chart_->axisRect()->margins();
-        const int plotWidth = width - side_->minimumOuterSizeHint().width() - axes.left() - axes.right();
+        QCPLayoutGrid* plot = chart_->plotLayout();
+        const QRect shown = plot->outerRect();
+        plot->setOuterRect(QRect(0, 0, width, std::max(1, chart_->height())));
+        for (const auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+            plot->update(phase);
+        const int plotWidth = chart_->axisRect()->rect().width();
+        plot->setOuterRect(shown);
         place = plotWidth < FitShare * width ? TLegendPlace::Below : TLegendPlace::Right;
     }
     PlaceAt(place, width);
@@ -269,6 +281,21 @@ void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
         MarkShown(curves[i].Graph);
     }
     Arrange();
+}
+
+void TChartLegend::ScaleFonts(double scale)
+{
+    const auto scaled = [scale](QFont font) {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * scale))));
+        else
+            font.setPointSizeF(font.pointSizeF() * scale);
+        return font;
+    };
+    chart_->legend->setFont(scaled(entryFont_));
+    for (int i = 0; i < chart_->legend->itemCount(); ++i)
+        chart_->legend->item(i)->setFont(scaled(entryFont_));
+    heading_->setFont(scaled(headingFont_));
 }
 
 QString TChartLegend::Heading() const { return headingText_; }
@@ -307,6 +334,11 @@ void TChartLegend::PlaceAt(TLegendPlace place, int width)
         const int spacing = legend->columnSpacing();
         columns = std::clamp((room + spacing) / (widest + spacing), 1, std::max(1, legend->itemCount()));
     }
+    for (QCPLayoutElement* box : besideBoxes_) {
+        box->setMinimumSize(0, 0);
+        box->setMaximumSize(below ? QWIDGETSIZE_MAX : 0, QWIDGETSIZE_MAX);
+    }
+    side_->setColumnStretchFactor(1, below ? 1.0 : kTight);
     legend->setWrap(below ? columns : 0);
     legend->setFillOrder(below ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst, true);
 

@@ -7,12 +7,15 @@
 // curves is drawn it is gone and the chart looks as it does without one.
 
 #include "orbit/types.h"
+#include "window/picture_layout.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -47,11 +50,6 @@ struct TLegendText {
 // by its number among the kept curves, "кривая 2".
 TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& decimalSeparator);
 
-// Where the legend goes: Fit puts it right of the plotting area unless
-// that would leave the area under FitShare of the chart's width, and below
-// it in columns otherwise; the corners are inside the plotting area.
-enum class TLegendPlace { Fit, Right, Below, TopLeft, TopRight, BottomLeft, BottomRight, None };
-
 // The legend of `chart`, which it lives on as a child.
 class TChartLegend : public QObject {
     Q_OBJECT
@@ -78,6 +76,9 @@ public:
     // Where the legend lies now: Right, Below, a corner, or None while away.
     TLegendPlace Placed() const { return placed_; }
 
+    // The legend's fonts at `scale` times their own size.
+    void ScaleFonts(double scale);
+
     // The heading's text; empty while the legend is away.
     QString Heading() const;
 
@@ -87,9 +88,6 @@ public:
     // Greys or blackens the entry of `graph` as it is hidden or shown.
     void MarkShown(QCPGraph* graph);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void PlaceAt(TLegendPlace place, int width);
 
@@ -98,7 +96,10 @@ private:
     TLegendPlace placed_ = TLegendPlace::None;
     bool listed_ = false;
     QString headingText_;
+    QFont entryFont_;
+    QFont headingFont_;
     QString decimalSeparator_;
     QPointer<QCPLayoutGrid> side_; // the heading over the legend
     QCPTextElement* heading_;
+    std::array<QCPLayoutElement*, 3> besideBoxes_; // right of the heading, the legend and what is below
 };

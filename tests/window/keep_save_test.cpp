@@ -222,6 +222,7 @@ private slots:
     void pngIsTwiceTheChartSize();
     void svgIsVectorWithText();
     void pdfIsOneVectorPage();
+    void pictureAtAChosenSize();
     void picturesSayWhatMadeThem_data();
     void picturesSayWhatMadeThem();
 
@@ -597,7 +598,8 @@ void TestKeepSave::pngIsTwiceTheChartSize()
     QVERIFY(PixelsWhere(image, [&kept](const QColor& p) { return Near(p, kept, 40); }) > 100);
     const QRect legend = c.Chart.legend->outerRect();
     const QImage legendPart = image.copy(QRect(legend.topLeft() * 2, legend.size() * 2));
-    QVERIFY(PixelsWhere(legendPart, [](const QColor& p) { return p.lightness() > 230; }) > legendPart.width() * legendPart.height() / 3);
+    // Lighter than the panel's yellow and green (lightness 127 to 191).
+    QVERIFY(PixelsWhere(legendPart, [](const QColor& p) { return p.lightness() > 220; }) > legendPart.width() * legendPart.height() / 3);
 }
 
 void TestKeepSave::svgIsVectorWithText()
@@ -611,7 +613,12 @@ void TestKeepSave::svgIsVectorWithText()
     QVERIFY(texts.contains(QStringLiteral("дни")));
     QVERIFY(texts.contains(QStringLiteral("метры")));
     // Each line of the legend's heading, and its entry, is one element, though it mixes scripts.
-    for (const QString& line : c.Kept->Legend().Heading().split(QLatin1Char('\n')))
+    // On one line below the plot, a line each beside it.
+    const QString heading = c.Kept->Legend().Heading();
+    const QStringList lines = c.Kept->Legend().Placed() == TLegendPlace::Below
+                                  ? QStringList{QString(heading).replace(QLatin1Char('\n'), QStringLiteral("; "))}
+                                  : heading.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
         QVERIFY2(texts.contains(line), qPrintable(line + " in " + texts.join('|')));
     QVERIFY(texts.contains(QStringLiteral("кривая 1")));
     // Every font named, with a generic family for a reader without it.
@@ -673,6 +680,67 @@ void TestKeepSave::pdfIsOneVectorPage()
     const QColor kept = KeptCurveColours()[0];
     QVERIFY(PixelsWhere(page, [](const QColor& p) { return Near(p, kRed, 40); }) > 50);
     QVERIFY(PixelsWhere(page, [&kept](const QColor& p) { return Near(p, kept, 40); }) > 20);
+}
+
+// The y of the first SVG text element that reads `text` (no pattern
+// characters in it); -1 without one.
+double SvgTextY(const QByteArray& svg, const QString& text)
+{
+    const QRegularExpression element(QStringLiteral("<text [^>]* y=\"([^\"]*)\"[^>]*>%1</text>")
+                                         .arg(text));
+    const QRegularExpressionMatch m = element.match(QString::fromUtf8(svg));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+}
+
+// 17 x 10 cm at 300 dpi with the legend below: each file has that size,
+// the legend lies under the axis, and the chart on the screen is as it was.
+void TestKeepSave::pictureAtAChosenSize()
+{
+    TKeepFixture c;
+    c.ShowComparison();
+    const QImage screenBefore = ChartPicture(&c.Chart);
+    TPictureLayout paper;
+    paper.Unit = TPictureLayout::TUnit::Centimetres;
+    paper.Width = 17.0;
+    paper.Height = 10.0;
+    paper.Dpi = 300;
+    paper.Legend = TLegendPlace::Below;
+    paper.FontScale = 1.5;
+
+    QImage png;
+    QVERIFY(png.loadFromData(ChartPictureFile(&c.Chart, TPictureFormat::Png, PictureNotesNow("t", {}), paper), "PNG"));
+    QCOMPARE(png.size(), QSize(2008, 1181));
+    QCOMPARE(png.dotsPerMeterX(), 11811);
+    QCOMPARE(png.text(QStringLiteral("Software")), QStringLiteral("kestrova ") + QStringLiteral(KESTROVA_VERSION));
+    QVERIFY(PixelsWhere(png, [](const QColor& p) { return Near(p, kRed, 40); }) > 100);
+
+    const QByteArray svg = ChartPictureFile(&c.Chart, TPictureFormat::Svg, {}, paper);
+    QVERIFY(svg.contains("width=\"170.00mm\" height=\"100.00mm\""));
+    QCOMPARE(QSvgRenderer(svg).viewBox(), QRect(0, 0, 643, 378));
+    const double axisTitle = SvgTextY(svg, QStringLiteral("дни"));
+    const double entry = SvgTextY(svg, QStringLiteral("кривая 1"));
+    QVERIFY2(axisTitle > 0 && entry > axisTitle, qPrintable(QStringLiteral("%1 %2").arg(axisTitle).arg(entry)));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.pdf"));
+    WriteFileAtomically(path, ChartPictureFile(&c.Chart, TPictureFormat::Pdf, {}, paper));
+    const QString info = QString::fromUtf8(Output(QStringLiteral("pdfinfo"), {path}));
+    // 481.89 x 283.46 points, which Qt's writer gives in whole points.
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+482 x 283 pts"))), qPrintable(info));
+    QVERIFY(Output(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains("кривая 1"));
+
+    // In pixels: the vector files that size, the PNG twice it, as the default is.
+    TPictureLayout wide;
+    wide.Unit = TPictureLayout::TUnit::Pixels;
+    wide.Width = 1200;
+    wide.Height = 500;
+    QVERIFY(png.loadFromData(ChartPictureFile(&c.Chart, TPictureFormat::Png, {}, wide), "PNG"));
+    QCOMPARE(png.size(), QSize(2400, 1000));
+    QCOMPARE(QSvgRenderer(ChartPictureFile(&c.Chart, TPictureFormat::Svg, {}, wide)).viewBox(), QRect(0, 0, 1200, 500));
+
+    QCOMPARE(c.Chart.size(), QSize(777, 425));
+    c.Chart.replot();
+    QCOMPARE(ChartPicture(&c.Chart), screenBefore);
 }
 
 void TestKeepSave::picturesSayWhatMadeThem_data()
