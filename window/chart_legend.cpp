@@ -90,10 +90,13 @@ QString Joined(const std::vector<TProperty>& properties, const std::vector<bool>
 // than the curve's name, which stays the full name of its run.
 class TLegendEntry : public QCPPlottableLegendItem {
 public:
-    TLegendEntry(QCPLegend* legend, QCPAbstractPlottable* plottable, const QString& text)
-        : QCPPlottableLegendItem(legend, plottable), text_(text)
+    TLegendEntry(QCPLegend* legend, QCPAbstractPlottable* plottable, const QString& text, TLegendKind kind)
+        : QCPPlottableLegendItem(legend, plottable), text_(text), kind_(kind)
     {
     }
+
+    const QString& Text() const { return text_; }
+    TLegendKind Kind() const { return kind_; }
 
 protected:
     void draw(QCPPainter* painter) override
@@ -144,6 +147,7 @@ private:
     }
 
     QString text_;
+    TLegendKind kind_;
 };
 
 } // namespace
@@ -277,7 +281,7 @@ void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
     const TLegendText text = LegendText(curves, decimalSeparator_);
     headingText_ = text.Heading;
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        legend->addItem(new TLegendEntry(legend, curves[i].Graph, text.Entries[int(i)]));
+        legend->addItem(new TLegendEntry(legend, curves[i].Graph, text.Entries[int(i)], curves[i].Kind));
         MarkShown(curves[i].Graph);
     }
     Arrange();
@@ -296,6 +300,44 @@ void TChartLegend::ScaleFonts(double scale)
     for (int i = 0; i < chart_->legend->itemCount(); ++i)
         chart_->legend->item(i)->setFont(scaled(entryFont_));
     heading_->setFont(scaled(headingFont_));
+}
+
+QString LegendKindTip(TLegendKind kind)
+{
+    switch (kind) {
+    case TLegendKind::ErrorBand:
+        return QStringLiteral("Погрешность шага: оценка ошибки, которую даёт конечный шаг dt. Тот же расчёт "
+                              "повторяется с шагом dt/2, и полоса ±|err| вокруг кривой — err = 2·(y(dt) − y(dt/2)).");
+    case TLegendKind::Reference:
+        return QStringLiteral("Эталон (физика): то же движение (притяжение и снос), проинтегрированное "
+                              "независимо методом высокого порядка и взятое в те же моменты. Отличие кривой от "
+                              "него — ошибка самой схемы расчёта, а не только шага.");
+    case TLegendKind::Curve:
+        break;
+    }
+    return QString();
+}
+
+QString TChartLegend::EntryText(const QCPAbstractPlottable* plottable) const
+{
+    for (int i = 0; i < chart_->legend->itemCount(); ++i) {
+        auto* entry = dynamic_cast<TLegendEntry*>(chart_->legend->item(i));
+        if (entry && entry->plottable() == plottable)
+            return entry->Text();
+    }
+    return QString();
+}
+
+QString TChartLegend::TipAt(const QPoint& pos) const
+{
+    if (!chart_->legend->visible())
+        return QString();
+    for (int i = 0; i < chart_->legend->itemCount(); ++i) {
+        const auto* entry = dynamic_cast<const TLegendEntry*>(chart_->legend->item(i));
+        if (entry && entry->rect().contains(pos))
+            return LegendKindTip(entry->Kind());
+    }
+    return QString();
 }
 
 QString TChartLegend::Heading() const { return headingText_; }

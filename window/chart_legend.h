@@ -50,6 +50,10 @@ struct TLegendText {
 // by its number among the kept curves, "кривая 2".
 TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& decimalSeparator);
 
+// What a band or a reference is, in a sentence or two, for the tooltip of
+// its legend entry; empty for a curve.
+QString LegendKindTip(TLegendKind kind);
+
 // The legend of `chart`, which it lives on as a child.
 class TChartLegend : public QObject {
     Q_OBJECT
@@ -78,6 +82,13 @@ public:
 
     // The legend's fonts at `scale` times their own size.
     void ScaleFonts(double scale);
+
+    // The entry's text of `plottable`; empty when none lists it.
+    QString EntryText(const QCPAbstractPlottable* plottable) const;
+
+    // The tooltip of the entry under `pos` (chart coordinates): what a band
+    // or a reference is; empty elsewhere.
+    QString TipAt(const QPoint& pos) const;
 
     // The heading's text; empty while the legend is away.
     QString Heading() const;
