@@ -10,6 +10,8 @@
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/chart_export.h"
+#include "window/chart_window.h"
+#include "window/help_text.h"
 #include "window/data_export.h"
 #include "window/error_report.h"
 #include "window/input_gate.h"
@@ -191,6 +193,7 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Label7 = MakeLabel(this, "Label7", 440, 80, 23, 13, QStringLiteral("м/с"));
     // In the strip below the chart; empty until the first run ends.
     RunStatus = Place(new QLabel(this), "RunStatus", 16, 531, 777, 15);
+    RunStatus->setToolTip(StatusFiguresTip());
     RunStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The bar and its button lie over the status line, which is empty during a run.
     RunProgress->raise();
@@ -265,14 +268,19 @@ void TForm1::CreateActions()
                                 &TForm1::AccuracySwitched);
     for (QAction* action : {StepErrorAction, ReferenceAction})
         action->setCheckable(true);
+    ChartWindowAction = AddAction(QStringLiteral("График в отдельном окне"), QKeySequence(Qt::Key_F9),
+                                  &TForm1::ToggleChartWindow);
+    HelpAction = AddAction(QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::ShowHelp);
     ChartExplorer->AddMenuActions({KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction,
-                                   SeriesAction, StepErrorAction, ReferenceAction});
+                                   SeriesAction, StepErrorAction, ReferenceAction, ChartWindowAction, HelpAction});
     // The two buttons' own keys, outside the menu.
     CalculateAction = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
     CalculateAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     EvolutionAction = AddAction(QStringLiteral("Эволюция полуоси"), QKeySequence(Qt::CTRL | Qt::Key_G),
                                 &TForm1::Button3Click);
+    // Every key of the form works in the chart's own window too.
+    ChartWindow = new TChartWindow(Chart1, this, Chart1->geometry(), actions());
 }
 
 // An action of the form: its shortcut works wherever the focus is in the
@@ -323,6 +331,18 @@ void TForm1::Button1Click()
 }
 
 void TForm1::OpenSeriesWindow() { emit SeriesRequested(); }
+
+void TForm1::ToggleChartWindow()
+{
+    if (ChartWindow->HoldsChart()) {
+        ChartWindow->GiveBack();
+        return;
+    }
+    // Half as large again as in the form, at first.
+    ChartWindow->Open(Chart1->size() * 3 / 2);
+}
+
+void TForm1::ShowHelp() { ShowNotice(HelpText(), this); }
 
 TOrbitInputs TForm1::FieldInputs(std::optional<TSweepInput> notRead,
                                  const std::function<void(const TOrbitInputs&)>& afterAngle) const

@@ -43,6 +43,7 @@ class TAccuracyLayers;
 class TBackgroundAccuracy;
 class TBackgroundRun;
 class TChartExplorer;
+class TChartWindow;
 class TInputGate;
 class TKeptCurves;
 class TRunFrame;
@@ -112,6 +113,9 @@ public:
     // Switches kept for the following runs until switched off; both off at start-up.
     QAction* StepErrorAction; // "Погрешность шага", F7: the band of the step-halving estimate
     QAction* ReferenceAction; // "Эталон (физика)", F8: the physical reference as a curve
+    QAction* ChartWindowAction; // "График в отдельном окне", F9: Chart1 in a window of its own, and back
+    QAction* HelpAction;        // "Справка", F1: the accuracy figures and the keys
+    TChartWindow* ChartWindow;  // where ChartWindowAction shows Chart1
     TAccuracyLayers* AccuracyLayers; // the live curve's band and reference on Chart1
     // A run shorter than these changes nothing in the window until its end:
     // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
@@ -141,6 +145,12 @@ public:
 
     // Asks for the series window ("Серия расчётов…"): emits SeriesRequested.
     void OpenSeriesWindow();
+
+    // Shows Chart1 in its own window, or gives it back to the form when it is there.
+    void ToggleChartWindow();
+
+    // The short help on the accuracy figures and the keys, in a box.
+    void ShowHelp();
 
     // The mode of the checked radio button.
     TPlotMode CheckedMode() const;
