@@ -528,7 +528,7 @@ void TForm1::Button4Click()
     RunCommand(
         [this] {
             QGuiApplication::clipboard()->setImage(ChartPicture(Chart1));
-            ShowNotice(kChartCopied, this);
+            ShowNotice(kChartCopied, Chart1->window());
         },
         TViewAfter::AsLeft);
 }
@@ -583,7 +583,7 @@ void TForm1::SaveChartPicture()
         return;
     RunCommand(
         [this] {
-            SaveChartPictureAs(Chart1, SaveDialog, this,
+            SaveChartPictureAs(Chart1, SaveDialog, Chart1->window(),
                                ShownCurveSources(Series1->Points(), Series2->Points(),
                                                  LastRun ? LastRun->Inputs : TOrbitInputs{}, *KeptCurves));
         },
@@ -600,7 +600,7 @@ void TForm1::SaveShownData()
             const std::vector<TCurve> accuracy =
                 ShownStudy ? ShownAccuracyCurves(*ShownStudy, Series2->Count() > 0) : std::vector<TCurve>();
             SaveShownCurvesAs(Series1->Points(), Series2->Points(), LastRun ? LastRun->Inputs : TOrbitInputs{},
-                              *KeptCurves, SaveDialog, this, accuracy);
+                              *KeptCurves, SaveDialog, Chart1->window(), accuracy);
         },
         TViewAfter::AsLeft);
 }
