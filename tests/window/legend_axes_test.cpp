@@ -85,6 +85,7 @@ private slots:
     void ticksDistinctAtDeepZoom_data();
     void ticksDistinctAtDeepZoom();
     void decimalsOfStep();
+    void wheelStopsWhileTwoLabelsRemain();
 };
 
 void TestLegendAxes::legendText_data()
@@ -331,6 +332,34 @@ void TestLegendAxes::decimalsOfStep()
     const std::pair<double, int> cases[] = {{5, 0}, {0.5, 1}, {0.05, 2}, {0.25, 2}, {0.0025, 4}, {2e-7, 7}, {0, 0}};
     for (const auto& [step, decimals] : cases)
         QCOMPARE(DecimalsOfStep(step), decimals);
+}
+
+// A hundred wheel steps into a half-sum curve: each axis stops with at
+// least two labels that read differently, the time axis too.
+void TestLegendAxes::wheelStopsWhileTwoLabelsRemain()
+{
+    TChartFixture f;
+    f.Live(Inputs());
+    ShowAllPoints(&f.Chart);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Chart));
+    f.Chart.setInteractions(QCP::iRangeDrag | QCP::iRangeZoom); // as the window's chart
+    const QPoint centre = f.Chart.axisRect()->rect().center();
+    for (int step = 0; step < 100; ++step) {
+        QWheelEvent wheel(centre, f.Chart.mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&f.Chart, &wheel);
+    }
+    for (QCPAxis* axis : {f.Chart.xAxis, f.Chart.yAxis}) {
+        QVERIFY2(axis->range().size() >= 0.002 && axis->range().size() < 0.004,
+                 qPrintable(QString::number(axis->range().size())));
+        const QStringList labels = TickLabels(axis);
+        QVERIFY2(labels.size() >= 2, qPrintable(labels.join(' ')));
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    }
+    // A range set narrower, as for a curve flatter than that, is widened about its middle.
+    f.Chart.yAxis->setRange(26656000.0, 26656000.0001);
+    QVERIFY(f.Chart.yAxis->range().size() >= 0.002);
+    QVERIFY(f.Chart.yAxis->range().contains(26656000.00005));
 }
 
 QTEST_MAIN(TestLegendAxes)
