@@ -240,6 +240,8 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
 
 TForm1::~TForm1()
 {
+    // The chart goes home before the form's children go.
+    ChartWindow->GiveBack();
     // The run's end callback posts to this form: no run may outlive it.
     run_.reset();
     accuracy_.reset();

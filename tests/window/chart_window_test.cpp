@@ -101,6 +101,12 @@ void TestChartWindow::closingGivesTheChartBack()
     form.close();
     QVERIFY(!form.ChartWindow->isVisible());
     QCOMPARE(form.Chart1->parentWidget(), &form);
+
+    // A form destroyed with its chart away takes it along.
+    form.show();
+    form.ChartWindowAction->trigger();
+    QCOMPARE(form.Chart1->window(), form.ChartWindow);
+    form_.reset();
 }
 
 void TestChartWindow::helpSaysWhatTheFiguresAreAndTheKeys()
