@@ -12,7 +12,7 @@
 #include "physics/reference.h"
 #include "orbit/types.h"
 #include "text/curve_csv.h"
-#include "window/chart.h"
+#include "window/number_separators.h"
 #include "window/save_dialog.h"
 
 #include <QElapsedTimer>
@@ -43,6 +43,7 @@ class TAccuracyLayers;
 class TBackgroundAccuracy;
 class TBackgroundRun;
 class TChartExplorer;
+class TChartSeries;
 class TChartWindow;
 class TInputGate;
 class TKeptCurves;
