@@ -225,6 +225,12 @@ private:
     // scaled to all points, for a command that changed them.
     enum class TViewAfter { AsLeft, AllPoints };
 
+    void SetLook();
+    void CreateChart();
+    void CreateControls();
+    void ConnectControls();
+    void SetTabOrder();
+    void CreateKeys();
     void CreateActions();
     QAction* AddAction(const QString& text, const QKeySequence& shortcut, void (TForm1::*command)());
     void EnableRunBlockedActions(bool enabled);
