@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -86,6 +87,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             }
         }
         std::size_t done = 0;
+        std::set<double> toldSteps;
         const TRunInputsAt inputsAt = [&options](std::size_t index) { return SweepRunInputs(options.Sweep, index); };
         const TRecordSink write = [&](std::size_t index, TRunRecord&& record) {
             // After a stop nothing more is written or kept: the runs it cut
@@ -98,6 +100,10 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 anyFailed = true;
                 progress.Print(kProgram + failure);
             }
+            // Why a run found no point, once for each step that cannot.
+            const std::string noSample = NoSampleInstantText(record.Inputs, ",");
+            if (!noSample.empty() && toldSteps.insert(record.Inputs.Step).second)
+                progress.Print(kProgram + noSample);
             std::string rows = RecordRows(index, std::move(record), options, study);
             if (kept)
                 kept->Keep(TKeptRun{index, failure, std::move(rows)});

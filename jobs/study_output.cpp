@@ -4,10 +4,14 @@
 #include "jobs/accuracy_record.h"
 #include "jobs/accuracy_run.h"
 #include "jobs/smoothed_curve.h"
+#include "orbit/step_sampling.h"
 #include "text/csv_fields.h"
+#include "text/mode_name.h"
 #include "text/russian_words.h"
+#include "text/system_reason.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 std::string RunCurveName(const std::string& suffix) { return "run" + suffix; }
@@ -37,16 +41,25 @@ TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, co
 
 namespace {
 
-TAccuracyColumns ColumnsOf(const TStudyOptions& options)
+TSummaryValue CountValue(std::optional<std::size_t> count)
 {
-    return TAccuracyColumns{options.StepError, options.Reference, options.Smoothed};
+    TSummaryValue value;
+    value.Count = count;
+    return value;
 }
 
-// The summary line of `line` with `fields` before its end.
-std::string WithFields(std::string line, const std::string& fields)
+TSummaryValue NumberValue(std::optional<double> number)
 {
-    line.pop_back(); // the "\n"
-    return line + fields + "\n";
+    TSummaryValue value;
+    value.Number = number;
+    return value;
+}
+
+TSummaryValue TextValue(std::string text)
+{
+    TSummaryValue value;
+    value.Text = std::move(text);
+    return value;
 }
 
 } // namespace
@@ -86,15 +99,109 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
     return curves;
 }
 
+TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
+{
+    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference};
+}
+
+TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
+{
+    const TRunSummary& run = study.Summary;
+    const TAccuracySummary& accuracy = study.Accuracy;
+    switch (field) {
+    case TSummaryField::Index:
+        return CountValue(number);
+    case TSummaryField::Eccentricity:
+        return NumberValue(run.Inputs.Eccentricity);
+    case TSummaryField::Step:
+        return NumberValue(run.Inputs.Step);
+    case TSummaryField::StartAngle:
+        return NumberValue(run.Inputs.StartAngle);
+    case TSummaryField::VelocityIncrement:
+        return NumberValue(run.Inputs.VelocityIncrement);
+    case TSummaryField::Drift:
+        return TextValue(DriftName(run.Inputs.DriftOn));
+    case TSummaryField::Mode:
+        return TextValue(ModeName(run.Inputs.Mode));
+    case TSummaryField::Status: {
+        TSummaryValue value = TextValue(StatusName(run.Status));
+        value.Words = OutcomeText(run.Status, run.Message);
+        return value;
+    }
+    case TSummaryField::Message:
+        return TextValue(run.Message);
+    case TSummaryField::Points:
+        return CountValue(run.Points);
+    case TSummaryField::FirstDay:
+        return NumberValue(run.FirstDay);
+    case TSummaryField::LastDay:
+        return NumberValue(run.LastDay);
+    case TSummaryField::MinMetres:
+        return NumberValue(run.MinMetres);
+    case TSummaryField::MaxMetres:
+        return NumberValue(run.MaxMetres);
+    case TSummaryField::MeanMetres:
+        return NumberValue(run.MeanMetres);
+    case TSummaryField::Slope:
+        return NumberValue(run.SlopeMetresPerDay);
+    case TSummaryField::SmoothedPoints:
+        return CountValue(run.SmoothedPoints);
+    case TSummaryField::SmoothedChange:
+        return NumberValue(run.SmoothedChangeMetres);
+    case TSummaryField::SmoothedSlope:
+        return NumberValue(run.SmoothedSlopeMetresPerDay);
+    case TSummaryField::ErrorMax:
+        return NumberValue(accuracy.ErrorMax);
+    case TSummaryField::ErrorSlope:
+        return NumberValue(accuracy.ErrorSlope);
+    case TSummaryField::SmoothedErrorMax:
+        return NumberValue(accuracy.SmoothedErrorMax);
+    case TSummaryField::SmoothedErrorSlope:
+        return NumberValue(accuracy.SmoothedErrorSlope);
+    case TSummaryField::ReferenceMaxDeviation:
+        return NumberValue(accuracy.ReferenceMaxDeviation);
+    case TSummaryField::SmoothedReferenceMaxDeviation:
+        return NumberValue(accuracy.SmoothedReferenceMaxDeviation);
+    case TSummaryField::AccuracyNote:
+        return TextValue(accuracy.Note);
+    case TSummaryField::ErrorMedian:
+        return NumberValue(accuracy.ErrorMedian);
+    case TSummaryField::ErrorP95:
+        return NumberValue(accuracy.ErrorP95);
+    case TSummaryField::SmoothedErrorMedian:
+        return NumberValue(accuracy.SmoothedErrorMedian);
+    case TSummaryField::SmoothedErrorP95:
+        return NumberValue(accuracy.SmoothedErrorP95);
+    case TSummaryField::ReferenceMedianDeviation:
+        return NumberValue(accuracy.ReferenceMedianDeviation);
+    case TSummaryField::ReferenceP95Deviation:
+        return NumberValue(accuracy.ReferenceP95Deviation);
+    case TSummaryField::SmoothedReferenceMedianDeviation:
+        return NumberValue(accuracy.SmoothedReferenceMedianDeviation);
+    case TSummaryField::SmoothedReferenceP95Deviation:
+        return NumberValue(accuracy.SmoothedReferenceP95Deviation);
+    case TSummaryField::ReferenceMeanAxisOffset:
+        return NumberValue(accuracy.ReferenceMeanAxisOffset);
+    case TSummaryField::ReferenceAxisSlope:
+        return NumberValue(accuracy.ReferenceAxisSlope);
+    }
+    throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
+}
+
 std::string StudySummaryHeader(const TStudyOptions& options)
 {
-    return WithFields(SummaryCsvHeader(options.Smoothed), AccuracyCsvHeader(ColumnsOf(options)));
+    return SummaryHeaderLine(CsvSummaryColumns(SummaryOptionsOf(options)));
 }
 
 std::string StudySummaryRow(std::size_t number, const TStudyRecord& study, const TStudyOptions& options)
 {
-    return WithFields(SummaryCsvRow(number, study.Summary, options.Smoothed),
-                      AccuracyCsvFields(study.Accuracy, ColumnsOf(options)));
+    std::string row;
+    const char* separator = "";
+    for (const TSummaryColumn* column : CsvSummaryColumns(SummaryOptionsOf(options))) {
+        row += separator + SummaryCsvField(*column, SummaryValue(study, number, column->Field));
+        separator = ",";
+    }
+    return row + "\n";
 }
 
 std::string SeriesSummaryCsv(const TStudyRecords& records, const TStudyOptions& options)
@@ -142,14 +249,45 @@ TErrorBand ErrorBand(const std::vector<TChartPoint>& curve, const std::vector<TC
 
 namespace {
 
-// "до 18 м (сглаж. 0,18 м)", the smoothed figure only where there is one.
-std::string UpTo(const std::optional<double>& raw, const std::optional<double>& smoothed,
+// "18 м, обычно 9,1 м": the largest figure and, where there is one, the median.
+std::string LargestAndTypical(double largest, const std::optional<double>& median, const std::string& decimalSeparator)
+{
+    std::string text = DistanceText(largest, decimalSeparator);
+    if (median)
+        text += ", обычно " + DistanceText(*median, decimalSeparator);
+    return text;
+}
+
+// "до 18 м, обычно 9,1 м (сглаж. 0,18 м, обычно 0,05 м)", the smoothed
+// figures only where there are some.
+std::string UpTo(const std::optional<double>& raw, const std::optional<double>& rawMedian,
+                 const std::optional<double>& smoothed, const std::optional<double>& smoothedMedian,
                  const std::string& decimalSeparator)
 {
-    std::string text = raw ? "до " + DistanceText(*raw, decimalSeparator) : std::string("неизвестна");
+    std::string text = raw ? "до " + LargestAndTypical(*raw, rawMedian, decimalSeparator) : std::string("неизвестна");
     if (smoothed)
-        text += " (сглаж. " + DistanceText(*smoothed, decimalSeparator) + ")";
+        text += " (сглаж. " + LargestAndTypical(*smoothed, smoothedMedian, decimalSeparator) + ")";
     return text;
+}
+
+// The run's slope, smoothed where it has a smoothed curve, beside the
+// reference's own: "сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при
+// a − 49 м"; empty without the reference's figures.
+std::string SlopeBesidePhysics(const TStudyRecord& study, const std::string& decimalSeparator)
+{
+    const TAccuracySummary& figures = study.Accuracy;
+    if (!figures.ReferenceMeanAxisOffset || !figures.ReferenceAxisSlope)
+        return "";
+    const bool smoothed = study.Summary.SmoothedSlopeMetresPerDay.has_value();
+    const std::optional<double> slope =
+        smoothed ? study.Summary.SmoothedSlopeMetresPerDay : study.Summary.SlopeMetresPerDay;
+    std::string text;
+    if (slope)
+        text = std::string(smoothed ? "сглаж. наклон " : "наклон ") + RateText(*slope, decimalSeparator) + ", ";
+    const double offset = *figures.ReferenceMeanAxisOffset;
+    const std::string sign = offset < 0.0 ? " − " : " + ";
+    return text + "у физики " + RateText(*figures.ReferenceAxisSlope, decimalSeparator) + " при a" + sign +
+           DistanceText(std::fabs(offset), decimalSeparator);
 }
 
 } // namespace
@@ -169,7 +307,8 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
         parts.push_back("погрешность шага прервана");
         break;
     case TAccuracyState::Ready:
-        parts.push_back("погрешность шага " + UpTo(figures.ErrorMax, figures.SmoothedErrorMax, decimalSeparator));
+        parts.push_back("погрешность шага " + UpTo(figures.ErrorMax, figures.ErrorMedian, figures.SmoothedErrorMax,
+                                                   figures.SmoothedErrorMedian, decimalSeparator));
         break;
     }
     switch (progress.Reference) {
@@ -182,10 +321,15 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
         parts.push_back("эталон прерван");
         break;
     case TAccuracyState::Ready:
-        parts.push_back("от физики " + UpTo(figures.ReferenceMaxDeviation, figures.SmoothedReferenceMaxDeviation,
-                                            decimalSeparator));
+        parts.push_back("от физики " + UpTo(figures.ReferenceMaxDeviation, figures.ReferenceMedianDeviation,
+                                            figures.SmoothedReferenceMaxDeviation,
+                                            figures.SmoothedReferenceMedianDeviation, decimalSeparator));
+        if (const std::string physics = SlopeBesidePhysics(study, decimalSeparator); !physics.empty())
+            parts.push_back(physics);
         break;
     }
+    if (!parts.empty() && !figures.Note.empty())
+        parts.push_back("примечание: " + figures.Note);
     std::string line;
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;
@@ -222,6 +366,30 @@ std::string FailureLine(std::size_t index, const TRunRecord& record)
            "): " + OutcomeText(record.Outcome, record.Message);
 }
 
+namespace {
+
+std::string NumberText(double value, const std::string& decimalSeparator)
+{
+    std::string text = CsvNumber(value);
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, decimalSeparator);
+    return text;
+}
+
+} // namespace
+
+std::string NoSampleInstantText(const TOrbitInputs& inputs, const std::string& decimalSeparator)
+{
+    if (inputs.Mode != pmAxisMinusRadius || FirstRadiusSampleStep(inputs.Step) != 0)
+        return "";
+    std::string landing;
+    for (const double step : kStepsLandingOnSamples)
+        landing += (landing.empty() ? "" : "; ") + NumberText(step, decimalSeparator);
+    return "ни одно кратное " + NumberText(inputs.Step, decimalSeparator) +
+           " с не равно точно в двоичной записи кратному 1000 с; подходят шаги " + landing + " с";
+}
+
 std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator)
 {
     const std::size_t count = record.Points.size();
@@ -229,8 +397,10 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
     const std::string duration = DurationText(record.Seconds, decimalSeparator);
     const std::string fault = SentenceText(record.Message);
     switch (record.Outcome) {
-    case TRunOutcome::Finished:
-        return "Готово: " + found + " за " + duration;
+    case TRunOutcome::Finished: {
+        const std::string why = count == 0 ? NoSampleInstantText(record.Inputs, decimalSeparator) : "";
+        return "Готово: " + found + " за " + duration + (why.empty() ? "" : " (" + why + ")");
+    }
     case TRunOutcome::Stopped:
         return "Остановлено пользователем: " + found + " за " + duration;
     case TRunOutcome::Faulted:
@@ -244,3 +414,5 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
 }
 
 std::string FailedStartLine(const std::string& message) { return "Ошибка: " + SentenceText(message); }
+
+std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }

@@ -9,6 +9,7 @@
 #include "text/curve_csv.h"
 #include "text/accuracy_summary.h"
 #include "text/run_summary.h"
+#include "text/summary_columns.h"
 
 #include <cstddef>
 #include <optional>
@@ -59,6 +60,14 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 // (raw, smoothed) and the reference (raw, smoothed).
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
 
+// The summary columns present with `options`.
+TSummaryOptions SummaryOptionsOf(const TStudyOptions& options);
+
+// The value of the column `field` for `study`, numbered `number` in its
+// sweep: what its summary line writes, and for the status also the words
+// the series table shows ("готово", "сбой: ...").
+TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field);
+
 // The summary header and the row of `study` numbered `number`, with the
 // columns `options` add.
 std::string StudySummaryHeader(const TStudyOptions& options);
@@ -92,9 +101,12 @@ struct TAccuracyProgress {
 };
 
 // The status line's words for the estimate and the reference of `study`, as
-// far as `progress` has come, e.g. "погрешность шага до 18 м (сглаж. 0,18 м);
-// от физики до 1,9 км (сглаж. 5,2 м)"; empty with both off. Decimals with
-// `decimalSeparator`.
+// far as `progress` has come: each largest figure with its median, then the
+// run's slope beside the reference's own and the note in full, e.g.
+// "погрешность шага до 18 м, обычно 9,1 м (сглаж. 0,18 м, обычно 0,05 м);
+// от физики до 1,9 км, обычно 1,2 км (сглаж. 5,2 м, обычно 3,1 м);
+// сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при a − 49 м;
+// примечание: ..."; empty with both off. Decimals with `decimalSeparator`.
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
                                const std::string& decimalSeparator);
 
@@ -111,9 +123,20 @@ std::string NotBegunText();
 // (`index` + 1), inputs and outcome. Empty for any other run.
 std::string FailureLine(std::size_t index, const TRunRecord& record);
 
+// Why a run in the radius mode finds no point when no multiple of its step
+// lands on a multiple of 1000 s exactly, naming steps that do; empty for
+// any other run. Decimals with `decimalSeparator`.
+std::string NoSampleInstantText(const TOrbitInputs& inputs, const std::string& decimalSeparator);
+
 // The line after a run that says how it ended and what it found, e.g.
-// "Готово: 109 точек за 0,35 с"; decimals with `decimalSeparator`.
+// "Готово: 109 точек за 0,35 с", with NoSampleInstantText in brackets after
+// a finished run that could find none; decimals with `decimalSeparator`.
 std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator);
 
 // The line after a calculation that failed before its run could start.
 std::string FailedStartLine(const std::string& message);
+
+// What a run or a series that could not start its thread says, with the
+// system's reason for the error number `error`: "Не удалось запустить
+// поток: ресурс временно недоступен".
+std::string NoThreadText(int error);

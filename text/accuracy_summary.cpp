@@ -1,14 +1,8 @@
 #include "text/accuracy_summary.h"
 
-#include "text/csv_fields.h"
-
+#include <algorithm>
 #include <cmath>
-
-namespace {
-
-std::string Field(const std::optional<double>& value) { return "," + (value ? CsvNumber(*value) : std::string()); }
-
-} // namespace
+#include <cstddef>
 
 std::optional<double> LargestMagnitude(const std::vector<TChartPoint>& points)
 {
@@ -23,38 +17,20 @@ std::optional<double> LargestMagnitude(const std::vector<TChartPoint>& points)
     return largest;
 }
 
-std::string AccuracyCsvHeader(const TAccuracyColumns& columns)
+TRobustFigures RobustMagnitudes(const std::vector<TChartPoint>& points, const std::vector<bool>& marked)
 {
-    std::string header;
-    if (columns.StepError) {
-        header += ",error_max_m,error_slope_m_per_day";
-        if (columns.Smoothed)
-            header += ",smoothed_error_max_m,smoothed_error_slope_m_per_day";
+    std::vector<double> sizes;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i >= marked.size() || !marked[i])
+            sizes.push_back(std::fabs(points[i].Y));
     }
-    if (columns.Reference) {
-        header += ",reference_max_dev_m";
-        if (columns.Smoothed)
-            header += ",smoothed_reference_max_dev_m";
-    }
-    if (columns.StepError || columns.Reference)
-        header += ",accuracy_note";
-    return header;
-}
-
-std::string AccuracyCsvFields(const TAccuracySummary& summary, const TAccuracyColumns& columns)
-{
-    std::string fields;
-    if (columns.StepError) {
-        fields += Field(summary.ErrorMax) + Field(summary.ErrorSlope);
-        if (columns.Smoothed)
-            fields += Field(summary.SmoothedErrorMax) + Field(summary.SmoothedErrorSlope);
-    }
-    if (columns.Reference) {
-        fields += Field(summary.ReferenceMaxDeviation);
-        if (columns.Smoothed)
-            fields += Field(summary.SmoothedReferenceMaxDeviation);
-    }
-    if (columns.StepError || columns.Reference)
-        fields += "," + CsvQuoted(summary.Note);
-    return fields;
+    if (sizes.empty())
+        return {};
+    // NaNs last, so that they count as the largest.
+    std::sort(sizes.begin(), sizes.end(), [](double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; });
+    const std::size_t n = sizes.size();
+    const double median = n % 2 == 1 ? sizes[n / 2] : (sizes[n / 2 - 1] + sizes[n / 2]) / 2;
+    // ceil(0.95 n) in whole numbers: (95 n + 99) / 100.
+    const std::size_t rank = (95 * n + 99) / 100;
+    return {median, sizes[rank - 1]};
 }

@@ -2,6 +2,10 @@
 
 #include "jobs/study_output.h"
 #include "text/russian_words.h"
+#include "window/help_text.h"
+
+#include <QFontMetrics>
+#include <QLabel>
 
 QString DurationText(double seconds, const QString& decimalSeparator)
 {
@@ -32,4 +36,12 @@ QString RunStatusText(const TRunRecord& record, const TStudyRecord* study, const
 QString FailedCalculateStatusText(const QString& message)
 {
     return QString::fromStdString(FailedStartLine(message.toStdString()));
+}
+
+void ShowStatusText(QLabel* label, const QString& text)
+{
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    // The whole line, then what its accuracy figures are, where it gives any.
+    const bool figures = text.contains(QStringLiteral("погрешность шага")) || text.contains(QStringLiteral("от физики"));
+    label->setToolTip(figures ? text + QStringLiteral("\n\n") + StatusFiguresTip() : text);
 }

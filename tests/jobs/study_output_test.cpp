@@ -38,6 +38,44 @@ TEST(StudyOutput, WordsForEveryOutcome)
     }
 }
 
+// A finished radius-mode run whose step never lands on a multiple of 1000 s
+// says why it found no point and names steps that do; other runs say
+// nothing more.
+TEST(StudyOutput, StatusLineSaysWhyARadiusRunCannotSample)
+{
+    const std::string why =
+        "ни одно кратное 3 с не равно точно в двоичной записи кратному 1000 с; подходят шаги 0,5; 1; 2; 2,5; 4; 5; 8 с";
+    struct Case {
+        double step;
+        TPlotMode mode;
+        TRunOutcome outcome;
+        std::size_t points;
+        std::string status;
+    };
+    const Case cases[] = {
+        {3.0, pmAxisMinusRadius, TRunOutcome::Finished, 0, "Готово: ни одной точки за 0,21 с (" + why + ")"},
+        {3.0, pmAxisMinusRadius, TRunOutcome::Stopped, 0, "Остановлено пользователем: ни одной точки за 0,21 с"},
+        {2.0, pmAxisMinusRadius, TRunOutcome::Finished, 0, "Готово: ни одной точки за 0,21 с"},
+        {3.0, pmHalfSumOfApsides, TRunOutcome::Finished, 0, "Готово: ни одной точки за 0,21 с"},
+        {3.0, pmAxisMinusHalfSum, TRunOutcome::Finished, 5, "Готово: 5 точек за 0,21 с"},
+    };
+    for (const Case& c : cases) {
+        TRunRecord record;
+        record.Inputs = kDefaults;
+        record.Inputs.Step = c.step;
+        record.Inputs.Mode = c.mode;
+        record.Outcome = c.outcome;
+        record.Points.resize(c.points);
+        record.Seconds = 0.21;
+        EXPECT_EQ(RunStatusLine(record, ","), c.status) << c.step << " " << c.mode;
+    }
+    TOrbitInputs inputs = kDefaults;
+    inputs.Mode = pmAxisMinusRadius;
+    inputs.Step = 0.3;
+    EXPECT_EQ(NoSampleInstantText(inputs, "."), "ни одно кратное 0.3 с не равно точно в двоичной записи кратному 1000 "
+                                                "с; подходят шаги 0.5; 1; 2; 2.5; 4; 5; 8 с");
+}
+
 // A record's curves carry its names and its points; the smoothed one only
 // where the options ask for it and the run allows it.
 TEST(StudyOutput, CurvesOfARecord)
@@ -102,6 +140,31 @@ TEST(StudyOutput, AccuracyWordsOfTheStatusLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(AccuracyStatusLine(*c.study, c.progress, c.separator), c.line);
+
+    // With the robust figures, the reference's own and a note: each largest
+    // figure with its median, the run's slope (smoothed where it has one)
+    // beside the physics', and the note in full.
+    TStudyRecord robust = study;
+    robust.Accuracy.ErrorMedian = 9.1;
+    robust.Accuracy.SmoothedErrorMedian = 0.052;
+    robust.Accuracy.ReferenceMedianDeviation = 1008.0;
+    robust.Accuracy.SmoothedReferenceMedianDeviation = 1.13;
+    robust.Accuracy.ReferenceMeanAxisOffset = -49.1;
+    robust.Accuracy.ReferenceAxisSlope = 0.00123;
+    robust.Accuracy.Note = "без пары в опорном решении: 96 точек";
+    robust.Summary.SlopeMetresPerDay = 21.5;
+    robust.Summary.SmoothedSlopeMetresPerDay = 0.6717;
+    EXPECT_EQ(AccuracyStatusLine(robust, {S::Ready, S::Ready}, ","),
+              "погрешность шага до 18 м, обычно 9,1 м (сглаж. 0,18 м, обычно 0,052 м); "
+              "от физики до 1,9 км, обычно 1,0 км (сглаж. 5,2 м, обычно 1,1 м); "
+              "сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при a − 49 м; "
+              "примечание: без пары в опорном решении: 96 точек");
+    robust.Summary.SmoothedSlopeMetresPerDay.reset();
+    robust.Accuracy.ReferenceMeanAxisOffset = 3.0;
+    EXPECT_EQ(AccuracyStatusLine(robust, {S::Off, S::Ready}, "."),
+              "от физики до 1.9 км, обычно 1.0 км (сглаж. 5.2 м, обычно 1.1 м); "
+              "наклон 22 м/сут, у физики 0.0012 м/сут при a + 3.0 м; "
+              "примечание: без пары в опорном решении: 96 точек");
 }
 
 // The band's edges stand at the curve's points that have an estimate,

@@ -1,3 +1,4 @@
+#include "text/accuracy_summary.h"
 #include "text/run_summary.h"
 
 #include "tests/text/text_test_support.h"
@@ -208,9 +209,9 @@ TEST(StatusName, NamesEveryStatus)
 
 TEST(SummaryCsv, HeaderAndRows)
 {
-    EXPECT_EQ(SummaryCsvHeader(false), "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,"
+    EXPECT_EQ(SummaryHeaderOf(false), "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,"
                                        "min_m,max_m,mean_m,slope_m_per_day\n");
-    EXPECT_EQ(SummaryCsvHeader(true), "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,"
+    EXPECT_EQ(SummaryHeaderOf(true), "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,"
                                       "min_m,max_m,mean_m,slope_m_per_day,"
                                       "smoothed_points,smoothed_change_m,smoothed_slope_m_per_day\n");
 
@@ -245,17 +246,17 @@ TEST(SummaryCsv, HeaderAndRows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SummaryCsvRow(1, c.summary, c.withSmoothed), c.row);
+        EXPECT_EQ(SummaryRowOf(1, c.summary, c.withSmoothed), c.row);
         // Every row has the header's columns, also with commas, quotes and a line break in the message.
         TRunSummary broken = c.summary;
         broken.Message = "a,\"b\"\nc";
         const std::vector<TCsvRecord> records =
-            ReadCsv(SummaryCsvHeader(c.withSmoothed) + SummaryCsvRow(1, broken, c.withSmoothed));
+            ReadCsv(SummaryHeaderOf(c.withSmoothed) + SummaryRowOf(1, broken, c.withSmoothed));
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[1].size(), records[0].size());
         EXPECT_EQ(records[1][8], "a,\"b\"\nc");
     }
-    EXPECT_EQ(SummaryCsvRow(12345678901234, ok, false).substr(0, 15), "12345678901234,");
+    EXPECT_EQ(SummaryRowOf(12345678901234, ok, false).substr(0, 15), "12345678901234,");
 }
 
 TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
@@ -265,7 +266,7 @@ TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
     const TPoints smoothed(raw.begin() + 1, raw.end() - 1);
     const TRunSummary s = SummarizeRun(inputs, TRunOutcome::Finished, "", raw, &smoothed);
 
-    const std::vector<TCsvRecord> records = ReadCsv(SummaryCsvRow(0, s, true));
+    const std::vector<TCsvRecord> records = ReadCsv(SummaryRowOf(0, s, true));
     ASSERT_EQ(records.size(), 1u);
     const TCsvRecord& row = records[0];
     ASSERT_EQ(row.size(), 19u);
@@ -285,6 +286,46 @@ TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
         {"smoothed_change_m", row[17], *s.SmoothedChangeMetres},
         {"smoothed_slope_m_per_day", row[18], *s.SmoothedSlopeMetresPerDay},
     });
+}
+
+} // namespace
+
+namespace {
+
+// The median (the middle two's mean for an even count) and the nearest-rank
+// 95th percentile of the magnitudes, marked points and signs left out of
+// the way; a NaN counts as the largest.
+TEST(RobustMagnitudes, MedianAndNearestRankPercentile)
+{
+    const double nan = std::nan("");
+    std::vector<TChartPoint> twenty;
+    for (int k = 1; k <= 20; ++k)
+        twenty.push_back({static_cast<double>(k), static_cast<double>(k % 2 == 0 ? -k : k)});
+    const struct {
+        const char* name;
+        TPoints points;
+        std::vector<bool> marked;
+        double median, p95; // NaN: none
+    } cases[] = {
+        {"none", {}, {}, nan, nan},
+        {"one", {{0, -3}}, {}, 3, 3},
+        {"odd count, unsorted", {{0, 5}, {1, -1}, {2, 3}}, {}, 3, 5},
+        {"even count", {{0, 4}, {1, -1}, {2, 3}, {3, 10}}, {}, 3.5, 10},
+        // ceil(0.95 * 20) = 19: the 19th smallest.
+        {"twenty", twenty, {}, 10.5, 19},
+        {"an outlier marked", {{0, 1}, {1, 1000}, {2, 2}}, {false, true, false}, 1.5, 2},
+        {"every point marked", {{0, 1}, {1, 2}}, {true, true}, nan, nan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRobustFigures figures = RobustMagnitudes(c.points, c.marked);
+        EXPECT_EQ(Shown(figures.Median), Expected(c.median));
+        EXPECT_EQ(Shown(figures.P95), Expected(c.p95));
+    }
+    const TRobustFigures withNan = RobustMagnitudes({{0, nan}, {1, 1}, {2, 2}});
+    EXPECT_EQ(withNan.Median, 2.0);
+    ASSERT_TRUE(withNan.P95);
+    EXPECT_TRUE(std::isnan(*withNan.P95));
 }
 
 } // namespace

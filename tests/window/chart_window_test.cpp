@@ -5,6 +5,7 @@
 #include "window/chart.h"
 #include "window/chart_window.h"
 #include "window/help_text.h"
+#include "window/run_status.h"
 
 #include <QAction>
 #include <QLabel>
@@ -119,7 +120,12 @@ void TestChartWindow::helpSaysWhatTheFiguresAreAndTheKeys()
     for (const char* word : {"err = 2·(y(dt) − y(dt/2))", "Эталон", "F7", "F8", "F9", "Ctrl+S", "Esc"})
         QVERIFY2(box.Text.contains(QString::fromUtf8(word)), word);
     QCOMPARE(form.HelpAction->shortcut(), QKeySequence(Qt::Key_F1));
-    QCOMPARE(form.RunStatus->toolTip(), StatusFiguresTip());
+    // The status line's tooltip: the whole line, then what its figures are, where it gives any.
+    QLabel line;
+    ShowStatusText(&line, QStringLiteral("Готово: 109 точек за 0,33 с"));
+    QCOMPARE(line.toolTip(), QStringLiteral("Готово: 109 точек за 0,33 с"));
+    ShowStatusText(&line, QStringLiteral("Готово: 109 точек за 0,33 с; погрешность шага до 19 м"));
+    QCOMPARE(line.toolTip(), QStringLiteral("Готово: 109 точек за 0,33 с; погрешность шага до 19 м\n\n") + StatusFiguresTip());
 }
 
 } // namespace
