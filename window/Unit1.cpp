@@ -313,6 +313,12 @@ void TForm1::CreateActions()
                                 &TForm1::Button3Click);
     // Every key of the form works in the chart's own window too.
     ChartWindow = new TChartWindow(Chart1, this, Chart1->geometry(), actions());
+    // Esc stops a run from there as well, while it stops one here.
+    auto* stopThere = new QShortcut(QKeySequence(Qt::Key_Escape), ChartWindow);
+    connect(stopThere, &QShortcut::activated, this, [this] {
+        if (stopShortcut_->isEnabled())
+            StopRun();
+    });
 }
 
 // An action of the form: its shortcut works wherever the focus is in the

@@ -57,8 +57,8 @@ void TestChartWindow::chartWindowFollowsARunAndSavesAtItsSize()
     form.ChartWindow->resize(1200, 700);
     QTRY_COMPARE(form.Chart1->size(), QSize(1200, 700));
 
-    // A run of some seconds: its points show in the chart window while it goes on.
-    SetFields(form, {"0.005", "0.2", "1.57", "0.0"});
+    // A run of many seconds: its points show in the chart window while it goes on.
+    SetFields(form, {"0.005", "0.05", "1.57", "0.0"});
     int replotsDuringRun = 0;
     connect(form.Chart1, &QCustomPlot::afterReplot, &form, [&] { replotsDuringRun += form.IsRunning(); });
     form.Button1->click();
@@ -66,8 +66,11 @@ void TestChartWindow::chartWindowFollowsARunAndSavesAtItsSize()
     QTRY_VERIFY_WITH_TIMEOUT(form.Series1->Graph()->dataCount() > 0 && replotsDuringRun > 1, 20000);
     QVERIFY(form.IsRunning());
     QCOMPARE(form.Chart1->window(), form.ChartWindow);
-    form.StopRun();
-    QVERIFY(!form.IsRunning());
+    // Esc there stops it.
+    form.ChartWindow->activateWindow();
+    QTRY_VERIFY(form.ChartWindow->isActiveWindow());
+    QTest::keyClick(form.ChartWindow->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!form.IsRunning());
     QVERIFY(form.Series1->Count() > 0);
 
     QTemporaryDir folder;
