@@ -169,12 +169,18 @@ QString FilterExtension(const QString& filter)
 QString TSaveDialog::AskPath(QWidget* parent, const QString& caption, const QStringList& filters,
                              QString* chosenFilter)
 {
+    return AskWith(Ask, parent, caption, filters, chosenFilter);
+}
+
+QString TSaveDialog::AskWith(const TAskFileName& ask, QWidget* parent, const QString& caption,
+                             const QStringList& filters, QString* chosenFilter)
+{
     QString filter = lastFilter_.value(caption, filters.value(0));
     if (!filters.contains(filter))
         filter = filters.value(0);
     const QString suggested =
         QDir(Folder()).filePath(DefaultFileName(QDateTime::currentDateTime(), FilterExtension(filter)));
-    const QString path = Ask(parent, caption, suggested, filters, &filter);
+    const QString path = ask(parent, caption, suggested, filters, &filter);
     askedCaption_ = caption;
     askedFilter_ = filter;
     *chosenFilter = filter;
@@ -187,13 +193,11 @@ QString TSaveDialog::AskPicturePath(QWidget* parent, const QString& caption, con
     const TAskFunction* standard = Ask.target<TAskFunction>();
     if (!standard || *standard != &AskWithFileDialog)
         return AskPath(parent, caption, filters, chosenFilter);
-    TAskFileName ask = Ask;
-    Ask = [this, chartSize](QWidget* p, const QString& c, const QString& s, const QStringList& f, QString* chosen) {
+    const TAskFileName withLayout = [this, chartSize](QWidget* p, const QString& c, const QString& s,
+                                                      const QStringList& f, QString* chosen) {
         return AskWithPictureDialog(p, c, s, f, chosen, Picture, chartSize);
     };
-    const QString path = AskPath(parent, caption, filters, chosenFilter);
-    Ask = ask;
-    return path;
+    return AskWith(withLayout, parent, caption, filters, chosenFilter);
 }
 
 QString TSaveDialog::Folder() const { return folder_.isEmpty() ? QDir::homePath() : folder_; }

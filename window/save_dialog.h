@@ -67,6 +67,9 @@ public:
     QString Folder() const;
 
 private:
+    QString AskWith(const TAskFileName& ask, QWidget* parent, const QString& caption, const QStringList& filters,
+                    QString* chosenFilter);
+
     QString folder_; // empty until a file has been written
     QHash<QString, QString> lastFilter_; // by caption
     QString askedCaption_;                // of the last question, until Used

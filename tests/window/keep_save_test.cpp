@@ -13,6 +13,11 @@
 #include "window/save_dialog.h"
 
 #include <QBuffer>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QSpinBox>
+#include <QTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -223,6 +228,7 @@ private slots:
     void svgIsVectorWithText();
     void pdfIsOneVectorPage();
     void pictureAtAChosenSize();
+    void pictureDialogKeepsTheChoice();
     void picturesSayWhatMadeThem_data();
     void picturesSayWhatMadeThem();
 
@@ -741,6 +747,51 @@ void TestKeepSave::pictureAtAChosenSize()
     QCOMPARE(c.Chart.size(), QSize(777, 425));
     c.Chart.replot();
     QCOMPARE(ChartPicture(&c.Chart), screenBefore);
+}
+
+// The choices under the file name become the layout; a cancel leaves it.
+void TestKeepSave::pictureDialogKeepsTheChoice()
+{
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("paper.png"));
+    TPictureLayout layout;
+    const auto answer = [&chosen](bool accept) {
+        QTimer::singleShot(0, [&chosen, accept] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QComboBox*>(QStringLiteral("PictureUnit"))->setCurrentIndex(2);
+            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureWidth"))->setValue(17.0);
+            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureHeight"))->setValue(10.0);
+            dialog->findChild<QSpinBox*>(QStringLiteral("PictureDpi"))->setValue(600);
+            dialog->findChild<QComboBox*>(QStringLiteral("PictureLegend"))->setCurrentIndex(2);
+            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureFontScale"))->setValue(1.5);
+            dialog->selectFile(chosen);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which reads the name
+        });
+    };
+    QString filter = PictureFilters()[0];
+    answer(true);
+    QCOMPARE(AskWithPictureDialog(nullptr, QStringLiteral("Сохранить рисунок"), folder.filePath("k.png"),
+                                  PictureFilters(), &filter, layout, QSize(777, 425)),
+             chosen);
+    QCOMPARE(int(layout.Unit), int(TPictureLayout::TUnit::Centimetres));
+    QCOMPARE(layout.Width, 17.0);
+    QCOMPARE(layout.Height, 10.0);
+    QCOMPARE(layout.Dpi, 600);
+    QCOMPARE(int(layout.Legend), int(TLegendPlace::Below));
+    QCOMPARE(layout.FontScale, 1.5);
+
+    answer(false);
+    QCOMPARE(AskWithPictureDialog(nullptr, QStringLiteral("Сохранить рисунок"), folder.filePath("k.png"),
+                                  PictureFilters(), &filter, layout, QSize(777, 425)),
+             QString());
+    QCOMPARE(layout.Dpi, 600);
+    QCOMPARE(int(layout.Legend), int(TLegendPlace::Below));
 }
 
 void TestKeepSave::picturesSayWhatMadeThem_data()
