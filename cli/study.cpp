@@ -78,7 +78,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         if (options.Resume)
             kept.emplace(KeptRunsPath(options.Output), SweepIdentity(options), range.First, range.Last);
         const std::size_t first = kept ? kept->Next() : range.First;
-        TProgressLine progress(range.Last - first, isatty(STDERR_FILENO) == 1);
+        TProgressLine progress(options.Sweep, first, range.Last, options.Jobs, isatty(STDERR_FILENO) == 1);
         bool anyFailed = false;
         if (kept) {
             for (const std::string& failure : kept->KeptFailures()) {
@@ -86,7 +86,6 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 progress.Print(kProgram + failure);
             }
         }
-        std::size_t done = 0;
         std::set<double> toldSteps;
         const TRunInputsAt inputsAt = [&options](std::size_t index) { return SweepRunInputs(options.Sweep, index); };
         const TRecordSink write = [&](std::size_t index, TRunRecord&& record) {
@@ -95,6 +94,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             // leave a gap in the sweep order.
             if (stop.load())
                 return;
+            const bool computed = RunComputed(record.Outcome);
+            const double seconds = record.Seconds;
             const std::string failure = FailureLine(index, record);
             if (!failure.empty()) {
                 anyFailed = true;
@@ -109,7 +110,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 kept->Keep(TKeptRun{index, failure, std::move(rows)});
             else
                 output.Write(rows);
-            progress.Show(++done);
+            progress.Ended(index, computed, seconds);
         };
         const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
             return StudyRun(inputs, study, runProgress);

@@ -1,9 +1,11 @@
 #pragma once
 
+// The separators a chart writes its numbers with, apart from the chart, so
+// that a window's header can name them without the plotting library's.
+
 #include <QString>
 
-// The separators the chart writes its numbers with; by default those of
-// the C locale.
+// By default those of the C locale.
 struct TNumberSeparators {
     QString Decimal = QStringLiteral(".");
     QString Group = QStringLiteral(",");

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QSet>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <qcustomplot.h>
@@ -86,6 +87,7 @@ private slots:
     void ticksDistinctAtDeepZoom();
     void decimalsOfStep();
     void wheelStopsWhileTwoLabelsRemain();
+    void inputTicksHaveSixDigits();
 };
 
 void TestLegendAxes::legendText_data()
@@ -360,6 +362,28 @@ void TestLegendAxes::wheelStopsWhileTwoLabelsRemain()
     f.Chart.yAxis->setRange(26656000.0, 26656000.0001);
     QVERIFY(f.Chart.yAxis->range().size() >= 0.002);
     QVERIFY(f.Chart.yAxis->range().contains(26656000.00005));
+}
+
+// An input's axis, as the map's: labels of at most 6 significant digits,
+// still at least two that read differently.
+void TestLegendAxes::inputTicksHaveSixDigits()
+{
+    QCustomPlot chart;
+    chart.resize(777, 425);
+    SetUpChartPanel(&chart);
+    chart.show();
+    chart.xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(TNumberSeparators{}, 6));
+    chart.xAxis->setRange(1234.5, 1234.52);
+    const QStringList labels = TickLabels(chart.xAxis);
+    QVERIFY2(labels.size() >= 2, qPrintable(labels.join(' ')));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    for (const QString& label : labels) {
+        QString digits = label;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        while (digits.endsWith(QLatin1Char('0')) && digits.size() > 1)
+            digits.chop(1);
+        QVERIFY2(digits.size() <= 6, qPrintable(label));
+    }
 }
 
 QTEST_MAIN(TestLegendAxes)
