@@ -124,7 +124,7 @@ QCPGraph* SetUpSlopeChart(QCustomPlot* chart, const TNumberSeparators& separator
     SetUpChartPanel(chart, separators);
     // As many decimals as the range of a sweep needs: a step sweep's slopes
     // differ in the fourth.
-    chart->xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    chart->xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators, 6)); // the inputs
     chart->yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
     chart->yAxis->setLabel(QStringLiteral("м/сут"));
     chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
@@ -577,7 +577,7 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     const auto inputWidth = [this, &metrics](const TSweepAxis& axis, const QString& title) {
         int width = metrics.horizontalAdvance(title) + 16;
         for (std::size_t i = 0; i < axis.Count; ++i)
-            width = std::max(width, metrics.horizontalAdvance(InputText(SweepValue(axis, i), decimalSeparatorUtf8_)) + 12);
+            width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(InputValueText(SweepValue(axis, i), decimalSeparatorUtf8_))) + 12);
         return width;
     };
     Table->setColumnWidth(cValue, inputWidth(axis_, valueTitle));
@@ -893,9 +893,9 @@ QString TSeriesWindow::MapCellText(std::size_t index) const
     QString text = QStringLiteral("№ %1\n%2 = %3\n%4 = %5")
                        .arg(index + 1)
                        .arg(QString::fromUtf8(ParameterOf(axis_.Input).Name),
-                            InputText(SweepValue(axis_, index / secondCount), decimalSeparatorUtf8_),
+                            QString::fromStdString(InputValueText(SweepValue(axis_, index / secondCount), decimalSeparatorUtf8_)),
                             QString::fromUtf8(ParameterOf(secondAxis_->Input).Name),
-                            InputText(SweepValue(*secondAxis_, index % secondCount), decimalSeparatorUtf8_));
+                            QString::fromStdString(InputValueText(SweepValue(*secondAxis_, index % secondCount), decimalSeparatorUtf8_)));
     const std::shared_ptr<const TStudyRecord>& result = results_[index];
     if (!result)
         return text + QStringLiteral("\n") + TableModel->StatusText(index);
