@@ -7,6 +7,7 @@
 #include "orbit/step_sampling.h"
 #include "text/csv_fields.h"
 #include "text/mode_name.h"
+#include "text/point_text.h"
 #include "text/russian_words.h"
 #include "text/system_reason.h"
 
@@ -402,27 +403,14 @@ std::string FailureLine(std::size_t index, const TRunRecord& record)
            "): " + OutcomeText(record.Outcome, record.Message);
 }
 
-namespace {
-
-std::string NumberText(double value, const std::string& decimalSeparator)
-{
-    std::string text = CsvNumber(value);
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos)
-        text.replace(point, 1, decimalSeparator);
-    return text;
-}
-
-} // namespace
-
 std::string NoSampleInstantText(const TOrbitInputs& inputs, const std::string& decimalSeparator)
 {
     if (inputs.Mode != pmAxisMinusRadius || FirstRadiusSampleStep(inputs.Step) != 0)
         return "";
     std::string landing;
     for (const double step : kStepsLandingOnSamples)
-        landing += (landing.empty() ? "" : "; ") + NumberText(step, decimalSeparator);
-    return "ни одно кратное " + NumberText(inputs.Step, decimalSeparator) +
+        landing += (landing.empty() ? "" : "; ") + ShortestNumberText(step, decimalSeparator);
+    return "ни одно кратное " + ShortestNumberText(inputs.Step, decimalSeparator) +
            " с не равно точно в двоичной записи кратному 1000 с; подходят шаги " + landing + " с";
 }
 
