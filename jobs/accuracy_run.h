@@ -1,7 +1,8 @@
 #pragma once
 
-// A run with what tells how true it is: the companion run at dt/2 on a
-// second thread, and the physical reference beside it.
+// A run with what tells how true it is: the companion run at dt/2 (and, for
+// the estimate's self-check, a run at dt/4) going on beside it, and the
+// physical reference.
 
 #include "jobs/accuracy_record.h"
 #include "jobs/run_record.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 // A window's study: one run on a worker thread of its own, with the parts
-// that tell how true it is (the companion at dt/2, the physical reference)
-// each on a worker of its own beside it. This object starts and stops them,
-// hands each end out exactly once, and composes the study record as the
-// command line does. All its calls come from one thread (the window's);
-// only the workers run elsewhere.
+// that tell how true it is (the companion at dt/2, the physical reference,
+// the self-check's run at dt/4) each on a worker of its own beside it. This
+// object starts and stops them, hands each end out exactly once, and
+// composes the study record as the command line does. All its calls come
+// from one thread (the window's); only the workers run elsewhere.
 
 #include "jobs/accuracy_record.h"
 #include "jobs/run_record.h"
@@ -96,8 +96,8 @@ public:
     // derived from them; none until the run's record is handed out.
     const std::optional<TStudyRecord>& Study() const { return study_; }
 
-    // What a part gives: a run beside the run (the companion) or the
-    // reference with its wall time.
+    // What a part gives: a run beside the run (the companion or the
+    // self-check's run) or the reference with its wall time.
     struct TPartResult {
         TRunRecord Run;
         TReferenceResult Reference;

@@ -1,8 +1,8 @@
 #pragma once
 
 // A run of the scheme that samples a - r at chosen step indices instead of
-// the radius mode's own rule, so that a run at dt/2 can be read at the very
-// instants of a run at dt (step index 2 I for index I).
+// the radius mode's own rule, so that a run at dt/2 or dt/4 can be read at
+// the very instants of a run at dt (step index 2 I or 4 I for index I).
 
 #include "orbit/integrator.h"
 #include "orbit/point_series.h"
