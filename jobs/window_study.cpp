@@ -1,11 +1,13 @@
 #include "jobs/window_study.h"
 
 #include "jobs/accuracy_run.h"
+#include "text/system_reason.h"
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -62,8 +64,9 @@ const TPartKindEntry kPartKinds[] = {
 
 constexpr std::size_t kPartCount = sizeof(kPartKinds) / sizeof(kPartKinds[0]);
 
-// What a part that could not start gives: its run, or its reference, ended with `why`.
-TPartResult NotStartedPart(const TOrbitInputs& inputs, const std::string& why)
+// What a part that could not start or ran out of memory gives: its run, or
+// its reference, ended with `why`.
+TPartResult FailedPart(const TOrbitInputs& inputs, const std::string& why)
 {
     TPartResult result;
     result.Run.Inputs = inputs;
@@ -145,7 +148,12 @@ std::vector<TWindowStudy::TJob> TWindowStudy::PartJobs(const TOrbitInputs& input
         TPart* const part = &parts_[k];
         const auto job = kPartKinds[k].Job;
         jobs.push_back({&part->Worker, [part, job, inputs](const std::atomic<bool>& stop) {
-                            part->Result = job(inputs, stop);
+                            // Nothing may leave a worker: out of memory is the part's outcome.
+                            try {
+                                part->Result = job(inputs, stop);
+                            } catch (const std::bad_alloc&) {
+                                part->Result = FailedPart(inputs, SystemReason(ENOMEM));
+                            }
                         }});
     }
     return jobs;
@@ -161,16 +169,24 @@ void TWindowStudy::StartRun(const TOrbitInputs& inputs, const TRunConstants& con
     std::vector<TJob> jobs{{&own->Worker, [own, constants, start](const std::atomic<bool>& stop) {
                                 const auto began = std::chrono::steady_clock::now();
                                 TRunRecord& record = own->Record;
-                                const TRunEnd end =
-                                    RunFromStartToEnd(record.Inputs, constants, start, own->Points, [&](double share) {
-                                        own->Share.store(share);
-                                        return !stop.load();
-                                    });
-                                record.Outcome = end.Outcome;
-                                record.Message = end.Message;
-                                record.SmoothingAllowed = end.SmoothingAllowed;
+                                // Nothing may leave a worker: out of memory is the run's outcome,
+                                // with the points found before it.
+                                try {
+                                    const TRunEnd end = RunFromStartToEnd(record.Inputs, constants, start,
+                                                                          own->Points, [&](double share) {
+                                                                              own->Share.store(share);
+                                                                              return !stop.load();
+                                                                          });
+                                    record.Outcome = end.Outcome;
+                                    record.Message = end.Message;
+                                    record.SmoothingAllowed = end.SmoothingAllowed;
+                                } catch (const std::bad_alloc&) {
+                                    record.Outcome = TRunOutcome::Faulted;
+                                    record.Message = SystemReason(ENOMEM);
+                                    record.SmoothingAllowed = false;
+                                }
                                 record.Seconds = SecondsSince(began);
-                                if (end.Outcome == TRunOutcome::Finished)
+                                if (record.Outcome == TRunOutcome::Finished)
                                     own->Share.store(1.0);
                             }}};
     for (TJob& job : PartJobs(inputs, wanted))
@@ -203,7 +219,7 @@ void TWindowStudy::StartParts(const TOrbitInputs& inputs, const TAccuracyWanted&
         progress_.*kPartKinds[k].State = TAccuracyState::Pending;
         if (error != 0) {
             TPart& part = parts_[k];
-            part.Result = NotStartedPart(inputs, NoThreadText(error));
+            part.Result = FailedPart(inputs, NoThreadText(error));
             part.Worker = std::make_unique<TWorker>();
             part.Worker->Ended.store(true);
         }

@@ -1,0 +1,114 @@
+// Out of memory on a worker of the window's study: the run or the part
+// ends as failed in words, the process goes on. Its own program, since it
+// replaces the global allocation functions.
+
+#include "jobs/window_study.h"
+
+#include "tests/support/core_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Set on a thread: its next allocation fails, once.
+thread_local bool failNextAllocation = false;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+const std::string kNoMemory = "не хватает памяти";
+
+class TNews {
+public:
+    std::function<void()> Callback()
+    {
+        return [this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++count_;
+            changed_.notify_all();
+        };
+    }
+    void WaitFor(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return count_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+// Threads numbered from 1 in the order asked for; thread `failing` finds
+// its first allocation refused.
+TThreadStart FailingOn(int failing)
+{
+    auto asked = std::make_shared<int>(0);
+    return [asked, failing](std::function<void()> work) {
+        const bool fails = ++*asked == failing;
+        return std::thread([fails, work = std::move(work)] {
+            failNextAllocation = fails;
+            work();
+        });
+    };
+}
+
+TEST(WindowStudyMemory, AllocationRefusedOnAWorkerEndsItsPartInWords)
+{
+    TOrbitInputs inputs = DefaultInputs(pmHalfSumOfApsides);
+    inputs.Step = 50.0;
+    const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+    const struct {
+        int Failing; // 1: the run's thread, 2: the companion's
+        TRunOutcome Run;
+    } cases[] = {{1, TRunOutcome::Faulted}, {2, TRunOutcome::Finished}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Failing);
+        TNews news;
+        TWindowStudy study(news.Callback(), FailingOn(c.Failing));
+        study.StartRun(inputs, constants, InitialState(inputs, constants), TAccuracyWanted{true, false, false});
+        std::optional<TRunRecord> run;
+        for (int seen = 1; study.IsRunning() || study.IsAccuracyRunning(); ++seen) {
+            news.WaitFor(seen);
+            TStudyNews taken = study.TakeNews();
+            if (taken.Run)
+                run = std::move(taken.Run);
+        }
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->Outcome, c.Run);
+        if (c.Run == TRunOutcome::Faulted) {
+            EXPECT_EQ(run->Message, kNoMemory);
+        } else {
+            ASSERT_TRUE(study.Study());
+            EXPECT_NE(study.Study()->Accuracy.Note.find("прогон с половинным шагом: сбой: " + kNoMemory),
+                      std::string::npos)
+                << study.Study()->Accuracy.Note;
+        }
+    }
+}
+
+} // namespace
