@@ -61,6 +61,8 @@ std::string StepTooSmallMessage()
 
 void RefuseEndlessStep(double dt)
 {
+    // The limit is found in the run's own precision, whatever the caller's.
+    fpfault::TFpuSession fpu;
     if (!(dt > 0.0))
         throw TStepRefused(StepNotPositiveMessage);
     if (!CounterReachesEnd(dt))

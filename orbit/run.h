@@ -30,7 +30,8 @@ double SmallestStep();
 std::string StepTooSmallMessage();
 
 // Without a positive step t never passes the end time; with one too small
-// the 32-bit step counter overflows first. Throws TStepRefused for both.
+// the 32-bit step counter overflows first. Throws TStepRefused for both,
+// alike under any floating-point settings of the caller.
 void RefuseEndlessStep(double dt);
 
 // A run's progress is told every this many steps.

@@ -279,6 +279,22 @@ TEST(Run, TheTooSmallStepsRefusalNamesTheSmallestStepAccepted)
                                      "расчёта; наименьший допустимый шаг 0,0011004 с");
     EXPECT_NO_THROW(RefuseEndlessStep(0.0011004));
     EXPECT_THROW(RefuseEndlessStep(0.0011003), TStepRefused);
+
+    // The same limit whatever precision the caller's x87 unit rounds to.
+    const auto accepted = [](double dt) {
+        try {
+            RefuseEndlessStep(dt);
+            return true;
+        } catch (const TStepRefused&) {
+            return false;
+        }
+    };
+    SetX87Precision(0x0000);
+    const bool smallestAccepted = accepted(smallest);
+    const bool belowAccepted = accepted(std::nextafter(smallest, 0.0));
+    SetX87Precision(0x0300);
+    EXPECT_TRUE(smallestAccepted);
+    EXPECT_FALSE(belowAccepted);
 }
 
 TEST(Run, ReportsItsProgressWithoutChangingTheResult)
