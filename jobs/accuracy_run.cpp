@@ -7,9 +7,9 @@
 #include "orbit/errors.h"
 #include "orbit/float_faults.h"
 #include "orbit/step_sampling.h"
+#include "text/accuracy_summary.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -122,13 +122,8 @@ std::vector<bool> ReferenceMarks(const TOrbitInputs& inputs, const TReferenceRes
 std::optional<double> LargestDifference(const std::vector<TChartPoint>& own, const std::vector<TChartPoint>& other,
                                         const TPairing& pairing)
 {
-    std::optional<double> largest;
-    for (const TChartPoint& point : Differences(own, other, pairing)) {
-        // A NaN is the largest: a ratio that hid it would mislead.
-        if (!largest || !(std::fabs(point.Y) <= *largest))
-            largest = std::fabs(point.Y);
-    }
-    return largest;
+    // A NaN is the largest: a ratio that hid it would mislead.
+    return LargestMagnitude(Differences(own, other, pairing));
 }
 
 // max|y(dt) - y(dt/2)| / max|y(dt/2) - y(dt/4)|; none where either has no

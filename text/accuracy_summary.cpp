@@ -11,8 +11,11 @@ std::optional<double> LargestMagnitude(const std::vector<TChartPoint>& points)
     double largest = 0.0;
     for (const TChartPoint& point : points) {
         // A NaN is the largest: a figure that hid it would mislead.
-        if (!(std::fabs(point.Y) <= largest))
-            largest = std::fabs(point.Y);
+        const double size = std::fabs(point.Y);
+        if (std::isnan(size))
+            return size;
+        if (size > largest)
+            largest = size;
     }
     return largest;
 }

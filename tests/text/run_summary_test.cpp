@@ -329,3 +329,22 @@ TEST(RobustMagnitudes, MedianAndNearestRankPercentile)
 }
 
 } // namespace
+
+namespace {
+
+// The largest magnitude, a NaN anywhere counting as the largest, as the
+// robust figures count it.
+TEST(LargestMagnitude, ANanAnywhereIsTheLargest)
+{
+    const double nan = std::nan("");
+    EXPECT_FALSE(LargestMagnitude({}));
+    EXPECT_EQ(LargestMagnitude({{0, 2}, {1, -5}, {2, 3}}), 5.0);
+    const TPoints withNan[] = {{{0, nan}, {1, 1}, {2, 2}}, {{0, 1}, {1, nan}, {2, 2}}, {{0, 1}, {1, 2}, {2, nan}}};
+    for (const TPoints& points : withNan) {
+        const std::optional<double> largest = LargestMagnitude(points);
+        ASSERT_TRUE(largest);
+        EXPECT_TRUE(std::isnan(*largest)) << *largest;
+    }
+}
+
+} // namespace
