@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include "cli/inputs_file.h"
 #include "jobs/run_pool.h"
 #include "orbit/errors.h"
 #include "text/mode_name.h"
@@ -51,6 +52,16 @@ const std::string* SingleValue(const TValueOption& option)
         throw TUsageError(Quoted(option.Name) + ": нет значения");
     return &option.Values.front();
 }
+
+double Number(const char* optionName, const std::string& text);
+
+} // namespace
+
+double OptionNumber(const char* optionName, const std::string& text) { return Number(optionName, text); }
+
+TRunList StudyRunList(const TCliOptions& options) { return TRunList{options.Sweep, options.Listed, options.Chosen}; }
+
+namespace {
 
 // `text` read with the window's conversion, a point as decimal separator.
 double Number(const char* optionName, const std::string& text)
@@ -158,6 +169,8 @@ struct TGivenOptions {
     TValueOption Output{"--output", {}};
     TValueOption Jobs{"--jobs", {}};
     TValueOption Part{"--part", {}};
+    TValueOption Inputs{"--inputs", {}};
+    TValueOption Runs{"--runs", {}};
     bool Smooth = false;
     bool Summary = false;
     bool Resume = false;
@@ -190,6 +203,12 @@ void Declare(CLI::App& app, TGivenOptions& given)
     AddValueOption(app, given.Sweep, "--sweep", "NAME=FROM:TO:COUNT",
                    "Серия по входу eccentricity, step, angle или dv; "
                    "несколько --sweep дают сетку, последний меняется быстрее всех");
+    AddValueOption(app, given.Inputs, "--inputs", "FILE.csv",
+                   "Входы прогонов из CSV со столбцами e, dt, phi0, dv, drift, mode (любыми из них; "
+                   "остальные — из параметров, прочие столбцы не читаются); не вместе с --sweep");
+    AddValueOption(app, given.Runs, "--runs", "LIST",
+                   "Только прогоны с этими номерами серии или файла --inputs, например 4,8,15-20; "
+                   "номера в выводе сохраняются");
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
     app.add_flag("--error", given.StepError,
                  "Добавить оценку ошибки шага (прогон с половинным шагом): кривые error, smoothed_error")
@@ -269,7 +288,16 @@ TCliOptions Read(const TGivenOptions& given)
     TCliOptions options;
     ReadInputs(given, options.Sweep.Base);
     ReadSweeps(given, options.Sweep);
-    options.Swept = !options.Sweep.Axes.empty();
+    if (const std::string* inputs = SingleValue(given.Inputs)) {
+        if (!options.Sweep.Axes.empty())
+            throw TUsageError(Quoted("--inputs") + " — не вместе с --sweep");
+        TInputsFile file = ReadInputsFile(*inputs, options.Sweep.Base);
+        options.Listed = std::move(file.Runs);
+        options.ListedHash = std::move(file.Hash);
+    }
+    options.Swept = !options.Sweep.Axes.empty() || options.Listed;
+    if (const std::string* runs = SingleValue(given.Runs))
+        options.Chosen = ParseRunNumbers(*runs, *RunListTotal(StudyRunList(options)));
     options.Smooth = given.Smooth;
     options.Summary = given.Summary;
     options.StepError = given.StepError;
@@ -295,6 +323,7 @@ const std::pair<const char*, const char*> kValueOptionNames[] = {
     {"-a", "--angle"},        {"--angle", "--angle"},               {"--dv", "--dv"},  {"--drift", "--drift"},
     {"--mode", "--mode"},     {"--sweep", "--sweep"},               {"-o", "--output"}, {"--output", "--output"},
     {"-j", "--jobs"},         {"--jobs", "--jobs"},                 {"--part", "--part"},
+    {"--inputs", "--inputs"}, {"--runs", "--runs"},
 };
 
 const char* LongValueOptionName(const std::string& argument)

@@ -28,16 +28,20 @@ std::string OutputHeader(const TCliOptions& options, const TStudyOptions& study)
 
 // The rows of run `index` (from 0 in the whole sweep), numbered index + 1
 // in a sweep: its curves, or its summary row.
-std::string RecordRows(std::size_t index, TRunRecord&& record, const TCliOptions& options,
-                       const TStudyOptions& study)
+// A front end that watches the records gets each with its rows.
+std::string RecordRows(std::size_t index, TStudyRecord&& output, const TCliOptions& options,
+                       const TStudyOptions& study, const TStudyHooks& hooks)
 {
-    const TStudyRecord output = StudyRecord(std::move(record), study);
     const std::size_t number = index + 1;
-    if (options.Summary)
-        return StudySummaryRow(number, output, study);
     std::string rows;
-    for (const TCurve& curve : StudyCurves(output, options.Swept ? std::to_string(number) : ""))
-        rows += CurveCsvRows(curve);
+    if (options.Summary) {
+        rows = StudySummaryRow(number, output, study);
+    } else {
+        for (const TCurve& curve : StudyCurves(output, CurveSuffix(options, index)))
+            rows += CurveCsvRows(curve);
+    }
+    if (hooks.Record)
+        hooks.Record(index, std::move(output), rows);
     return rows;
 }
 
@@ -61,10 +65,43 @@ std::string WriteDataPackage(const TCliOptions& options, const std::string& head
 
 } // namespace
 
-TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
-                     const std::atomic<bool>& stop)
+std::string CurveSuffix(const TCliOptions& options, std::size_t index)
 {
-    const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
+    return options.Swept ? std::to_string(index + 1) : "";
+}
+
+std::string StudyOutputHeader(const TCliOptions& options)
+{
+    return OutputHeader(options, TStudyOptions{options.Smooth, options.StepError, options.Reference});
+}
+
+void CommitStudyOutput(TOutput& output, const TCliOptions& options, const std::string& header,
+                       const std::vector<std::string>& commandLine)
+{
+    // The description first, the data last: a file under the output's
+    // name always has its description beside it.
+    const std::string sidecar = WriteDataPackage(options, header, commandLine);
+    try {
+        output.Commit();
+    } catch (const TOutputError&) {
+        if (!sidecar.empty())
+            unlink(sidecar.c_str());
+        throw;
+    }
+}
+
+TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
+                     const std::atomic<bool>& stop, const TStudyHooks& hooks)
+{
+    const TRunList runs = StudyRunList(options);
+    // Parts share the runs made, by position; each run keeps its own index.
+    const TRunRange range = SweepPart(RunListSize(runs), options.Part, options.Parts);
+    const auto tell = [&hooks](const std::string& line) {
+        if (hooks.Tell)
+            hooks.Tell(line);
+        else
+            std::fprintf(stderr, "%s%s\n", kProgram, line.c_str());
+    };
     try {
         TOutput output(options.Output);
         const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
@@ -77,30 +114,37 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         if (options.Resume)
             kept.emplace(KeptRunsPath(options.Output), SweepIdentity(options), range.First, range.Last);
         const std::size_t first = kept ? kept->Next() : range.First;
-        TProgressLine progress(range.Last - first, isatty(STDERR_FILENO) == 1);
+        TProgressLine progress(range.Last - first, !hooks.Tell && isatty(STDERR_FILENO) == 1);
+        const auto print = [&](const std::string& line) {
+            if (hooks.Tell)
+                hooks.Tell(line);
+            else
+                progress.Print(kProgram + line);
+        };
         bool anyFailed = false;
         if (kept) {
             for (const std::string& failure : kept->KeptFailures()) {
                 anyFailed = true;
-                progress.Print(kProgram + failure);
+                print(failure);
             }
         }
         std::size_t done = 0;
-        const TRunInputsAt inputsAt = [&options](std::size_t index) { return SweepRunInputs(options.Sweep, index); };
-        const TRecordSink write = [&](std::size_t index, TRunRecord&& record) {
+        const TRunInputsAt inputsAt = [&runs](std::size_t position) { return RunListInputs(runs, position); };
+        const TRecordSink write = [&](std::size_t position, TRunRecord&& record) {
             // After a stop nothing more is written or kept: the runs it cut
             // short are not whole, and a run kept after one of them would
             // leave a gap in the sweep order.
             if (stop.load())
                 return;
+            const std::size_t index = RunListIndex(runs, position);
             const std::string failure = FailureLine(index, record);
             if (!failure.empty()) {
                 anyFailed = true;
-                progress.Print(kProgram + failure);
+                print(failure);
             }
-            std::string rows = RecordRows(index, std::move(record), options, study);
+            std::string rows = RecordRows(index, StudyRecord(std::move(record), study), options, study, hooks);
             if (kept)
-                kept->Keep(TKeptRun{index, failure, std::move(rows)});
+                kept->Keep(TKeptRun{position, failure, std::move(rows)});
             else
                 output.Write(rows);
             progress.Show(++done);
@@ -109,8 +153,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             return StudyRun(inputs, study, runProgress);
         };
         const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
-            progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
-                           std::to_string(wanted) + " (" + SystemReason(error) + "); прогоны идут на них");
+            print(std::string("запущено потоков: ") + std::to_string(started) + " из " + std::to_string(wanted) + " (" +
+                  SystemReason(error) + "); прогоны идут на них");
         };
         RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
                 stop, job, fewer);
@@ -118,27 +162,18 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             return esInterrupted;
         if (kept)
             kept->CopyRows([&output](const std::string& rows) { output.Write(rows); });
-        // The description first, the data last: a file under the output's
-        // name always has its description beside it.
-        const std::string sidecar = WriteDataPackage(options, header, commandLine);
-        try {
-            output.Commit();
-        } catch (const TOutputError&) {
-            if (!sidecar.empty())
-                unlink(sidecar.c_str());
-            throw;
-        }
+        CommitStudyOutput(output, options, header, commandLine);
         if (kept)
             kept->Remove();
         return anyFailed ? esRunFailed : esSuccess;
     } catch (const TKeptRunsRefused& error) {
-        std::fprintf(stderr, "%s%s\n", kProgram, error.what());
+        tell(error.what());
         return esUsage;
     } catch (const TOutputError& error) {
-        std::fprintf(stderr, "%s%s\n", kProgram, error.what());
+        tell(error.what());
         return esOutputFailed;
     } catch (const TWorkersUnavailable&) {
-        std::fprintf(stderr, "%sне удалось запустить потоки; уменьшите --jobs\n", kProgram);
+        tell("не удалось запустить потоки; уменьшите --jobs");
         return esRunFailed;
     }
 }
