@@ -62,7 +62,7 @@ const TNamedColumn kColumns[] = {
 
 void SetColumn(TOrbitInputs& inputs, TColumn column, const std::string& text, const std::string& where)
 {
-    const std::string option = kOption + ", " + where;
+    const std::string option = "--inputs, " + where;
     switch (column) {
     case TColumn::Eccentricity:
         inputs.Eccentricity = OptionNumber(option.c_str(), text);
@@ -82,11 +82,11 @@ void SetColumn(TOrbitInputs& inputs, TColumn column, const std::string& text, co
         else if (text == "off" || text == "False")
             inputs.DriftOn = false;
         else
-            throw TUsageError(option + ": " + Quoted(text) + " — ожидается on или off");
+            throw TUsageError(Quoted(option) + ": " + Quoted(text) + " — ожидается on или off");
         break;
     case TColumn::Mode:
         if (!ParseModeName(text, inputs.Mode))
-            throw TUsageError(option + ": " + Quoted(text) +
+            throw TUsageError(Quoted(option) + ": " + Quoted(text) +
                               " — ожидается half-sum, axis-minus-radius или axis-minus-half-sum");
         break;
     }
