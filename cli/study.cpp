@@ -103,10 +103,14 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             std::fprintf(stderr, "%s%s\n", kProgram, line.c_str());
     };
     try {
-        TOutput output(options.Output);
+        // A front end that takes the records itself may want no standard output.
+        std::optional<TOutput> output;
+        if (!options.Output.empty() || !hooks.NoStandardOutput)
+            output.emplace(options.Output);
         const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
         const std::string header = OutputHeader(options, study);
-        output.Write(header);
+        if (output)
+            output->Write(header);
         // With --resume, every run is kept as it ends, beside the output,
         // and the output is written from the kept runs once they are all
         // there; the runs an earlier invocation kept are not made again.
@@ -145,8 +149,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             std::string rows = RecordRows(index, StudyRecord(std::move(record), study), options, study, hooks);
             if (kept)
                 kept->Keep(TKeptRun{position, failure, std::move(rows)});
-            else
-                output.Write(rows);
+            else if (output)
+                output->Write(rows);
             progress.Show(++done);
         };
         const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
@@ -160,9 +164,10 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 stop, job, fewer);
         if (stop.load())
             return esInterrupted;
-        if (kept)
-            kept->CopyRows([&output](const std::string& rows) { output.Write(rows); });
-        CommitStudyOutput(output, options, header, commandLine);
+        if (kept && output)
+            kept->CopyRows([&output](const std::string& rows) { output->Write(rows); });
+        if (output)
+            CommitStudyOutput(*output, options, header, commandLine);
         if (kept)
             kept->Remove();
         return anyFailed ? esRunFailed : esSuccess;

@@ -31,6 +31,8 @@ struct TStudyHooks {
     // failed), without the program's name; standard error, with a progress
     // display on a terminal, when not given.
     std::function<void(const std::string& line)> Tell;
+    // Without an output file, nothing is written to standard output.
+    bool NoStandardOutput = false;
 };
 
 // Runs the study `options` describe until done or until `stop` is set. An
