@@ -5,9 +5,11 @@
 #include "jobs/accuracy_run.h"
 #include "jobs/smoothed_curve.h"
 #include "text/csv_fields.h"
+#include "text/mode_name.h"
 #include "text/russian_words.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 std::string RunCurveName(const std::string& suffix) { return "run" + suffix; }
@@ -37,16 +39,25 @@ TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, co
 
 namespace {
 
-TAccuracyColumns ColumnsOf(const TStudyOptions& options)
+TSummaryValue CountValue(std::optional<std::size_t> count)
 {
-    return TAccuracyColumns{options.StepError, options.Reference, options.Smoothed};
+    TSummaryValue value;
+    value.Count = count;
+    return value;
 }
 
-// The summary line of `line` with `fields` before its end.
-std::string WithFields(std::string line, const std::string& fields)
+TSummaryValue NumberValue(std::optional<double> number)
 {
-    line.pop_back(); // the "\n"
-    return line + fields + "\n";
+    TSummaryValue value;
+    value.Number = number;
+    return value;
+}
+
+TSummaryValue TextValue(std::string text)
+{
+    TSummaryValue value;
+    value.Text = std::move(text);
+    return value;
 }
 
 } // namespace
@@ -86,15 +97,89 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
     return curves;
 }
 
+TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
+{
+    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference};
+}
+
+TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
+{
+    const TRunSummary& run = study.Summary;
+    const TAccuracySummary& accuracy = study.Accuracy;
+    switch (field) {
+    case TSummaryField::Index:
+        return CountValue(number);
+    case TSummaryField::Eccentricity:
+        return NumberValue(run.Inputs.Eccentricity);
+    case TSummaryField::Step:
+        return NumberValue(run.Inputs.Step);
+    case TSummaryField::StartAngle:
+        return NumberValue(run.Inputs.StartAngle);
+    case TSummaryField::VelocityIncrement:
+        return NumberValue(run.Inputs.VelocityIncrement);
+    case TSummaryField::Drift:
+        return TextValue(DriftName(run.Inputs.DriftOn));
+    case TSummaryField::Mode:
+        return TextValue(ModeName(run.Inputs.Mode));
+    case TSummaryField::Status: {
+        TSummaryValue value = TextValue(StatusName(run.Status));
+        value.Words = OutcomeText(run.Status, run.Message);
+        return value;
+    }
+    case TSummaryField::Message:
+        return TextValue(run.Message);
+    case TSummaryField::Points:
+        return CountValue(run.Points);
+    case TSummaryField::FirstDay:
+        return NumberValue(run.FirstDay);
+    case TSummaryField::LastDay:
+        return NumberValue(run.LastDay);
+    case TSummaryField::MinMetres:
+        return NumberValue(run.MinMetres);
+    case TSummaryField::MaxMetres:
+        return NumberValue(run.MaxMetres);
+    case TSummaryField::MeanMetres:
+        return NumberValue(run.MeanMetres);
+    case TSummaryField::Slope:
+        return NumberValue(run.SlopeMetresPerDay);
+    case TSummaryField::SmoothedPoints:
+        return CountValue(run.SmoothedPoints);
+    case TSummaryField::SmoothedChange:
+        return NumberValue(run.SmoothedChangeMetres);
+    case TSummaryField::SmoothedSlope:
+        return NumberValue(run.SmoothedSlopeMetresPerDay);
+    case TSummaryField::ErrorMax:
+        return NumberValue(accuracy.ErrorMax);
+    case TSummaryField::ErrorSlope:
+        return NumberValue(accuracy.ErrorSlope);
+    case TSummaryField::SmoothedErrorMax:
+        return NumberValue(accuracy.SmoothedErrorMax);
+    case TSummaryField::SmoothedErrorSlope:
+        return NumberValue(accuracy.SmoothedErrorSlope);
+    case TSummaryField::ReferenceMaxDeviation:
+        return NumberValue(accuracy.ReferenceMaxDeviation);
+    case TSummaryField::SmoothedReferenceMaxDeviation:
+        return NumberValue(accuracy.SmoothedReferenceMaxDeviation);
+    case TSummaryField::AccuracyNote:
+        return TextValue(accuracy.Note);
+    }
+    throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
+}
+
 std::string StudySummaryHeader(const TStudyOptions& options)
 {
-    return WithFields(SummaryCsvHeader(options.Smoothed), AccuracyCsvHeader(ColumnsOf(options)));
+    return SummaryHeaderLine(CsvSummaryColumns(SummaryOptionsOf(options)));
 }
 
 std::string StudySummaryRow(std::size_t number, const TStudyRecord& study, const TStudyOptions& options)
 {
-    return WithFields(SummaryCsvRow(number, study.Summary, options.Smoothed),
-                      AccuracyCsvFields(study.Accuracy, ColumnsOf(options)));
+    std::string row;
+    const char* separator = "";
+    for (const TSummaryColumn* column : CsvSummaryColumns(SummaryOptionsOf(options))) {
+        row += separator + SummaryCsvField(*column, SummaryValue(study, number, column->Field));
+        separator = ",";
+    }
+    return row + "\n";
 }
 
 std::string SeriesSummaryCsv(const TStudyRecords& records, const TStudyOptions& options)

@@ -9,6 +9,7 @@
 #include "text/curve_csv.h"
 #include "text/accuracy_summary.h"
 #include "text/run_summary.h"
+#include "text/summary_columns.h"
 
 #include <cstddef>
 #include <optional>
@@ -58,6 +59,14 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 // smoothed curve if any, then, as the record holds them, the estimate
 // (raw, smoothed) and the reference (raw, smoothed).
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
+
+// The summary columns present with `options`.
+TSummaryOptions SummaryOptionsOf(const TStudyOptions& options);
+
+// The value of the column `field` for `study`, numbered `number` in its
+// sweep: what its summary line writes, and for the status also the words
+// the series table shows ("готово", "сбой: ...").
+TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field);
 
 // The summary header and the row of `study` numbered `number`, with the
 // columns `options` add.

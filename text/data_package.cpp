@@ -3,12 +3,14 @@
 #include "orbit/integrator.h"
 #include "text/csv_fields.h"
 #include "text/mode_name.h"
+#include "text/summary_columns.h"
 
 #include <kestrova/version.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -111,39 +113,24 @@ std::string JsonList(const std::vector<T>& items, F itemJson, const std::string&
 
 std::vector<TCsvColumn> CsvColumns(const std::string& header)
 {
-    // Every column the curve and summary files have.
-    static const TCsvColumn known[] = {
+    // The curve file's own columns; the others are the summary's.
+    static const TCsvColumn curveColumns[] = {
         {"curve", "string", "",
          "the curve the point belongs to: run, smoothed, kept1..., error, reference, ...; run1, smoothed1, ... in a sweep"},
-        {"mode", "string", "", "axis-minus-half-sum, axis-minus-radius or half-sum"},
-        {"e", "number", "", "eccentricity"},
-        {"dt", "number", "s", "integration step"},
-        {"phi0", "number", "rad", "starting angle of the drift"},
-        {"dv", "number", "m/s", "starting velocity increment"},
-        {"drift", "string", "", "on or off"},
         {"smoothed", "string", "", "yes for the smoothed semi-axis, no for a run's own points"},
         {"days", "number", "d", "time of the point"},
         {"metres", "number", "m", "value of the point"},
-        {"index", "integer", "", "the run's number in the whole sweep, from 1"},
-        {"status", "string", "", "ok, fault or refused"},
-        {"message", "string", "", "the fault's or refusal's text"},
-        {"points", "integer", "", "number of points"},
-        {"first_day", "number", "d", "time of the first point"},
-        {"last_day", "number", "d", "time of the last point"},
-        {"min_m", "number", "m", "least value"},
-        {"max_m", "number", "m", "greatest value"},
-        {"mean_m", "number", "m", "mean value"},
-        {"slope_m_per_day", "number", "m/d", "least-squares slope of the points"},
-        {"smoothed_points", "integer", "", "number of points of the smoothed curve"},
-        {"smoothed_change_m", "number", "m", "last smoothed value minus the first"},
-        {"smoothed_slope_m_per_day", "number", "m/d", "least-squares slope of the smoothed curve"},
-        {"error_max_m", "number", "m", "largest estimated error of the step"},
-        {"error_slope_m_per_day", "number", "m/d", "least-squares slope of the estimated error"},
-        {"smoothed_error_max_m", "number", "m", "largest estimated error of the smoothed curve"},
-        {"smoothed_error_slope_m_per_day", "number", "m/d", "least-squares slope of the smoothed curve's error"},
-        {"reference_max_dev_m", "number", "m", "largest deviation from the physical reference"},
-        {"smoothed_reference_max_dev_m", "number", "m", "largest deviation of the smoothed curve from the reference"},
-        {"accuracy_note", "string", "", "what limits the accuracy figures"},
+    };
+    const auto known = [](const std::string& name) -> std::optional<TCsvColumn> {
+        for (const TSummaryColumn& column : SummaryColumns()) {
+            if (column.Name == name)
+                return TCsvColumn{column.Name, SchemaType(column.Kind), column.Unit, column.Description};
+        }
+        for (const TCsvColumn& column : curveColumns) {
+            if (column.Name == name)
+                return column;
+        }
+        return std::nullopt;
     };
     const auto endsWith = [](const std::string& name, const std::string& tail) {
         return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
@@ -155,10 +142,7 @@ std::vector<TCsvColumn> CsvColumns(const std::string& header)
         const std::size_t comma = std::min(line.find(',', begin), line.size());
         const std::string name = line.substr(begin, comma - begin);
         begin = comma + 1;
-        const TCsvColumn* found = nullptr;
-        for (const TCsvColumn& column : known)
-            found = found != nullptr || column.Name != name ? found : &column;
-        if (found != nullptr)
+        if (const std::optional<TCsvColumn> found = known(name))
             columns.push_back(*found);
         else if (endsWith(name, "_m_per_day"))
             columns.push_back({name, "number", "m/d", ""});

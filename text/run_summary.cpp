@@ -1,8 +1,6 @@
 #include "text/run_summary.h"
 
 #include "orbit/float_faults.h"
-#include "text/csv_fields.h"
-#include "text/mode_name.h"
 
 #include <stdexcept>
 
@@ -84,8 +82,6 @@ void SummarizeSmoothed(const std::vector<TChartPoint>& smoothed, TRunSummary& su
     summary.SmoothedSlopeMetresPerDay = SlopeOf(smoothed);
 }
 
-std::string OptionalField(const std::optional<double>& value) { return value ? CsvNumber(*value) : std::string(); }
-
 } // namespace
 
 const char* StatusName(TRunOutcome status)
@@ -120,37 +116,4 @@ TRunSummary SummarizeRun(const TOrbitInputs& inputs, TRunOutcome status, const s
         asm volatile("" : "+m"(summary) : : "memory");
     }
     return summary;
-}
-
-std::string SummaryCsvHeader(bool withSmoothed)
-{
-    std::string header =
-        "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,min_m,max_m,mean_m,slope_m_per_day";
-    if (withSmoothed)
-        header += ",smoothed_points,smoothed_change_m,smoothed_slope_m_per_day";
-    header += '\n';
-    return header;
-}
-
-std::string SummaryCsvRow(std::size_t index, const TRunSummary& summary, bool withSmoothed)
-{
-    std::string row = std::to_string(index) + ',' + InputsCsvFields(summary.Inputs) + ',' +
-                      ModeName(summary.Inputs.Mode) + ',' + StatusName(summary.Status) + ',' +
-                      CsvQuoted(summary.Message) + ',' + std::to_string(summary.Points);
-    for (const std::optional<double>* figure : {&summary.FirstDay, &summary.LastDay, &summary.MinMetres,
-                                                &summary.MaxMetres, &summary.MeanMetres, &summary.SlopeMetresPerDay}) {
-        row += ',';
-        row += OptionalField(*figure);
-    }
-    if (withSmoothed) {
-        row += ',';
-        if (summary.SmoothedPoints)
-            row += std::to_string(*summary.SmoothedPoints);
-        row += ',';
-        row += OptionalField(summary.SmoothedChangeMetres);
-        row += ',';
-        row += OptionalField(summary.SmoothedSlopeMetresPerDay);
-    }
-    row += '\n';
-    return row;
 }

@@ -1,16 +1,11 @@
 #pragma once
 
-// One line of figures per run, and the CSV of many runs:
-//   index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,
-//   min_m,max_m,mean_m,slope_m_per_day
-// and, when asked for, smoothed_points,smoothed_change_m,smoothed_slope_m_per_day.
-// status is a StatusName; message is always quoted ("" doubling), also when
-// empty. A figure that does not exist is an empty field: with no point, all
-// from first_day to slope_m_per_day; the slope also unless two points have
-// distinct days; the three smoothed fields when no smoothed curve was given,
-// and the smoothed change and slope by the same rules on its points.
-// Numbers read back as the same doubles (see CsvNumber). UTF-8, "\n" after
-// every line.
+// The figures of one run, of its points and of its smoothed curve, that
+// its line of the summary CSV gives (the columns: text/summary_columns.h).
+// A figure that does not exist is empty: with no point, all from the first
+// day to the slope; the slope also unless two points have distinct days;
+// the smoothed ones when no smoothed curve was given, and the smoothed
+// change and slope by the same rules on its points.
 
 #include "orbit/run_outcome.h"
 #include "orbit/types.h"
@@ -50,9 +45,3 @@ struct TRunSummary {
 // Each result is rounded once to a double. The change is a double subtraction.
 TRunSummary SummarizeRun(const TOrbitInputs& inputs, TRunOutcome status, const std::string& message,
                          const std::vector<TChartPoint>& raw, const std::vector<TChartPoint>* smoothed = nullptr);
-
-// The header line, with the smoothed columns when `withSmoothed`.
-std::string SummaryCsvHeader(bool withSmoothed);
-
-// The row of `summary` under the number `index`, matching SummaryCsvHeader(withSmoothed).
-std::string SummaryCsvRow(std::size_t index, const TRunSummary& summary, bool withSmoothed);

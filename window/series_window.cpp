@@ -54,22 +54,22 @@
 namespace {
 
 // The inputs a series can vary, in the order of the list, with what the
-// table's first column and the chart's bottom axis call them and the
-// entries a choice fills in (written with a point).
+// list calls them, the summary column that titles them in the table and on
+// the chart's axis, and the entries a choice fills in (written with a point).
 struct TParameter {
     TSweepInput Input;
     const char* Name;
-    const char* Title;
+    TSummaryField Column;
     const char* From;
     const char* To;
     const char* Count;
 };
 
 const TParameter kParameters[] = {
-    {TSweepInput::Eccentricity, "эксцентриситет", "эксцентриситет", "0.001", "0.01", "10"},
-    {TSweepInput::Step, "шаг", "шаг, с", "1", "10", "10"},
-    {TSweepInput::Angle, "стартовый угол", "стартовый угол, рад", "0", "6.2832", "36"},
-    {TSweepInput::VelocityIncrement, "добавка скорости", "добавка скорости, м/с", "0", "1", "11"},
+    {TSweepInput::Eccentricity, "эксцентриситет", TSummaryField::Eccentricity, "0.001", "0.01", "10"},
+    {TSweepInput::Step, "шаг", TSummaryField::Step, "1", "10", "10"},
+    {TSweepInput::Angle, "стартовый угол", TSummaryField::StartAngle, "0", "6.2832", "36"},
+    {TSweepInput::VelocityIncrement, "добавка скорости", TSummaryField::VelocityIncrement, "0", "1", "11"},
 };
 
 const TParameter& ParameterOf(TSweepInput input)
@@ -78,35 +78,13 @@ const TParameter& ParameterOf(TSweepInput input)
                          [input](const TParameter& parameter) { return parameter.Input == input; });
 }
 
-// The columns: the value varied (two in a grid), how the run ended, its
-// points, then its figures: the smoothed change and slope in a half-sum
-// series, the slope in any other; then, as asked for, the largest step
-// error and deviation from the reference, smoothed in a half-sum series.
+QString TitleOf(TSummaryField field) { return QString::fromUtf8(SummaryColumn(field).Title); }
+
+QString ParameterTitle(TSweepInput input) { return TitleOf(ParameterOf(input).Column); }
+
+// The columns: the value varied (two in a grid), then the summary's columns
+// that the table shows for the series' options.
 enum TColumn { cValue, cSecondValue };
-
-// The figures a map can show, with the title of its scale; the smoothed
-// ones only in a half-sum series, where the first is the default, and the
-// step's error and the deviation from the reference only when asked for.
-struct TMapFigure {
-    const char* Title;
-    bool Smoothed;
-    bool StepError;
-    bool Reference;
-    std::optional<double> (*Value)(const TStudyRecord& result);
-};
-
-const TMapFigure kMapFigures[] = {
-    {"сглаж. наклон, м/сут", true, false, false,
-     [](const TStudyRecord& r) { return r.Summary.SmoothedSlopeMetresPerDay; }},
-    {"сглаж. изменение, м", true, false, false, [](const TStudyRecord& r) { return r.Summary.SmoothedChangeMetres; }},
-    {"наклон, м/сут", false, false, false, [](const TStudyRecord& r) { return r.Summary.SlopeMetresPerDay; }},
-    {"среднее, м", false, false, false, [](const TStudyRecord& r) { return r.Summary.MeanMetres; }},
-    {"сглаж. погрешность, м", true, true, false, [](const TStudyRecord& r) { return r.Accuracy.SmoothedErrorMax; }},
-    {"погрешность, м", false, true, false, [](const TStudyRecord& r) { return r.Accuracy.ErrorMax; }},
-    {"сглаж. от физики, м", true, false, true,
-     [](const TStudyRecord& r) { return r.Accuracy.SmoothedReferenceMaxDeviation; }},
-    {"от физики, м", false, false, true, [](const TStudyRecord& r) { return r.Accuracy.ReferenceMaxDeviation; }},
-};
 
 // The grid's own limit, in the words of the error box.
 struct TGridSizeError : std::runtime_error {
@@ -544,19 +522,13 @@ void TSeriesWindow::Stop()
 
 void TSeriesWindow::BeginTable(const TSweep& sweep)
 {
-    const QString valueTitle = QString::fromUtf8(ParameterOf(axis_.Input).Title);
+    const QString valueTitle = ParameterTitle(axis_.Input);
     QStringList titles{valueTitle};
     if (secondAxis_)
-        titles << QString::fromUtf8(ParameterOf(secondAxis_->Input).Title);
-    titles << QStringLiteral("итог") << QStringLiteral("точек");
-    if (output_.Smoothed)
-        titles << QStringLiteral("сглаж. изменение, м") << QStringLiteral("сглаж. наклон, м/сут");
-    else
-        titles << QStringLiteral("наклон, м/сут");
-    if (output_.StepError)
-        titles << QStringLiteral("погрешность, м");
-    if (output_.Reference)
-        titles << QStringLiteral("от физики, м");
+        titles << ParameterTitle(secondAxis_->Input);
+    const std::vector<const TSummaryColumn*> columns = TableSummaryColumns(SummaryOptionsOf(output_));
+    for (const TSummaryColumn* column : columns)
+        titles << QString::fromUtf8(column->Title);
     {
         // A new series leaves the curves kept from the last one on the main chart.
         const QSignalBlocker quiet(Table->selectionModel());
@@ -587,12 +559,24 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     Table->setColumnWidth(cValue, inputWidth(axis_, valueTitle));
     if (secondAxis_)
         Table->setColumnWidth(cSecondValue, inputWidth(*secondAxis_, titles[1]));
-    Table->setColumnWidth(StatusColumn(), metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12);
-    // Room for six digits with an exponent.
+    // Room for a short outcome, for six digits with an exponent, or the title.
+    const int wordsWidth = metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12;
     const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
-    for (int column = FirstFigureColumn(); column < Table->columnCount(); ++column)
-        Table->setColumnWidth(column, std::max(figureWidth, metrics.horizontalAdvance(titles[column]) + 16));
-    Table->resizeColumnToContents(StatusColumn() + 1);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int column = StatusColumn() + static_cast<int>(i);
+        switch (columns[i]->Kind) {
+        case TSummaryKind::Integer:
+            Table->resizeColumnToContents(column);
+            break;
+        case TSummaryKind::Number:
+            Table->setColumnWidth(column, std::max(figureWidth, metrics.horizontalAdvance(titles[column]) + 16));
+            break;
+        case TSummaryKind::Word:
+        case TSummaryKind::Quoted:
+            Table->setColumnWidth(column, wordsWidth);
+            break;
+        }
+    }
     Note->clear();
 
     SlopeGraph->data()->clear();
@@ -600,36 +584,36 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     SlopeErrorBars->setVisible(output_.StepError);
     slopeErrors_.clear();
     SlopeChart->xAxis->setLabel(valueTitle);
-    SlopeChart->yAxis->setLabel(output_.Smoothed ? QStringLiteral("сглаж. наклон, м/сут")
-                                              : QStringLiteral("наклон, м/сут"));
+    SlopeChart->yAxis->setLabel(TitleOf(SeriesSlopeField(output_.Smoothed)));
     ShowAllSlopes(SlopeChart);
 }
 
 void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
 {
     const int row = static_cast<int>(index);
-    const TRunSummary& summary = result.Summary;
-    QTableWidgetItem* status = Cell(Table, row, StatusColumn());
-    status->setText(QString::fromStdString(OutcomeText(result.Record.Outcome, result.Record.Message)));
-    status->setToolTip(status->text());
-    Cell(Table, row, StatusColumn() + 1)->setText(QString::number(summary.Points));
-    Cell(Table, row, StatusColumn() + 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const std::optional<double> slope = output_.Smoothed ? summary.SmoothedSlopeMetresPerDay : summary.SlopeMetresPerDay;
-    std::vector<std::optional<double>> figures =
-        output_.Smoothed ? std::vector<std::optional<double>>{summary.SmoothedChangeMetres, slope}
-                         : std::vector<std::optional<double>>{slope};
-    const TAccuracySummary& accuracy = result.Accuracy;
-    if (output_.StepError)
-        figures.push_back(output_.Smoothed ? accuracy.SmoothedErrorMax : accuracy.ErrorMax);
-    if (output_.Reference)
-        figures.push_back(output_.Smoothed ? accuracy.SmoothedReferenceMaxDeviation : accuracy.ReferenceMaxDeviation);
-    for (std::size_t i = 0; i < figures.size(); ++i) {
-        // Six digits to read; the tooltip and the files give every digit.
-        QTableWidgetItem* cell = Cell(Table, row, FirstFigureColumn() + static_cast<int>(i));
-        cell->setText(figures[i] ? ResultText(*figures[i], decimalSeparator_) : QString());
-        cell->setToolTip(figures[i] ? InputText(*figures[i], decimalSeparatorUtf8_) : QString());
-        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const std::vector<const TSummaryColumn*> columns = TableSummaryColumns(SummaryOptionsOf(output_));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const TSummaryValue value = SummaryValue(result, index + 1, columns[i]->Field);
+        QTableWidgetItem* cell = Cell(Table, row, StatusColumn() + static_cast<int>(i));
+        switch (columns[i]->Kind) {
+        case TSummaryKind::Integer:
+            cell->setText(value.Count ? QString::number(*value.Count) : QString());
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            break;
+        case TSummaryKind::Number:
+            // Six digits to read; the tooltip and the files give every digit.
+            cell->setText(value.Number ? ResultText(*value.Number, decimalSeparator_) : QString());
+            cell->setToolTip(value.Number ? InputText(*value.Number, decimalSeparatorUtf8_) : QString());
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            break;
+        case TSummaryKind::Word:
+        case TSummaryKind::Quoted:
+            cell->setText(QString::fromStdString(value.Words.empty() ? value.Text : value.Words));
+            cell->setToolTip(cell->text());
+            break;
+        }
     }
+    const std::optional<double> slope = SummaryValue(result, index + 1, SeriesSlopeField(output_.Smoothed)).Number;
     if (result.Record.Outcome != TRunOutcome::Finished) {
         for (int column = 0; column < Table->columnCount(); ++column)
             Cell(Table, row, column)->setBackground(kFailedRowColour);
@@ -642,7 +626,8 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
         SlopeGraph->addData(value, *slope);
         if (output_.StepError) {
             // The bars go by the graph's points, which stand in the order of the value varied.
-            const std::optional<double> error = output_.Smoothed ? accuracy.SmoothedErrorSlope : accuracy.ErrorSlope;
+            const std::optional<double> error =
+                SummaryValue(result, index + 1, SeriesSlopeErrorField(output_.Smoothed)).Number;
             slopeErrors_.emplace(value, error ? std::fabs(*error) : 0.0);
             QVector<double> bars;
             for (const auto& [at, size] : slopeErrors_)
@@ -782,9 +767,9 @@ void TSeriesWindow::ChooseSelectedRuns()
     emit CurvesChosen(chosen);
 }
 
+// The first of the summary's columns, which says how the run ended.
 int TSeriesWindow::StatusColumn() const { return secondAxis_ ? cSecondValue + 1 : cValue + 1; }
 
-int TSeriesWindow::FirstFigureColumn() const { return StatusColumn() + 2; }
 
 // The map for a grid, the slope chart otherwise; the figures the series' mode has.
 void TSeriesWindow::BeginMap()
@@ -795,24 +780,21 @@ void TSeriesWindow::BeginMap()
     {
         const QSignalBlocker quiet(FigureBox);
         FigureBox->clear();
-        for (const TMapFigure& figure : kMapFigures) {
-            if ((!figure.Smoothed || output_.Smoothed) && (!figure.StepError || output_.StepError) &&
-                (!figure.Reference || output_.Reference))
-                FigureBox->addItem(QString::fromUtf8(figure.Title),
-                                   static_cast<int>(&figure - std::begin(kMapFigures)));
-        }
+        for (const TSummaryColumn* figure : MapSummaryColumns(SummaryOptionsOf(output_)))
+            FigureBox->addItem(QString::fromUtf8(figure->Title), static_cast<int>(figure->Field));
         FigureBox->setCurrentIndex(0);
     }
-    Map->Begin(axis_, *secondAxis_, QString::fromUtf8(ParameterOf(axis_.Input).Title),
-               QString::fromUtf8(ParameterOf(secondAxis_->Input).Title), FigureBox->currentText());
+    Map->Begin(axis_, *secondAxis_, ParameterTitle(axis_.Input),
+               ParameterTitle(secondAxis_->Input), FigureBox->currentText());
 }
 
 std::optional<double> TSeriesWindow::MapFigure(const TStudyRecord& result) const
 {
-    const int figure = FigureBox->currentData().toInt();
-    if (figure < 0 || figure >= static_cast<int>(std::size(kMapFigures)))
+    const QVariant figure = FigureBox->currentData();
+    if (!figure.isValid())
         return std::nullopt;
-    return kMapFigures[figure].Value(result);
+    // No figure of the map is the run's number, which is not known here.
+    return SummaryValue(result, 0, static_cast<TSummaryField>(figure.toInt())).Number;
 }
 
 // Every cell again under the figure chosen.

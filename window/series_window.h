@@ -176,7 +176,6 @@ private:
     void MapCellClicked(std::size_t index, Qt::KeyboardModifiers modifiers);
     QString MapCellText(std::size_t index) const;
     int StatusColumn() const;
-    int FirstFigureColumn() const;
 
     TSeriesInputs inputs_;
     QString decimalSeparator_;

@@ -29,7 +29,7 @@ TEST(CommaLocale, CsvAndConversionKeepTheirOwnDecimalMarks)
     const TCurve curve{"run", inputs, false, {{0.25, 26656005.38}}};
     const std::string curveRows = CurveCsvRows(curve);
     const std::string summaryRow =
-        SummaryCsvRow(1, SummarizeRun(inputs, TRunOutcome::Finished, "", curve.Points, nullptr), false);
+        SummaryRowOf(1, SummarizeRun(inputs, TRunOutcome::Finished, "", curve.Points, nullptr), false);
     const long double pointText = TextToExtended("0.005", ".");
     const long double commaText = TextToExtended("2,5", ",");
     bool pointRefusedWithComma = false;

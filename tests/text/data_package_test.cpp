@@ -1,3 +1,4 @@
+#include "tests/text/text_test_support.h"
 #include "text/curve_csv.h"
 #include "text/data_package.h"
 #include "text/run_summary.h"
@@ -49,7 +50,7 @@ TEST(DataPackage, PathBesideTheCsv)
 // name the table lacks still gets the unit its ending tells.
 TEST(DataPackage, ColumnsOfAHeader)
 {
-    for (const std::string& header : {CurveCsvHeader(), SummaryCsvHeader(false), SummaryCsvHeader(true)}) {
+    for (const std::string& header : {CurveCsvHeader(), SummaryHeaderOf(false), SummaryHeaderOf(true)}) {
         const std::vector<TCsvColumn> columns = CsvColumns(header);
         EXPECT_EQ(ColumnNames(columns), HeaderNames(header));
         for (const TCsvColumn& column : columns)

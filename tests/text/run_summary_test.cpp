@@ -208,9 +208,9 @@ TEST(StatusName, NamesEveryStatus)
 
 TEST(SummaryCsv, HeaderAndRows)
 {
-    EXPECT_EQ(SummaryCsvHeader(false), "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,"
+    EXPECT_EQ(SummaryHeaderOf(false), "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,"
                                        "min_m,max_m,mean_m,slope_m_per_day\n");
-    EXPECT_EQ(SummaryCsvHeader(true), "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,"
+    EXPECT_EQ(SummaryHeaderOf(true), "index,e,dt,phi0,dv,drift,mode,status,message,points,first_day,last_day,"
                                       "min_m,max_m,mean_m,slope_m_per_day,"
                                       "smoothed_points,smoothed_change_m,smoothed_slope_m_per_day\n");
 
@@ -245,17 +245,17 @@ TEST(SummaryCsv, HeaderAndRows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SummaryCsvRow(1, c.summary, c.withSmoothed), c.row);
+        EXPECT_EQ(SummaryRowOf(1, c.summary, c.withSmoothed), c.row);
         // Every row has the header's columns, also with commas, quotes and a line break in the message.
         TRunSummary broken = c.summary;
         broken.Message = "a,\"b\"\nc";
         const std::vector<TCsvRecord> records =
-            ReadCsv(SummaryCsvHeader(c.withSmoothed) + SummaryCsvRow(1, broken, c.withSmoothed));
+            ReadCsv(SummaryHeaderOf(c.withSmoothed) + SummaryRowOf(1, broken, c.withSmoothed));
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[1].size(), records[0].size());
         EXPECT_EQ(records[1][8], "a,\"b\"\nc");
     }
-    EXPECT_EQ(SummaryCsvRow(12345678901234, ok, false).substr(0, 15), "12345678901234,");
+    EXPECT_EQ(SummaryRowOf(12345678901234, ok, false).substr(0, 15), "12345678901234,");
 }
 
 TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
@@ -265,7 +265,7 @@ TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
     const TPoints smoothed(raw.begin() + 1, raw.end() - 1);
     const TRunSummary s = SummarizeRun(inputs, TRunOutcome::Finished, "", raw, &smoothed);
 
-    const std::vector<TCsvRecord> records = ReadCsv(SummaryCsvRow(0, s, true));
+    const std::vector<TCsvRecord> records = ReadCsv(SummaryRowOf(0, s, true));
     ASSERT_EQ(records.size(), 1u);
     const TCsvRecord& row = records[0];
     ASSERT_EQ(row.size(), 19u);

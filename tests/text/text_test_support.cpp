@@ -1,5 +1,7 @@
 #include "tests/text/text_test_support.h"
 
+#include "jobs/study_output.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -77,4 +79,20 @@ void ExpectReadBack(const std::vector<TWrittenNumber>& numbers)
         EXPECT_TRUE(ReadNumber(number.Field, read));
         EXPECT_TRUE(SameBits(read, number.Written));
     }
+}
+
+std::string SummaryHeaderOf(bool withSmoothed)
+{
+    TStudyOptions options;
+    options.Smoothed = withSmoothed;
+    return StudySummaryHeader(options);
+}
+
+std::string SummaryRowOf(std::size_t index, const TRunSummary& summary, bool withSmoothed)
+{
+    TStudyRecord study;
+    study.Summary = summary;
+    TStudyOptions options;
+    options.Smoothed = withSmoothed;
+    return StudySummaryRow(index, study, options);
 }

@@ -4,8 +4,10 @@
 // what the CSV writers wrote.
 
 #include "orbit/types.h"
+#include "text/run_summary.h"
 #include "tests/support/core_test_support.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,3 +34,8 @@ struct TWrittenNumber {
 
 // Checks that every field reads back as its double, bit for bit.
 void ExpectReadBack(const std::vector<TWrittenNumber>& numbers);
+
+// The summary header and the line of a run with only `summary`'s figures,
+// numbered `index`, with the smoothed columns when `withSmoothed`.
+std::string SummaryHeaderOf(bool withSmoothed);
+std::string SummaryRowOf(std::size_t index, const TRunSummary& summary, bool withSmoothed);

@@ -13,6 +13,10 @@
 #include "window/window_placement.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -91,6 +95,7 @@ private slots:
     void cellsWaitForTheRefresh();
     void stopAmidAFloodOfResults();
     void oneInputKeepsTheSlopeChart();
+    void everySummaryColumnShows();
     void placement_data();
     void placement();
 };
@@ -370,6 +375,68 @@ void TSeriesMapTest::oneInputKeepsTheSlopeChart()
     QCOMPARE(f.Window.Charts->currentIndex(), 0);
     QCOMPARE(f.Window.Table->horizontalHeaderItem(1)->text(), QStringLiteral("итог"));
     QCOMPARE(f.Window.SlopeGraph->dataCount(), 3);
+}
+
+// Every column of the summary's one table is where its entry says: in the
+// saved table's header, in its descriptor with the unit and description, in
+// the series table with its title and the value jobs/ gives, and among the
+// map's figures; the window names none itself.
+void TSeriesMapTest::everySummaryColumnShows()
+{
+    TGridFixture f;
+    f.Window.StepErrorBox->setChecked(true);
+    f.Window.ReferenceBox->setChecked(true);
+    f.Enter(2, {"0", "3", "2"}, 1, {"100", "200", "2"});
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QTemporaryDir folder;
+    f.Window.SaveDialog.Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+        return folder.filePath("table.csv");
+    };
+    f.Window.SaveTableButton->click();
+    QFile csv(folder.filePath("table.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList header = QString::fromUtf8(csv.readLine()).trimmed().split(QLatin1Char(','));
+    QFile descriptor(folder.filePath("table.datapackage.json"));
+    QVERIFY(descriptor.open(QIODevice::ReadOnly));
+    const QJsonArray fields = QJsonDocument::fromJson(descriptor.readAll())
+                                  .object()["resources"].toArray()[0].toObject()["schema"].toObject()["fields"].toArray();
+    QStringList tableTitles;
+    for (int column = 0; column < f.Window.Table->columnCount(); ++column)
+        tableTitles << f.Window.Table->horizontalHeaderItem(column)->text();
+    QStringList mapTitles;
+    for (int i = 0; i < f.Window.FigureBox->count(); ++i)
+        mapTitles << f.Window.FigureBox->itemText(i);
+
+    const std::vector<TSummaryColumn>& columns = SummaryColumns();
+    QCOMPARE(header.size(), static_cast<int>(columns.size()));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const TSummaryColumn& column = columns[i];
+        const QString name = QString::fromUtf8(column.Name);
+        const QString title = QString::fromUtf8(column.Title);
+        QCOMPARE(header[static_cast<int>(i)], name);
+        const QJsonObject field = fields[static_cast<int>(i)].toObject();
+        QCOMPARE(field["name"].toString(), name);
+        QCOMPARE(field["description"].toString(), QString::fromUtf8(column.Description));
+        QCOMPARE(field["unit"].toString(), QString::fromUtf8(column.Unit));
+
+        // Two value columns, then the summary's.
+        const int place = static_cast<int>(tableTitles.indexOf(title));
+        QCOMPARE(place >= 2, column.Table == TTableShow::Yes);
+        for (int row = 0; place >= 2 && row < f.Window.Table->rowCount(); ++row) {
+            const TSummaryValue value =
+                SummaryValue(*f.Window.Results()[static_cast<std::size_t>(row)], row + 1, column.Field);
+            if (column.Kind == TSummaryKind::Number)
+                QCOMPARE(f.Window.Table->item(row, place)->toolTip(),
+                         value.Number ? QString::fromStdString(ShortestNumberText(*value.Number, ".")) : QString());
+        }
+        const int figure = static_cast<int>(mapTitles.indexOf(title));
+        QCOMPARE(figure >= 0, column.MapPlace > 0);
+        if (figure < 0)
+            continue;
+        f.Window.FigureBox->setCurrentIndex(figure);
+        for (std::size_t run = 0; run < 4; ++run)
+            QVERIFY(f.Window.Map->CellValue(run) == SummaryValue(*f.Window.Results()[run], run + 1, column.Field).Number);
+    }
 }
 
 void TSeriesMapTest::placement_data()

@@ -524,8 +524,10 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
 
     const bool halfSum = modeButton == "RadioButton3";
     const int columns = f.Window.Table->columnCount();
-    QCOMPARE(f.Window.Table->horizontalHeaderItem(columns - 2)->text(), QStringLiteral("погрешность, м"));
-    QCOMPARE(f.Window.Table->horizontalHeaderItem(columns - 1)->text(), QStringLiteral("от физики, м"));
+    QCOMPARE(f.Window.Table->horizontalHeaderItem(columns - 2)->text(),
+             halfSum ? QStringLiteral("сглаж. погрешность, м") : QStringLiteral("погрешность, м"));
+    QCOMPARE(f.Window.Table->horizontalHeaderItem(columns - 1)->text(),
+             halfSum ? QStringLiteral("сглаж. от физики, м") : QStringLiteral("от физики, м"));
     QCOMPARE(f.Window.SlopeErrorBars->dataCount(), 3);
     for (int row = 0; row < 3; ++row) {
         const TAccuracySummary& figures = f.Window.Results()[row]->Accuracy;

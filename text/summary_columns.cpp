@@ -1,0 +1,160 @@
+#include "text/summary_columns.h"
+
+#include "text/csv_fields.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using F = TSummaryField;
+using G = TSummaryGroup;
+using K = TSummaryKind;
+using T = TTableShow;
+
+const std::vector<TSummaryColumn> kColumns = {
+    {F::Index, "index", "№", "", K::Integer, G::Run, "the run's number in the whole sweep, from 1"},
+    {F::Eccentricity, "e", "эксцентриситет", "", K::Number, G::Run, "eccentricity"},
+    {F::Step, "dt", "шаг, с", "s", K::Number, G::Run, "integration step"},
+    {F::StartAngle, "phi0", "стартовый угол, рад", "rad", K::Number, G::Run, "starting angle of the drift"},
+    {F::VelocityIncrement, "dv", "добавка скорости, м/с", "m/s", K::Number, G::Run, "starting velocity increment"},
+    {F::Drift, "drift", "дрейф", "", K::Word, G::Run, "on or off"},
+    {F::Mode, "mode", "режим", "", K::Word, G::Run, "axis-minus-half-sum, axis-minus-radius or half-sum"},
+    {F::Status, "status", "итог", "", K::Word, G::Run, "ok, fault or refused", T::Yes},
+    {F::Message, "message", "сообщение", "", K::Quoted, G::Run, "the fault's or refusal's text"},
+    {F::Points, "points", "точек", "", K::Integer, G::Run, "number of points", T::Yes},
+    {F::FirstDay, "first_day", "первый день", "d", K::Number, G::Run, "time of the first point"},
+    {F::LastDay, "last_day", "последний день", "d", K::Number, G::Run, "time of the last point"},
+    {F::MinMetres, "min_m", "наименьшее, м", "m", K::Number, G::Run, "least value"},
+    {F::MaxMetres, "max_m", "наибольшее, м", "m", K::Number, G::Run, "greatest value"},
+    {F::MeanMetres, "mean_m", "среднее, м", "m", K::Number, G::Run, "mean value", T::No, 4},
+    {F::Slope, "slope_m_per_day", "наклон, м/сут", "m/d", K::Number, G::Run, "least-squares slope of the points",
+     T::Unsmoothed, 3},
+    {F::SmoothedPoints, "smoothed_points", "сглаж. точек", "", K::Integer, G::Smoothed,
+     "number of points of the smoothed curve"},
+    {F::SmoothedChange, "smoothed_change_m", "сглаж. изменение, м", "m", K::Number, G::Smoothed,
+     "last smoothed value minus the first", T::Yes, 2},
+    {F::SmoothedSlope, "smoothed_slope_m_per_day", "сглаж. наклон, м/сут", "m/d", K::Number, G::Smoothed,
+     "least-squares slope of the smoothed curve", T::Yes, 1},
+    {F::ErrorMax, "error_max_m", "погрешность, м", "m", K::Number, G::StepError,
+     "largest estimated error of the step", T::Unsmoothed, 6},
+    {F::ErrorSlope, "error_slope_m_per_day", "наклон погрешности, м/сут", "m/d", K::Number, G::StepError,
+     "least-squares slope of the estimated error"},
+    {F::SmoothedErrorMax, "smoothed_error_max_m", "сглаж. погрешность, м", "m", K::Number, G::SmoothedStepError,
+     "largest estimated error of the smoothed curve", T::Yes, 5},
+    {F::SmoothedErrorSlope, "smoothed_error_slope_m_per_day", "сглаж. наклон погрешности, м/сут", "m/d", K::Number,
+     G::SmoothedStepError, "least-squares slope of the smoothed curve's error"},
+    {F::ReferenceMaxDeviation, "reference_max_dev_m", "от физики, м", "m", K::Number, G::Reference,
+     "largest deviation from the physical reference", T::Unsmoothed, 8},
+    {F::SmoothedReferenceMaxDeviation, "smoothed_reference_max_dev_m", "сглаж. от физики, м", "m", K::Number,
+     G::SmoothedReference, "largest deviation of the smoothed curve from the reference", T::Yes, 7},
+    {F::AccuracyNote, "accuracy_note", "примечание", "", K::Quoted, G::Accuracy,
+     "what limits the accuracy figures"},
+};
+
+std::vector<const TSummaryColumn*> ColumnsWhere(const TSummaryOptions& options, bool (*wanted)(const TSummaryColumn&,
+                                                                                                const TSummaryOptions&))
+{
+    std::vector<const TSummaryColumn*> columns;
+    for (const TSummaryColumn& column : kColumns) {
+        if (ColumnPresent(column, options) && wanted(column, options))
+            columns.push_back(&column);
+    }
+    return columns;
+}
+
+} // namespace
+
+const std::vector<TSummaryColumn>& SummaryColumns() { return kColumns; }
+
+const TSummaryColumn& SummaryColumn(TSummaryField field)
+{
+    for (const TSummaryColumn& column : kColumns) {
+        if (column.Field == field)
+            return column;
+    }
+    throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
+}
+
+bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options)
+{
+    switch (column.Group) {
+    case G::Run:
+        return true;
+    case G::Smoothed:
+        return options.Smoothed;
+    case G::StepError:
+        return options.StepError;
+    case G::SmoothedStepError:
+        return options.StepError && options.Smoothed;
+    case G::Reference:
+        return options.Reference;
+    case G::SmoothedReference:
+        return options.Reference && options.Smoothed;
+    case G::Accuracy:
+        return options.StepError || options.Reference;
+    }
+    return false;
+}
+
+std::vector<const TSummaryColumn*> CsvSummaryColumns(const TSummaryOptions& options)
+{
+    return ColumnsWhere(options, [](const TSummaryColumn&, const TSummaryOptions&) { return true; });
+}
+
+std::vector<const TSummaryColumn*> TableSummaryColumns(const TSummaryOptions& options)
+{
+    return ColumnsWhere(options, [](const TSummaryColumn& column, const TSummaryOptions& chosen) {
+        return column.Table == T::Yes || (column.Table == T::Unsmoothed && !chosen.Smoothed);
+    });
+}
+
+std::vector<const TSummaryColumn*> MapSummaryColumns(const TSummaryOptions& options)
+{
+    std::vector<const TSummaryColumn*> columns =
+        ColumnsWhere(options, [](const TSummaryColumn& column, const TSummaryOptions&) { return column.MapPlace > 0; });
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const TSummaryColumn* a, const TSummaryColumn* b) { return a->MapPlace < b->MapPlace; });
+    return columns;
+}
+
+TSummaryField SeriesSlopeField(bool smoothed) { return smoothed ? F::SmoothedSlope : F::Slope; }
+
+TSummaryField SeriesSlopeErrorField(bool smoothed) { return smoothed ? F::SmoothedErrorSlope : F::ErrorSlope; }
+
+const char* SchemaType(TSummaryKind kind)
+{
+    switch (kind) {
+    case K::Integer:
+        return "integer";
+    case K::Number:
+        return "number";
+    case K::Word:
+    case K::Quoted:
+        break;
+    }
+    return "string";
+}
+
+std::string SummaryHeaderLine(const std::vector<const TSummaryColumn*>& columns)
+{
+    std::string header;
+    for (const TSummaryColumn* column : columns)
+        header += (header.empty() ? "" : ",") + std::string(column->Name);
+    return header + "\n";
+}
+
+std::string SummaryCsvField(const TSummaryColumn& column, const TSummaryValue& value)
+{
+    switch (column.Kind) {
+    case K::Integer:
+        return value.Count ? std::to_string(*value.Count) : std::string();
+    case K::Number:
+        return value.Number ? CsvNumber(*value.Number) : std::string();
+    case K::Word:
+        return value.Text;
+    case K::Quoted:
+        break;
+    }
+    return CsvQuoted(value.Text);
+}
