@@ -1,6 +1,6 @@
 // The compiled part of the Python package: a study of the command line's
-// library, run with the GIL released, its records handed to Python as
-// numbers, never as text read back by Python.
+// library, run with the GIL released, its records handed to Python as the
+// doubles themselves, never as text read back.
 
 #include "cli/options.h"
 #include "cli/output.h"
@@ -9,13 +9,13 @@
 #include "jobs/study_output.h"
 #include "text/curve_csv.h"
 #include "text/mode_name.h"
+#include "text/summary_columns.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -105,72 +105,35 @@ std::vector<TOrbitInputs> ListedRuns(const py::dict& columns, std::size_t count,
     return runs;
 }
 
-// The fields of a CSV line the program wrote, and whether each was quoted.
-std::vector<std::pair<std::string, bool>> Fields(const std::string& line)
+// A column's value for Python: a count as int, a figure as float, a text
+// as str; a figure or count that does not exist, or an empty word, as None.
+py::object Cell(const TSummaryColumn& column, const TSummaryValue& value)
 {
-    std::vector<std::pair<std::string, bool>> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size() && line[i] != '\n'; ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back().first += line[++i];
-        } else if (c == '"') {
-            quoted = !quoted;
-            fields.back().second = true;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back().first += c;
-        }
+    switch (column.Kind) {
+    case TSummaryKind::Integer:
+        return value.Count ? py::object(py::int_(*value.Count)) : py::none();
+    case TSummaryKind::Number:
+        return value.Number ? py::object(py::float_(*value.Number)) : py::none();
+    case TSummaryKind::Word:
+        return value.Text.empty() ? py::none() : py::object(py::str(value.Text));
+    case TSummaryKind::Quoted:
+        break;
     }
-    return fields;
-}
-
-// The index and the counts of points are whole numbers; a count's column
-// name ends in "points".
-bool CountColumn(const std::string& name)
-{
-    const std::string suffix = "points";
-    return name == "index" ||
-           (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
-}
-
-// A field of a summary row as a Python value. The program writes every
-// figure in the shortest form that reads back to its double, so
-// std::from_chars gives that double itself: a quoted field is text, an
-// empty one None, a count an int, a figure a float, anything else text.
-py::object Cell(const std::string& column, const std::pair<std::string, bool>& field)
-{
-    const std::string& text = field.first;
-    if (field.second)
-        return py::str(text);
-    if (text.empty())
-        return py::none();
-    const char* end = text.data() + text.size();
-    if (CountColumn(column)) {
-        long long count = 0;
-        const auto read = std::from_chars(text.data(), end, count);
-        if (read.ec == std::errc() && read.ptr == end)
-            return py::int_(count);
-    }
-    double value = 0.0;
-    const auto read = std::from_chars(text.data(), end, value);
-    if (read.ec == std::errc() && read.ptr == end)
-        return py::float_(value);
-    return py::str(text);
+    return py::str(value.Text);
 }
 
 std::vector<std::string> ColumnNames(const std::string& header)
 {
     std::vector<std::string> names;
-    for (const auto& field : Fields(header))
-        names.push_back(field.first);
+    std::size_t begin = 0;
+    for (std::size_t end; (end = header.find_first_of(",\n", begin)) != std::string::npos; begin = end + 1)
+        names.push_back(header.substr(begin, end - begin));
     return names;
 }
 
 // What one study gives back.
 struct TCollected {
-    std::vector<std::string> SummaryRows;
+    std::vector<std::vector<TSummaryValue>> SummaryRows;
     std::vector<TCurve> Curves;
     std::string Rows; // the output's rows, when kept
     std::string LastTold;
@@ -253,7 +216,8 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
                const std::vector<std::string>& commandLine)
 {
     const TCliOptions options = StudyOptions(arguments, exact, listed, listedCount);
-    const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
+    const std::vector<const TSummaryColumn*> columns =
+        CsvSummaryColumns(TSummaryOptions{options.Smooth, options.StepError, options.Reference});
     TCollected collected;
     TStudyHooks hooks;
     hooks.NoStandardOutput = true;
@@ -261,8 +225,12 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
     hooks.Record = [&](std::size_t index, TStudyRecord&& record, const std::string& rows) {
         if (keepRows)
             collected.Rows += rows;
-        if (wantSummary)
-            collected.SummaryRows.push_back(options.Summary ? rows : StudySummaryRow(index + 1, record, study));
+        if (wantSummary) {
+            std::vector<TSummaryValue> values;
+            for (const TSummaryColumn* column : columns)
+                values.push_back(SummaryValue(record, index + 1, column->Field));
+            collected.SummaryRows.push_back(std::move(values));
+        }
         if (wantCurves) {
             for (TCurve& curve : StudyCurves(record, CurveSuffix(options, index)))
                 collected.Curves.push_back(std::move(curve));
@@ -284,22 +252,22 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
         throw std::runtime_error(collected.LastTold);
 
     py::dict answer;
-    const std::string summaryHeader = StudySummaryHeader(study);
     answer["header"] = StudyOutputHeader(options);
     answer["failed"] = result.Status == esRunFailed;
     if (keepRows)
         answer["rows"] = py::bytes(collected.Rows);
     if (wantSummary) {
-        const std::vector<std::string> columns = ColumnNames(summaryHeader);
+        std::vector<std::string> names;
+        for (const TSummaryColumn* column : columns)
+            names.push_back(column->Name);
         py::list rows;
-        for (const std::string& row : collected.SummaryRows) {
-            const auto fields = Fields(row);
+        for (const std::vector<TSummaryValue>& values : collected.SummaryRows) {
             py::list cells;
-            for (std::size_t k = 0; k < fields.size(); ++k)
-                cells.append(Cell(k < columns.size() ? columns[k] : "", fields[k]));
+            for (std::size_t k = 0; k < columns.size(); ++k)
+                cells.append(Cell(*columns[k], values[k]));
             rows.append(cells);
         }
-        answer["summary_columns"] = columns;
+        answer["summary_columns"] = names;
         answer["summary"] = rows;
     }
     if (wantCurves) {
