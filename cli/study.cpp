@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -133,6 +134,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             }
         }
         std::size_t done = 0;
+        std::set<double> toldSteps;
         const TRunInputsAt inputsAt = [&runs](std::size_t position) { return RunListInputs(runs, position); };
         const TRecordSink write = [&](std::size_t position, TRunRecord&& record) {
             // After a stop nothing more is written or kept: the runs it cut
@@ -146,6 +148,10 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 anyFailed = true;
                 print(failure);
             }
+            // Why a run found no point, once for each step that cannot.
+            const std::string noSample = NoSampleInstantText(record.Inputs, ",");
+            if (!noSample.empty() && toldSteps.insert(record.Inputs.Step).second)
+                print(noSample);
             std::string rows = RecordRows(index, StudyRecord(std::move(record), study), options, study, hooks);
             if (kept)
                 kept->Keep(TKeptRun{position, failure, std::move(rows)});

@@ -211,7 +211,7 @@ void CheckOutcome(const TOutcome& out, const TOrbitInputs& inputs, bool stepRefu
         break;
     }
     case TOutcome::Refused: {
-        const char* expected = !(inputs.Step > 0.0) ? StepNotPositiveMessage : StepTooSmallMessage;
+        const std::string expected = !(inputs.Step > 0.0) ? StepNotPositiveMessage : StepTooSmallMessage();
         if (!stepRefused || out.message != expected)
             Fail("wrong refusal of the step");
         if (out.series.Count() != 0)

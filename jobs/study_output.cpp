@@ -4,6 +4,7 @@
 #include "jobs/accuracy_record.h"
 #include "jobs/accuracy_run.h"
 #include "jobs/smoothed_curve.h"
+#include "orbit/step_sampling.h"
 #include "text/csv_fields.h"
 #include "text/mode_name.h"
 #include "text/russian_words.h"
@@ -307,6 +308,30 @@ std::string FailureLine(std::size_t index, const TRunRecord& record)
            "): " + OutcomeText(record.Outcome, record.Message);
 }
 
+namespace {
+
+std::string NumberText(double value, const std::string& decimalSeparator)
+{
+    std::string text = CsvNumber(value);
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, decimalSeparator);
+    return text;
+}
+
+} // namespace
+
+std::string NoSampleInstantText(const TOrbitInputs& inputs, const std::string& decimalSeparator)
+{
+    if (inputs.Mode != pmAxisMinusRadius || FirstRadiusSampleStep(inputs.Step) != 0)
+        return "";
+    std::string landing;
+    for (const double step : kStepsLandingOnSamples)
+        landing += (landing.empty() ? "" : "; ") + NumberText(step, decimalSeparator);
+    return "ни одно кратное " + NumberText(inputs.Step, decimalSeparator) +
+           " с не равно точно в двоичной записи кратному 1000 с; подходят шаги " + landing + " с";
+}
+
 std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator)
 {
     const std::size_t count = record.Points.size();
@@ -314,8 +339,10 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
     const std::string duration = DurationText(record.Seconds, decimalSeparator);
     const std::string fault = SentenceText(record.Message);
     switch (record.Outcome) {
-    case TRunOutcome::Finished:
-        return "Готово: " + found + " за " + duration;
+    case TRunOutcome::Finished: {
+        const std::string why = count == 0 ? NoSampleInstantText(record.Inputs, decimalSeparator) : "";
+        return "Готово: " + found + " за " + duration + (why.empty() ? "" : " (" + why + ")");
+    }
     case TRunOutcome::Stopped:
         return "Остановлено пользователем: " + found + " за " + duration;
     case TRunOutcome::Faulted:

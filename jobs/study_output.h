@@ -120,8 +120,14 @@ std::string NotBegunText();
 // (`index` + 1), inputs and outcome. Empty for any other run.
 std::string FailureLine(std::size_t index, const TRunRecord& record);
 
+// Why a run in the radius mode finds no point when no multiple of its step
+// lands on a multiple of 1000 s exactly, naming steps that do; empty for
+// any other run. Decimals with `decimalSeparator`.
+std::string NoSampleInstantText(const TOrbitInputs& inputs, const std::string& decimalSeparator);
+
 // The line after a run that says how it ended and what it found, e.g.
-// "Готово: 109 точек за 0,35 с"; decimals with `decimalSeparator`.
+// "Готово: 109 точек за 0,35 с", with NoSampleInstantText in brackets after
+// a finished run that could find none; decimals with `decimalSeparator`.
 std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator);
 
 // The line after a calculation that failed before its run could start.

@@ -8,16 +8,26 @@
 #include "orbit/point_series.h"
 #include "orbit/types.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 // The run goes on while the end time of the step just taken is not past this.
 constexpr double RunEndTime = 2363050.0; // s: 27.35 days plus 10 s
 // pmAxisMinusRadius samples when K dt equals this exactly.
 constexpr double SampleInterval = 1000.0; // s
 
-// The messages of a refused step.
+// The message of a step that is not positive.
 extern const char* const StepNotPositiveMessage;
-extern const char* const StepTooSmallMessage;
+
+// The smallest step whose run the 32-bit step counter carries to the end
+// time (about 0.0011 s).
+double SmallestStep();
+
+// The message of a step below SmallestStep, which names the smallest step
+// accepted, rounded up to five digits so that the number as written is
+// accepted: "... наименьший допустимый шаг 0,0011004 с".
+std::string StepTooSmallMessage();
 
 // Without a positive step t never passes the end time; with one too small
 // the 32-bit step counter overflows first. Throws TStepRefused for both.

@@ -1,9 +1,26 @@
 #include "orbit/step_sampling.h"
 
 #include "orbit/float_faults.h"
+#include "orbit/integrate_loop.h"
 
 #include <cmath>
 #include <cstdint>
+
+std::int32_t FirstRadiusSampleStep(double dt)
+{
+    if (!(dt > 0.0) || !std::isfinite(dt))
+        return 0;
+    fpfault::TFpuSession fpu;
+    const long double stepLength = dt;
+    // K dt grows with K, so only the whole numbers next to 1000 / dt can land on it.
+    const long double nearest = std::round(static_cast<long double>(SampleInterval) / stepLength);
+    for (int offset = -1; offset <= 1; ++offset) {
+        const long double k = nearest + offset;
+        if (k >= 1.0L && k <= static_cast<long double>(INT32_MAX) && k * stepLength == SampleInterval)
+            return static_cast<std::int32_t>(k);
+    }
+    return 0;
+}
 
 std::vector<std::int32_t> RadiusSampleSteps(double dt)
 {
@@ -11,15 +28,7 @@ std::vector<std::int32_t> RadiusSampleSteps(double dt)
     RefuseEndlessStep(dt);
     std::vector<std::int32_t> steps;
     const long double stepLength = dt;
-    // K dt grows with K, so only the whole numbers next to 1000 / dt can land on it.
-    const long double nearest = std::round(static_cast<long double>(SampleInterval) / stepLength);
-    std::int32_t first = 0;
-    for (long double k = nearest - 1.0L; k <= nearest + 1.0L; k += 1.0L) {
-        if (k >= 1.0L && k * stepLength == SampleInterval) {
-            first = static_cast<std::int32_t>(k);
-            break;
-        }
-    }
+    const std::int32_t first = FirstRadiusSampleStep(dt);
     if (first == 0)
         return steps;
     // Step I is taken while the step before it ended no later than the end time.
@@ -32,33 +41,37 @@ std::vector<std::int32_t> RadiusSampleSteps(double dt)
     return steps;
 }
 
+namespace {
+
+// a - r' after each listed step; done after the last one.
+class TListedStepSampler {
+public:
+    TListedStepSampler(const std::vector<std::int32_t>& stepIndices, long double semiMajorAxis, TPointSeries& series)
+        : next_(stepIndices.begin()), end_(stepIndices.end()), a_(semiMajorAxis), series_(series) {}
+
+    bool Done() const { return next_ == end_; }
+
+    void operator()(std::int32_t stepIndex, const TOrbitState&, const TStepResult& step)
+    {
+        if (stepIndex == *next_) {
+            series_.Append(step.Days, static_cast<double>(a_ - step.State.Radius));
+            ++next_;
+        }
+    }
+
+private:
+    std::vector<std::int32_t>::const_iterator next_;
+    std::vector<std::int32_t>::const_iterator end_;
+    long double a_;
+    TPointSeries& series_;
+};
+
+} // namespace
+
 bool RunSampledAtSteps(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
                        const std::vector<std::int32_t>& stepIndices, TPointSeries& series1,
                        const TRunProgress& progress)
 {
-    // Set explicitly: a worker thread may carry whatever its last job left.
-    fpfault::TFpuSession fpu;
-    RefuseEndlessStep(inputs.Step);
-
-    const long double a = constants.SemiMajorAxis;
-    TOrbitState state = start.State;
-    auto next = stepIndices.begin();
-    for (std::int32_t stepIndex = 1; next != stepIndices.end(); ++stepIndex) {
-        const TStepResult step = IntegrateStep(state, inputs, constants, stepIndex);
-        if (stepIndex == *next) {
-            series1.Append(step.Days, static_cast<double>(a - step.State.Radius));
-            ++next;
-        }
-        state = step.State;
-        if (step.Time > RunEndTime)
-            break;
-        if (progress && stepIndex % kStepsPerProgressReport == 0) {
-            const bool goOn = progress(step.Time / RunEndTime);
-            // Flags the observer raised are not the run's faults.
-            fpfault::ClearTrapped();
-            if (!goOn)
-                return false;
-        }
-    }
-    return true;
+    TListedStepSampler sampler(stepIndices, constants.SemiMajorAxis, series1);
+    return IntegrateLoop(inputs, constants, start.State, sampler, progress);
 }

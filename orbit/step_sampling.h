@@ -12,6 +12,14 @@
 #include <cstdint>
 #include <vector>
 
+// The first K with K dt == 1000 s exactly in extended precision, where the
+// radius mode samples first; 0 when no whole K lands on it (dt 3, say),
+// and for a step that is not positive and finite.
+std::int32_t FirstRadiusSampleStep(double dt);
+
+// Steps some of whose multiples land on 1000 s exactly.
+constexpr double kStepsLandingOnSamples[] = {0.5, 1.0, 2.0, 2.5, 4.0, 5.0, 8.0};
+
 // The step indices at which the radius mode samples a run at step `dt`
 // until the run's end: K0 with K0 dt == 1000 exactly, then every K0 + 1
 // steps. None when no whole K0 lands on 1000 s.

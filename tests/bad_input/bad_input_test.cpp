@@ -83,7 +83,7 @@ const QString kOverflow = QStringLiteral("Floating point overflow.");
 const QString kInvalid = QStringLiteral("Invalid floating point operation.");
 const QString kDivisionByZero = QStringLiteral("Floating point division by zero.");
 const QString kStepNotPositive = QString::fromUtf8(StepNotPositiveMessage) + '.';
-const QString kStepTooSmall = QString::fromUtf8(StepTooSmallMessage) + '.';
+const QString kStepTooSmall = QString::fromStdString(StepTooSmallMessage()) + '.';
 
 // The value column of a text the conversion refuses, or whose value no
 // double holds: Calculate then stops before the run.

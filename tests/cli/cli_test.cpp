@@ -322,6 +322,31 @@ TEST(KestrovaRun, FailedRunsAreReportedAndTheOthersComplete)
                           "Invalid floating point operation\n");
 }
 
+// A radius-mode run at a step that never lands on a multiple of 1000 s
+// ends well with no point, and one line on standard error says why, once
+// for each such step of a sweep.
+TEST(KestrovaRun, SaysWhyARadiusRunFindsNoPoint)
+{
+    const std::string line = "kestrova-run: ни одно кратное 3 с не равно точно в двоичной записи кратному 1000 с; "
+                             "подходят шаги 0,5; 1; 2; 2,5; 4; 5; 8 с\n";
+    const TProgramResult one = RunProgram({"--mode", "axis-minus-radius", "--step", "3", "--summary"});
+    EXPECT_EQ(one.Status, 0);
+    EXPECT_EQ(one.Err, line);
+    const std::vector<TFields> rows = CsvRows(one.Out, Lines(one.Out).front());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][7], "ok");
+    EXPECT_EQ(rows[0][9], "0");
+
+    const TProgramResult sweep =
+        RunProgram({"--mode", "axis-minus-radius", "--sweep", "angle=0:1:2", "--step", "3", "--summary"});
+    EXPECT_EQ(sweep.Status, 0);
+    EXPECT_EQ(sweep.Err, line);
+
+    const TProgramResult landing = RunProgram({"--mode", "axis-minus-radius", "--step", "40", "--summary"});
+    EXPECT_EQ(landing.Status, 0);
+    EXPECT_EQ(landing.Err, "");
+}
+
 // A run that reached its end with fewer than three points has no smoothed
 // curve: its smoothed fields are empty, and it is no failure.
 TEST(KestrovaRun, TooFewPointsGiveNoSmoothedCurve)

@@ -38,6 +38,44 @@ TEST(StudyOutput, WordsForEveryOutcome)
     }
 }
 
+// A finished radius-mode run whose step never lands on a multiple of 1000 s
+// says why it found no point and names steps that do; other runs say
+// nothing more.
+TEST(StudyOutput, StatusLineSaysWhyARadiusRunCannotSample)
+{
+    const std::string why =
+        "ни одно кратное 3 с не равно точно в двоичной записи кратному 1000 с; подходят шаги 0,5; 1; 2; 2,5; 4; 5; 8 с";
+    struct Case {
+        double step;
+        TPlotMode mode;
+        TRunOutcome outcome;
+        std::size_t points;
+        std::string status;
+    };
+    const Case cases[] = {
+        {3.0, pmAxisMinusRadius, TRunOutcome::Finished, 0, "Готово: ни одной точки за 0,21 с (" + why + ")"},
+        {3.0, pmAxisMinusRadius, TRunOutcome::Stopped, 0, "Остановлено пользователем: ни одной точки за 0,21 с"},
+        {2.0, pmAxisMinusRadius, TRunOutcome::Finished, 0, "Готово: ни одной точки за 0,21 с"},
+        {3.0, pmHalfSumOfApsides, TRunOutcome::Finished, 0, "Готово: ни одной точки за 0,21 с"},
+        {3.0, pmAxisMinusHalfSum, TRunOutcome::Finished, 5, "Готово: 5 точек за 0,21 с"},
+    };
+    for (const Case& c : cases) {
+        TRunRecord record;
+        record.Inputs = kDefaults;
+        record.Inputs.Step = c.step;
+        record.Inputs.Mode = c.mode;
+        record.Outcome = c.outcome;
+        record.Points.resize(c.points);
+        record.Seconds = 0.21;
+        EXPECT_EQ(RunStatusLine(record, ","), c.status) << c.step << " " << c.mode;
+    }
+    TOrbitInputs inputs = kDefaults;
+    inputs.Mode = pmAxisMinusRadius;
+    inputs.Step = 0.3;
+    EXPECT_EQ(NoSampleInstantText(inputs, "."), "ни одно кратное 0.3 с не равно точно в двоичной записи кратному 1000 "
+                                                "с; подходят шаги 0.5; 1; 2; 2.5; 4; 5; 8 с");
+}
+
 // A record's curves carry its names and its points; the smoothed one only
 // where the options ask for it and the run allows it.
 TEST(StudyOutput, CurvesOfARecord)

@@ -241,14 +241,14 @@ TEST(Run, RefusesAStepThatCannotReachTheEnd)
 {
     struct Case {
         double dt;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {0.0, StepNotPositiveMessage},
         {-2.0, StepNotPositiveMessage},
         {std::nan(""), StepNotPositiveMessage},
-        {1e-9, StepTooSmallMessage},
-        {0.0011, StepTooSmallMessage}, // 2^31 - 1 steps end at 2362232 s
+        {1e-9, StepTooSmallMessage()},
+        {0.0011, StepTooSmallMessage()}, // 2^31 - 1 steps end at 2362232 s
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.dt);
@@ -265,6 +265,21 @@ TEST(Run, RefusesAStepThatCannotReachTheEnd)
     EXPECT_THROW(RunCalculation(both, series), TFloatFault);
 }
 
+
+// The refusal names the smallest step accepted: 2^31 - 1 steps of it pass
+// the end time, one double less does not, and the number as written (five
+// digits, rounded up) is accepted while the one below it is refused.
+TEST(Run, TheTooSmallStepsRefusalNamesTheSmallestStepAccepted)
+{
+    const double smallest = SmallestStep();
+    EXPECT_NO_THROW(RefuseEndlessStep(smallest));
+    EXPECT_THROW(RefuseEndlessStep(std::nextafter(smallest, 0.0)), TStepRefused);
+    EXPECT_GT(2147483647.0L * smallest, RunEndTime);
+    EXPECT_EQ(StepTooSmallMessage(), "Шаг интегрирования слишком мал: счётчик шагов переполнится до конца "
+                                     "расчёта; наименьший допустимый шаг 0,0011004 с");
+    EXPECT_NO_THROW(RefuseEndlessStep(0.0011004));
+    EXPECT_THROW(RefuseEndlessStep(0.0011003), TStepRefused);
+}
 
 TEST(Run, ReportsItsProgressWithoutChangingTheResult)
 {

@@ -227,6 +227,7 @@ private slots:
     void inputDuringARunIsDropped();
     void statusAfterACalculate_data();
     void statusAfterACalculate();
+    void statusOfARadiusRunWithoutASampleInstant();
     void enterPressesAFocusedButton_data();
     void enterPressesAFocusedButton();
     void keysForTheButtons_data();
@@ -1221,6 +1222,22 @@ void TestWindow::statusAfterACalculate()
     // The error box says the same.
     if (box.Shown > 0)
         QVERIFY(form.RunStatus->text().endsWith(box.Text));
+    QVERIFY(form.RunStatus->sizeHint().width() <= form.RunStatus->width());
+}
+
+// At a step that never lands on a multiple of 1000 s the radius mode finds
+// nothing; the status says why, within the status line's width.
+void TestWindow::statusOfARadiusRunWithoutASampleInstant()
+{
+    TForm1& form = *form_;
+    SetFields(form, {"0.005", "3", "1.57", "0.0"});
+    form.RadioButton2->setChecked(true);
+    Press(form.Button1);
+    const QString status = form.RunStatus->text();
+    QVERIFY2(status.startsWith("Готово: ни одной точки за "), qPrintable(status));
+    QVERIFY2(status.endsWith(" с (ни одно кратное 3 с не равно точно в двоичной записи кратному 1000 с; подходят "
+                             "шаги 0.5; 1; 2; 2.5; 4; 5; 8 с)"),
+             qPrintable(status));
     QVERIFY(form.RunStatus->sizeHint().width() <= form.RunStatus->width());
 }
 
