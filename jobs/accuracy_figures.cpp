@@ -4,6 +4,8 @@
 #include "jobs/study_output.h"
 #include "text/russian_words.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,14 +23,56 @@ void AddNote(std::string& note, const std::string& part)
     note += part;
 }
 
+// "0,25 сут": a point's day to two decimals, with a decimal comma.
+std::string DayText(double days)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", days);
+    std::string day = text;
+    for (char& c : day)
+        c = c == '.' ? ',' : c;
+    return day + " сут";
+}
+
+// When `largest` is over ten times the 95th percentile, the points that
+// decide it go in the note: "от физики: максимум от 3 точек: 0,25 сут, ...".
+void NoteOutliers(const char* what, const std::vector<TChartPoint>& points, const std::optional<double>& largest,
+                  const std::optional<double>& p95, std::string& note)
+{
+    if (!largest || !p95 || !(*largest > 10.0 * *p95))
+        return;
+    constexpr std::size_t kMostDaysNamed = 5;
+    std::vector<double> days;
+    for (const TChartPoint& point : points) {
+        // A NaN decides the largest too.
+        if (!(std::fabs(point.Y) <= 10.0 * *p95))
+            days.push_back(point.X);
+    }
+    std::string text = std::string(what) + ": максимум от " + PointCountAfterText(days.size()) + ":";
+    for (std::size_t i = 0; i < days.size() && i < kMostDaysNamed; ++i)
+        text += (i == 0 ? " " : ", ") + DayText(days[i]);
+    if (days.size() > kMostDaysNamed)
+        text += ", …";
+    AddNote(note, text);
+}
+
 void StepErrorFigures(const TRunRecord& record, const TStepErrorRecord& error, bool smoothed,
                       TAccuracySummary& summary)
 {
     summary.ErrorMax = LargestMagnitude(error.Raw);
     summary.ErrorSlope = SlopeOf(record, error.Raw);
+    const TRobustFigures raw = RobustMagnitudes(error.Raw, error.RawMarked);
+    summary.ErrorMedian = raw.Median;
+    summary.ErrorP95 = raw.P95;
+    NoteOutliers("погрешность шага", error.Raw, summary.ErrorMax, summary.ErrorP95, summary.Note);
     if (smoothed && error.Smoothed) {
         summary.SmoothedErrorMax = LargestMagnitude(*error.Smoothed);
         summary.SmoothedErrorSlope = SlopeOf(record, *error.Smoothed);
+        const TRobustFigures robust = RobustMagnitudes(*error.Smoothed, error.SmoothedMarked);
+        summary.SmoothedErrorMedian = robust.Median;
+        summary.SmoothedErrorP95 = robust.P95;
+        NoteOutliers("сглаж. погрешность шага", *error.Smoothed, summary.SmoothedErrorMax, summary.SmoothedErrorP95,
+                     summary.Note);
     }
     const bool companionFailed =
         error.CompanionOutcome == TRunOutcome::Faulted || error.CompanionOutcome == TRunOutcome::Refused;
@@ -41,8 +85,21 @@ void StepErrorFigures(const TRunRecord& record, const TStepErrorRecord& error, b
 void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, TAccuracySummary& summary)
 {
     summary.ReferenceMaxDeviation = LargestMagnitude(reference.Deviation);
-    if (smoothed && reference.SmoothedDeviation)
+    const TRobustFigures raw = RobustMagnitudes(reference.Deviation, reference.DeviationMarked);
+    summary.ReferenceMedianDeviation = raw.Median;
+    summary.ReferenceP95Deviation = raw.P95;
+    NoteOutliers("от физики", reference.Deviation, summary.ReferenceMaxDeviation, summary.ReferenceP95Deviation,
+                 summary.Note);
+    if (smoothed && reference.SmoothedDeviation) {
         summary.SmoothedReferenceMaxDeviation = LargestMagnitude(*reference.SmoothedDeviation);
+        const TRobustFigures robust = RobustMagnitudes(*reference.SmoothedDeviation, reference.SmoothedDeviationMarked);
+        summary.SmoothedReferenceMedianDeviation = robust.Median;
+        summary.SmoothedReferenceP95Deviation = robust.P95;
+        NoteOutliers("сглаж. от физики", *reference.SmoothedDeviation, summary.SmoothedReferenceMaxDeviation,
+                     summary.SmoothedReferenceP95Deviation, summary.Note);
+    }
+    summary.ReferenceMeanAxisOffset = reference.MeanAxisOffset;
+    summary.ReferenceAxisSlope = reference.AxisSlope;
     if (reference.Outcome != TReferenceOutcome::Finished)
         AddNote(summary.Note, "опорное решение: " + reference.Message);
     if (reference.Unpaired > 0)

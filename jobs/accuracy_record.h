@@ -19,6 +19,10 @@ struct TStepErrorRecord {
     std::optional<std::vector<TChartPoint>> Smoothed; // when both runs give a smoothed curve
     std::size_t Unpaired = 0;                         // raw and smoothed points without an estimate
     double CompanionSeconds = 0.0;
+    // Points where the estimate means nothing (an artefact of the pairing),
+    // left out of the robust figures: empty when none is marked, else a flag
+    // per point of Raw and of Smoothed.
+    std::vector<bool> RawMarked, SmoothedMarked;
 };
 
 // The reference beside a run: its own points and the run's deviation from it.
@@ -31,6 +35,14 @@ struct TReferenceRecord {
     std::optional<std::vector<TChartPoint>> SmoothedDeviation;
     std::size_t Unpaired = 0; // raw and smoothed run points without a reference point
     double Seconds = 0.0;
+    // Points where the reference's apsides mean nothing, left out of the
+    // robust figures: empty when none is marked, else a flag per point of
+    // Deviation and of SmoothedDeviation.
+    std::vector<bool> DeviationMarked, SmoothedDeviationMarked;
+    // The reference's mean osculating semi-major axis minus a, m, and the
+    // least-squares slope of its osculating axis, m/day: when it finished.
+    std::optional<double> MeanAxisOffset;
+    std::optional<double> AxisSlope;
 };
 
 // What to add to a run.

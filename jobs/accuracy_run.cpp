@@ -144,6 +144,12 @@ TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& 
     TReferenceRecord beside;
     beside.Outcome = reference.Outcome;
     beside.Message = reference.Message;
+    if (reference.Outcome == TReferenceOutcome::Finished) {
+        const double axis = MakeRunConstants(run.Inputs.DriftOn).SemiMajorAxis;
+        const double offset = reference.MeanOsculatingAxis - axis;
+        beside.MeanAxisOffset = offset;
+        beside.AxisSlope = reference.OsculatingAxisSlope;
+    }
     std::vector<bool> kinds;
     for (const TReferencePoint& point : reference.Points) {
         beside.Points.push_back({point.Days, point.Metres});

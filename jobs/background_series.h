@@ -20,8 +20,10 @@ public:
     // series' thread, in the order the runs end.
     using TDelivered = std::function<void(std::size_t index, TRunRecord&& record)>;
     // Called on the series' thread as its last act: `failure` is the text
-    // of what stopped the pool (an exception of `delivered`), empty when it
-    // ran to its end or to a stop.
+    // of what stopped the pool (an exception of `delivered`, or no worker
+    // thread to be made), empty when it ran to its end or to a stop. When
+    // the series' own thread cannot be made, it is called at once on the
+    // calling thread with the reason, and nothing runs.
     using TEnded = std::function<void(const std::string& failure)>;
 
     // Starts every run of `sweep` at once on `workers` threads. Both

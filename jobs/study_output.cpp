@@ -8,6 +8,7 @@
 #include "text/csv_fields.h"
 #include "text/mode_name.h"
 #include "text/russian_words.h"
+#include "text/system_reason.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -163,6 +164,26 @@ TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSumma
         return NumberValue(accuracy.SmoothedReferenceMaxDeviation);
     case TSummaryField::AccuracyNote:
         return TextValue(accuracy.Note);
+    case TSummaryField::ErrorMedian:
+        return NumberValue(accuracy.ErrorMedian);
+    case TSummaryField::ErrorP95:
+        return NumberValue(accuracy.ErrorP95);
+    case TSummaryField::SmoothedErrorMedian:
+        return NumberValue(accuracy.SmoothedErrorMedian);
+    case TSummaryField::SmoothedErrorP95:
+        return NumberValue(accuracy.SmoothedErrorP95);
+    case TSummaryField::ReferenceMedianDeviation:
+        return NumberValue(accuracy.ReferenceMedianDeviation);
+    case TSummaryField::ReferenceP95Deviation:
+        return NumberValue(accuracy.ReferenceP95Deviation);
+    case TSummaryField::SmoothedReferenceMedianDeviation:
+        return NumberValue(accuracy.SmoothedReferenceMedianDeviation);
+    case TSummaryField::SmoothedReferenceP95Deviation:
+        return NumberValue(accuracy.SmoothedReferenceP95Deviation);
+    case TSummaryField::ReferenceMeanAxisOffset:
+        return NumberValue(accuracy.ReferenceMeanAxisOffset);
+    case TSummaryField::ReferenceAxisSlope:
+        return NumberValue(accuracy.ReferenceAxisSlope);
     }
     throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
 }
@@ -228,14 +249,45 @@ TErrorBand ErrorBand(const std::vector<TChartPoint>& curve, const std::vector<TC
 
 namespace {
 
-// "до 18 м (сглаж. 0,18 м)", the smoothed figure only where there is one.
-std::string UpTo(const std::optional<double>& raw, const std::optional<double>& smoothed,
+// "18 м, обычно 9,1 м": the largest figure and, where there is one, the median.
+std::string LargestAndTypical(double largest, const std::optional<double>& median, const std::string& decimalSeparator)
+{
+    std::string text = DistanceText(largest, decimalSeparator);
+    if (median)
+        text += ", обычно " + DistanceText(*median, decimalSeparator);
+    return text;
+}
+
+// "до 18 м, обычно 9,1 м (сглаж. 0,18 м, обычно 0,05 м)", the smoothed
+// figures only where there are some.
+std::string UpTo(const std::optional<double>& raw, const std::optional<double>& rawMedian,
+                 const std::optional<double>& smoothed, const std::optional<double>& smoothedMedian,
                  const std::string& decimalSeparator)
 {
-    std::string text = raw ? "до " + DistanceText(*raw, decimalSeparator) : std::string("неизвестна");
+    std::string text = raw ? "до " + LargestAndTypical(*raw, rawMedian, decimalSeparator) : std::string("неизвестна");
     if (smoothed)
-        text += " (сглаж. " + DistanceText(*smoothed, decimalSeparator) + ")";
+        text += " (сглаж. " + LargestAndTypical(*smoothed, smoothedMedian, decimalSeparator) + ")";
     return text;
+}
+
+// The run's slope, smoothed where it has a smoothed curve, beside the
+// reference's own: "сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при
+// a − 49 м"; empty without the reference's figures.
+std::string SlopeBesidePhysics(const TStudyRecord& study, const std::string& decimalSeparator)
+{
+    const TAccuracySummary& figures = study.Accuracy;
+    if (!figures.ReferenceMeanAxisOffset || !figures.ReferenceAxisSlope)
+        return "";
+    const bool smoothed = study.Summary.SmoothedSlopeMetresPerDay.has_value();
+    const std::optional<double> slope =
+        smoothed ? study.Summary.SmoothedSlopeMetresPerDay : study.Summary.SlopeMetresPerDay;
+    std::string text;
+    if (slope)
+        text = std::string(smoothed ? "сглаж. наклон " : "наклон ") + RateText(*slope, decimalSeparator) + ", ";
+    const double offset = *figures.ReferenceMeanAxisOffset;
+    const std::string sign = offset < 0.0 ? " − " : " + ";
+    return text + "у физики " + RateText(*figures.ReferenceAxisSlope, decimalSeparator) + " при a" + sign +
+           DistanceText(std::fabs(offset), decimalSeparator);
 }
 
 } // namespace
@@ -255,7 +307,8 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
         parts.push_back("погрешность шага прервана");
         break;
     case TAccuracyState::Ready:
-        parts.push_back("погрешность шага " + UpTo(figures.ErrorMax, figures.SmoothedErrorMax, decimalSeparator));
+        parts.push_back("погрешность шага " + UpTo(figures.ErrorMax, figures.ErrorMedian, figures.SmoothedErrorMax,
+                                                   figures.SmoothedErrorMedian, decimalSeparator));
         break;
     }
     switch (progress.Reference) {
@@ -268,10 +321,15 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
         parts.push_back("эталон прерван");
         break;
     case TAccuracyState::Ready:
-        parts.push_back("от физики " + UpTo(figures.ReferenceMaxDeviation, figures.SmoothedReferenceMaxDeviation,
-                                            decimalSeparator));
+        parts.push_back("от физики " + UpTo(figures.ReferenceMaxDeviation, figures.ReferenceMedianDeviation,
+                                            figures.SmoothedReferenceMaxDeviation,
+                                            figures.SmoothedReferenceMedianDeviation, decimalSeparator));
+        if (const std::string physics = SlopeBesidePhysics(study, decimalSeparator); !physics.empty())
+            parts.push_back(physics);
         break;
     }
+    if (!parts.empty() && !figures.Note.empty())
+        parts.push_back("примечание: " + figures.Note);
     std::string line;
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;
@@ -356,3 +414,5 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
 }
 
 std::string FailedStartLine(const std::string& message) { return "Ошибка: " + SentenceText(message); }
+
+std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }

@@ -101,9 +101,12 @@ struct TAccuracyProgress {
 };
 
 // The status line's words for the estimate and the reference of `study`, as
-// far as `progress` has come, e.g. "погрешность шага до 18 м (сглаж. 0,18 м);
-// от физики до 1,9 км (сглаж. 5,2 м)"; empty with both off. Decimals with
-// `decimalSeparator`.
+// far as `progress` has come: each largest figure with its median, then the
+// run's slope beside the reference's own and the note in full, e.g.
+// "погрешность шага до 18 м, обычно 9,1 м (сглаж. 0,18 м, обычно 0,05 м);
+// от физики до 1,9 км, обычно 1,2 км (сглаж. 5,2 м, обычно 3,1 м);
+// сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при a − 49 м;
+// примечание: ..."; empty with both off. Decimals with `decimalSeparator`.
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
                                const std::string& decimalSeparator);
 
@@ -132,3 +135,8 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
 
 // The line after a calculation that failed before its run could start.
 std::string FailedStartLine(const std::string& message);
+
+// What a run or a series that could not start its thread says, with the
+// system's reason for the error number `error`: "Не удалось запустить
+// поток: ресурс временно недоступен".
+std::string NoThreadText(int error);

@@ -171,6 +171,7 @@ TReferenceResult Failed(TReferenceResult result, TReferenceOutcome outcome, cons
     result.Outcome = outcome;
     result.Message = message;
     result.MeanOsculatingAxis = 0.0;
+    result.OsculatingAxisSlope = 0.0;
     return result;
 }
 
@@ -190,6 +191,7 @@ TReferenceResult Integrate(const TReferenceInputs& in, int stepDivisor)
     long double f0 = RadialProduct(x);
     long double axis0 = OsculatingAxis(motion, x);
     long double axisIntegral = 0.0L;
+    long double timeAxisIntegral = 0.0L; // of t a(t), for the slope
     for (std::int64_t k = 0; k < steps; ++k) {
         // Time from the step count, not a running sum, so that no rounding
         // accumulates; the last step ends exactly at the end time.
@@ -218,11 +220,17 @@ TReferenceResult Integrate(const TReferenceInputs& in, int stepDivisor)
         // about ninety points per revolution.
         const long double axis1 = OsculatingAxis(motion, x1);
         axisIntegral += (axis0 + axis1) / 2 * dt;
+        timeAxisIntegral += (t0 * axis0 + t1 * axis1) / 2 * dt;
         axis0 = axis1;
         x = x1;
         f0 = f1;
     }
     result.MeanOsculatingAxis = static_cast<double>(axisIntegral / kEndTime);
+    // The least-squares line through a(t) on [0, T], continuous:
+    // slope = integral of (t - T/2) a dt / (T^3 / 12).
+    const long double centred = timeAxisIntegral - kEndTime / 2 * axisIntegral;
+    const long double slopePerSecond = centred / (kEndTime * kEndTime * kEndTime / 12);
+    result.OsculatingAxisSlope = static_cast<double>(slopePerSecond * kSecondsPerDay);
     return result;
 }
 

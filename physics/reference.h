@@ -44,6 +44,7 @@ struct TReferenceResult {
     std::string Message;                // in words, for any outcome but Finished
     std::vector<TReferencePoint> Points; // the points found, up to the end or the failure
     double MeanOsculatingAxis = 0.0;    // the osculating a averaged over time, m; 0 unless Finished
+    double OsculatingAxisSlope = 0.0;   // its least-squares slope against time, m/day; 0 unless Finished
 };
 
 // Integrates the reference of `inputs` from t = 0 to the run's end time

@@ -17,7 +17,34 @@ struct TAccuracySummary {
     std::optional<double> ReferenceMaxDeviation; // the largest |run - reference| over paired points
     std::optional<double> SmoothedReferenceMaxDeviation;
     std::string Note; // empty, or why a figure fell short
+    // Beside each largest figure, the median and the 95th percentile of the
+    // same magnitudes, without the points marked as artefacts.
+    std::optional<double> ErrorMedian;
+    std::optional<double> ErrorP95;
+    std::optional<double> SmoothedErrorMedian;
+    std::optional<double> SmoothedErrorP95;
+    std::optional<double> ReferenceMedianDeviation;
+    std::optional<double> ReferenceP95Deviation;
+    std::optional<double> SmoothedReferenceMedianDeviation;
+    std::optional<double> SmoothedReferenceP95Deviation;
+    // The reference's own figures: its mean osculating semi-major axis minus
+    // the nominal a, and the least-squares slope of that axis, m/day.
+    std::optional<double> ReferenceMeanAxisOffset;
+    std::optional<double> ReferenceAxisSlope;
+};
+
+// The median and the 95th percentile of a set of magnitudes.
+struct TRobustFigures {
+    std::optional<double> Median;
+    std::optional<double> P95;
 };
 
 // The largest |Y| of `points`; none for no point.
 std::optional<double> LargestMagnitude(const std::vector<TChartPoint>& points);
+
+// The median of |Y| over `points` (the mean of the middle two for an even
+// count) and its 95th percentile by nearest rank (the ceil(0.95 n)-th
+// smallest), leaving out each point whose flag in `marked` is set; `marked`
+// is empty (nothing marked) or has a flag per point. A NaN counts as the
+// largest. None when no point is left.
+TRobustFigures RobustMagnitudes(const std::vector<TChartPoint>& points, const std::vector<bool>& marked = {});

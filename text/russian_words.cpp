@@ -55,12 +55,12 @@ std::string DurationText(double seconds, const std::string& decimalSeparator)
     return std::to_string(whole / 3600) + " ч " + TwoDigits(whole % 3600 / 60) + " мин";
 }
 
-std::string DistanceText(double metres, const std::string& decimalSeparator)
+namespace {
+
+// `value` to two significant digits: "0,18", "18", "1,9", "-49".
+std::string TwoSignificant(double value, const std::string& decimalSeparator)
 {
-    const double size = std::fabs(metres);
-    const bool kilometres = size >= 1000.0;
-    const double value = kilometres ? metres / 1000.0 : metres;
-    // Two significant digits: as many decimals as the first digit's place leaves.
+    // As many decimals as the first digit's place leaves.
     int decimals = 0;
     if (value != 0.0 && std::isfinite(value))
         decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));
@@ -76,7 +76,20 @@ std::string DistanceText(double metres, const std::string& decimalSeparator)
             text.compare(text.size() - decimalSeparator.size(), decimalSeparator.size(), decimalSeparator) == 0)
             text.erase(text.size() - decimalSeparator.size());
     }
-    return text + (kilometres ? " км" : " м");
+    return text;
+}
+
+} // namespace
+
+std::string DistanceText(double metres, const std::string& decimalSeparator)
+{
+    const bool kilometres = std::fabs(metres) >= 1000.0;
+    return TwoSignificant(kilometres ? metres / 1000.0 : metres, decimalSeparator) + (kilometres ? " км" : " м");
+}
+
+std::string RateText(double metresPerDay, const std::string& decimalSeparator)
+{
+    return TwoSignificant(metresPerDay, decimalSeparator) + " м/сут";
 }
 
 std::string PointCountText(std::size_t count)

@@ -15,6 +15,9 @@ std::string DurationText(double seconds, const std::string& decimalSeparator);
 // "0,18 м", "18 м", "1,9 км"; decimals with `decimalSeparator`.
 std::string DistanceText(double metres, const std::string& decimalSeparator);
 
+// A rate to two significant digits: "0,67 м/сут", "-0,0012 м/сут".
+std::string RateText(double metresPerDay, const std::string& decimalSeparator);
+
 // "1 точка", "2 точки", "5 точек": a number of points in the nominative.
 std::string PointCountText(std::size_t count);
 

@@ -38,6 +38,16 @@ enum class TSummaryField {
     ReferenceMaxDeviation,
     SmoothedReferenceMaxDeviation,
     AccuracyNote,
+    ErrorMedian,
+    ErrorP95,
+    SmoothedErrorMedian,
+    SmoothedErrorP95,
+    ReferenceMedianDeviation,
+    ReferenceP95Deviation,
+    SmoothedReferenceMedianDeviation,
+    SmoothedReferenceP95Deviation,
+    ReferenceMeanAxisOffset,
+    ReferenceAxisSlope,
 };
 
 // What a summary holds beyond a run's own figures.
@@ -69,7 +79,7 @@ struct TSummaryColumn {
     TSummaryGroup Group;
     const char* Description;
     TTableShow Table = TTableShow::No;
-    int MapPlace = 0; // the place in the map's list of figures from 1; 0 when not offered
+    int MapPlace = 0; // where the map lists it, lower first; 0 when the map does not offer it
 };
 
 // Every column, in the CSV's order.

@@ -1,8 +1,6 @@
 #include "window/Unit1.h"
 
-#include "jobs/accuracy_run.h"
-#include "jobs/background_accuracy.h"
-#include "jobs/background_run.h"
+#include "jobs/window_study.h"
 #include "orbit/integrator.h"
 #include "orbit/smoothing.h"
 #include "text/number_text.h"
@@ -117,7 +115,10 @@ const QString kSeriesRunning = QStringLiteral("Идёт серия расчёт�
 
 TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, QWidget* parent)
     : QWidget(parent), decimalSeparator_(decimalSeparator.toStdString()),
-      chartSeparators_(ShownSeparators(decimalSeparator, groupSeparator))
+      chartSeparators_(ShownSeparators(decimalSeparator, groupSeparator)),
+      // Its workers only post; Qt drops a post should the form be gone by then.
+      study_(std::make_unique<TWindowStudy>(
+          [this] { QMetaObject::invokeMethod(this, [this] { StudyNews(); }, Qt::QueuedConnection); }))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrova"));
@@ -237,9 +238,8 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
 
 TForm1::~TForm1()
 {
-    // The run's end callback posts to this form: no run may outlive it.
-    run_.reset();
-    accuracy_.reset();
+    // The study's workers post to this form: none may outlive it.
+    study_.reset();
     delete AccuracyLayers;
 }
 
@@ -307,15 +307,16 @@ void TForm1::Button1Click()
     RunCommand(
         [this] {
             SmoothingAllowed = false;
-            DropAccuracy();
+            study_->Drop();
+            ClearShownAccuracy();
             Series1->Clear();
             Series2->Clear();
             LastRun.reset();
-            RunStatus->clear();
+            ShowStatusText(RunStatus, QString());
             try {
                 StartRun();
             } catch (const std::exception& error) {
-                RunStatus->setText(FailedCalculateStatusText(QString::fromUtf8(error.what())));
+                ShowStatusText(RunStatus, FailedCalculateStatusText(QString::fromUtf8(error.what())));
                 throw;
             }
         },
@@ -359,15 +360,9 @@ void TForm1::StartRun()
         StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);
     KeptCurves->SetLive({Series1->Graph(), Series2->Graph()}, inputs);
 
-    const int serial = ++runSerial_;
-    // The callback runs on the worker: it only posts, and Qt drops the post
-    // should the form be gone by then. The run's end is handled from the
+    // The run's end, a failure to start it included, is handled from the
     // event loop, so the rest of this is in place by then.
-    run_ = std::make_unique<TBackgroundRun>(inputs, constants, InitialStateOf(geometry, startSpeed), [this, serial] {
-        QMetaObject::invokeMethod(this, [this, serial] { RunEnded(serial); }, Qt::QueuedConnection);
-    });
-    runInputs_ = inputs;
-    StartAccuracy(inputs);
+    study_->StartRun(inputs, constants, InitialStateOf(geometry, startSpeed), WantedAccuracy());
     runClock_.start();
     inputGate_->Close(InputLooksDelay);
     stopShortcut_->setEnabled(true);
@@ -380,23 +375,40 @@ void TForm1::StartRun()
     emit RunStarted();
 }
 
-bool TForm1::IsRunning() const { return run_ != nullptr; }
+bool TForm1::IsRunning() const { return study_->IsRunning(); }
 
 void TForm1::StopRun()
 {
-    if (!run_) {
+    if (!IsRunning()) {
         StopAccuracy();
         return;
     }
     // The run stops at its next progress report, some milliseconds away.
-    run_->Stop();
-    FinishRun();
+    TStudyNews news = study_->StopRun();
+    if (news.Run)
+        FinishRun(std::move(*news.Run));
 }
 
-void TForm1::RunEnded(int serial)
+// The run or a part has ended: what the study hands out is shown.
+void TForm1::StudyNews()
 {
-    if (run_ && serial == runSerial_)
-        FinishRun();
+    const auto referenceShown = [this] {
+        return ShownStudy && ShownStudy->Record.Accuracy && ShownStudy->Record.Accuracy->Reference;
+    };
+    const bool referenceBefore = referenceShown();
+    TStudyNews news = study_->TakeNews();
+    if (news.Run) {
+        FinishRun(std::move(*news.Run));
+        return;
+    }
+    // During the run its own end shows them.
+    if (!news.AccuracyChanged || IsRunning() || !LastRun)
+        return;
+    ShowAccuracy();
+    // A new curve scales the view to it; a band stays within its curve's reach.
+    RunCommand([] {}, referenceShown() != referenceBefore ? TViewAfter::AllPoints : TViewAfter::AsLeft);
+    if (!study_->IsAccuracyRunning())
+        emit AccuracyFinished();
 }
 
 // A few times a second once a run has lasted RunProgressDelay: the points
@@ -404,11 +416,11 @@ void TForm1::RunEnded(int serial)
 // view, and the progress.
 void TForm1::ShowRunProgress()
 {
-    if (!run_)
+    if (!IsRunning())
         return;
     if (runRefresh_->interval() != RunRefreshInterval)
         runRefresh_->setInterval(RunRefreshInterval);
-    const std::vector<TChartPoint> fresh = run_->TakeNewPoints();
+    const std::vector<TChartPoint> fresh = study_->TakeNewPoints();
     if (!fresh.empty()) {
         runPoints_.insert(runPoints_.end(), fresh.begin(), fresh.end());
         FillSeries1(runPoints_);
@@ -416,31 +428,24 @@ void TForm1::ShowRunProgress()
         runFrame_->Follow(Chart1);
         Chart1->replot(QCustomPlot::rpQueuedReplot);
     }
-    runProgress_->Report(run_->Share(), runClock_.elapsed());
+    runProgress_->Report(study_->Share(), runClock_.elapsed());
 }
 
 // The run's end, whichever way: its points and its status shown, the form
 // given back, and a fault reported as a failed command is.
-void TForm1::FinishRun()
+void TForm1::FinishRun(TRunRecord record)
 {
-    TRunRecord record = run_->TakeRecord();
     DropRun();
     FillSeries1(record.Points);
     SmoothingAllowed = record.SmoothingAllowed;
     const bool failed = record.Outcome == TRunOutcome::Faulted || record.Outcome == TRunOutcome::Refused;
-    // Beside a run cut short or failed there is nothing whole to compare.
+    // Beside a run cut short or failed the study has dropped the estimate and the reference.
     if (record.Outcome != TRunOutcome::Finished)
-        DropAccuracy();
+        ClearShownAccuracy();
     LastRun = std::move(record);
-    // Parts that ended before the run are shown with it.
-    if (accuracy_) {
-        TakeAccuracyParts();
-        if (accuracy_->Finished())
-            accuracy_.reset();
-    }
-    const bool asked = accuracyProgress_.StepError != TAccuracyState::Off ||
-                       accuracyProgress_.Reference != TAccuracyState::Off;
-    const bool accuracyShown = asked && !accuracy_;
+    const TAccuracyProgress& progress = study_->Progress();
+    const bool asked = progress.StepError != TAccuracyState::Off || progress.Reference != TAccuracyState::Off;
+    const bool accuracyShown = asked && !study_->IsAccuracyRunning();
     ShowAccuracy();
     KeptCurves->Refresh();
     ShowAllPoints(Chart1);
@@ -451,10 +456,9 @@ void TForm1::FinishRun()
         emit AccuracyFinished();
 }
 
-// Ends the run, if one goes on, without a word, and gives the form back.
+// Gives the form back after a run.
 void TForm1::DropRun()
 {
-    run_.reset();
     runRefresh_->stop();
     runProgress_.reset();
     runFrame_.reset();
@@ -472,8 +476,8 @@ void TForm1::Button2Click()
 {
     RunCommand(
         [this] {
+            study_->Drop();
             DropRun();
-            accuracy_.reset();
             Series1->Clear();
             Series2->Clear();
             QApplication::quit();
@@ -535,7 +539,7 @@ void TForm1::KeepShownCurves()
             const QStringList notices =
                 KeptCurves->KeepShown(Series1->Points(), Series2->Points(), LastRun->Inputs, raw, smoothed);
             if (!notices.isEmpty())
-                RunStatus->setText(notices.join(QLatin1Char(' ')));
+                ShowStatusText(RunStatus, notices.join(QLatin1Char(' ')));
         },
         TViewAfter::AsLeft);
 }
@@ -611,8 +615,8 @@ void TForm1::RunCommand(const std::function<void()>& command, TViewAfter view)
 // going on stops, and the window closes as it would without one.
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    study_->Drop();
     DropRun();
-    accuracy_.reset();
     QWidget::closeEvent(event);
 }
 
@@ -673,122 +677,44 @@ TPlotMode TForm1::CheckedMode() const
     return pmHalfSumOfApsides;
 }
 
-bool TForm1::IsAccuracyRunning() const { return accuracy_ != nullptr; }
+bool TForm1::IsAccuracyRunning() const { return study_->IsAccuracyRunning(); }
 
-// With every run, the parts the switches ask for start beside it, each on a
-// worker of its own, so that the run itself takes no longer.
-void TForm1::StartAccuracy(const TOrbitInputs& inputs)
-{
-    const TAccuracyWanted wanted{StepErrorAction->isChecked() && !companion_,
-                                 ReferenceAction->isChecked() && !reference_};
-    if (!wanted.StepError && !wanted.Reference)
-        return;
-    accuracy_.reset();
-    if (wanted.StepError)
-        accuracyProgress_.StepError = TAccuracyState::Pending;
-    if (wanted.Reference)
-        accuracyProgress_.Reference = TAccuracyState::Pending;
-    const int serial = ++accuracySerial_;
-    // As with the run, the worker only posts.
-    accuracy_ = std::make_unique<TBackgroundAccuracy>(inputs, wanted, [this, serial] {
-        QMetaObject::invokeMethod(this, [this, serial] { AccuracyPartEnded(serial); }, Qt::QueuedConnection);
-    });
-}
+const TAccuracyProgress& TForm1::AccuracyProgress() const { return study_->Progress(); }
 
-void TForm1::AccuracyPartEnded(int serial)
+// The parts the switches ask for.
+TAccuracyWanted TForm1::WantedAccuracy() const
 {
-    if (!accuracy_ || serial != accuracySerial_)
-        return;
-    const bool referenceBefore = reference_.has_value();
-    TakeAccuracyParts();
-    if (accuracy_->Finished())
-        accuracy_.reset();
-    // During the run its own end shows them.
-    if (!run_ && LastRun) {
-        ShowAccuracy();
-        // A new curve scales the view to it; a band stays within its curve's reach.
-        RunCommand([] {}, reference_.has_value() != referenceBefore ? TViewAfter::AllPoints : TViewAfter::AsLeft);
-        if (!accuracy_)
-            emit AccuracyFinished();
-    }
-}
-
-// Keeps the parts that have ended, as far as their switch still asks for them.
-void TForm1::TakeAccuracyParts()
-{
-    if (std::optional<TRunRecord> companion = accuracy_->TakeCompanion()) {
-        if (StepErrorAction->isChecked() && companion->Outcome != TRunOutcome::Stopped) {
-            companion_ = std::move(companion);
-            accuracyProgress_.StepError = TAccuracyState::Ready;
-        } else if (StepErrorAction->isChecked()) {
-            accuracyProgress_.StepError = TAccuracyState::Stopped;
-        }
-    }
-    double seconds = 0.0;
-    if (std::optional<TReferenceResult> reference = accuracy_->TakeReference(&seconds)) {
-        if (ReferenceAction->isChecked()) {
-            reference_ = std::move(reference);
-            referenceSeconds_ = seconds;
-            accuracyProgress_.Reference = TAccuracyState::Ready;
-        }
-    }
+    return TAccuracyWanted{StepErrorAction->isChecked(), ReferenceAction->isChecked()};
 }
 
 // Esc or "Прервать" after the run's end: the parts still running stop,
 // those ended stay.
 void TForm1::StopAccuracy()
 {
-    if (!accuracy_)
+    if (!study_->IsAccuracyRunning())
         return;
-    accuracy_->Stop();
-    // The few milliseconds to the companion's next report and the reference's end.
-    accuracy_->Wait();
-    TakeAccuracyParts();
-    accuracy_.reset();
-    if (accuracyProgress_.StepError == TAccuracyState::Pending)
-        accuracyProgress_.StepError = TAccuracyState::Stopped;
-    if (accuracyProgress_.Reference == TAccuracyState::Pending)
-        accuracyProgress_.Reference = TAccuracyState::Stopped;
-    if (!run_ && LastRun) {
+    study_->StopAccuracy();
+    if (LastRun) {
         ShowAccuracy();
         RunCommand([] {}, TViewAfter::AsLeft);
         emit AccuracyFinished();
     }
 }
 
-// A new Calculate: nothing of the last run's estimate or reference stays.
-void TForm1::DropAccuracy()
+// Nothing of an estimate or a reference stays on the chart.
+void TForm1::ClearShownAccuracy()
 {
-    accuracy_.reset();
-    companion_.reset();
-    reference_.reset();
-    accuracyProgress_ = TAccuracyProgress{};
     ShownStudy.reset();
     AccuracyLayers->Clear();
     KeptCurves->SetLiveAccuracy({});
 }
 
+// Switched on after a run, a part is computed for the run on the chart;
+// switched off, it takes away what it drew.
 void TForm1::AccuracySwitched()
 {
-    if (!StepErrorAction->isChecked()) {
-        companion_.reset();
-        accuracyProgress_.StepError = TAccuracyState::Off;
-    }
-    if (!ReferenceAction->isChecked()) {
-        reference_.reset();
-        accuracyProgress_.Reference = TAccuracyState::Off;
-    }
-    const auto missing = [](const QAction* action, bool held, TAccuracyState state) {
-        return action->isChecked() && !held && state != TAccuracyState::Pending;
-    };
-    const bool wanted = missing(StepErrorAction, companion_.has_value(), accuracyProgress_.StepError) ||
-                        missing(ReferenceAction, reference_.has_value(), accuracyProgress_.Reference);
-    // Switched on after a run, it is computed for the run on the chart.
-    if (wanted && run_)
-        StartAccuracy(runInputs_);
-    else if (wanted && LastRun && LastRun->Outcome == TRunOutcome::Finished)
-        StartAccuracy(LastRun->Inputs);
-    if (!run_)
+    study_->SetWanted(WantedAccuracy());
+    if (!IsRunning())
         ShowAccuracy();
     RunCommand([] {}, TViewAfter::AsLeft);
 }
@@ -798,35 +724,29 @@ void TForm1::AccuracySwitched()
 void TForm1::ShowAccuracy()
 {
     ShownStudy.reset();
-    const bool pending = accuracy_ != nullptr;
-    stopShortcut_->setEnabled(run_ || pending);
-    if (!run_)
+    const bool pending = study_->IsAccuracyRunning();
+    stopShortcut_->setEnabled(IsRunning() || pending);
+    if (!IsRunning())
         StopButton->setVisible(pending);
     if (!LastRun) {
         AccuracyLayers->Clear();
         KeptCurves->SetLiveAccuracy({});
         return;
     }
-    TRunRecord shown = *LastRun;
-    const bool error = StepErrorAction->isChecked() && companion_;
-    const bool reference = ReferenceAction->isChecked() && reference_ && shown.Outcome == TRunOutcome::Finished;
-    if (error || reference)
-        shown.Accuracy = std::make_shared<TRunAccuracy>(AccuracyBeside(
-            shown, error ? &*companion_ : nullptr, reference ? &*reference_ : nullptr, referenceSeconds_));
-    ShownStudy = StudyRecord(std::move(shown), TStudyOptions{LastRun->SmoothingAllowed, error, reference});
-
+    ShownStudy = study_->Study();
+    const std::shared_ptr<const TRunAccuracy> accuracy = ShownStudy ? ShownStudy->Record.Accuracy : nullptr;
     const bool smoothedShown = Series2->Count() > 0;
     TErrorBand band;
     std::vector<TChartPoint> referencePoints;
-    if (error) {
-        const TStepErrorRecord& estimate = *ShownStudy->Record.Accuracy->StepError;
+    if (accuracy && accuracy->StepError) {
+        const TStepErrorRecord& estimate = *accuracy->StepError;
         if (!smoothedShown)
             band = ErrorBand(Series1->Points(), estimate.Raw);
         else if (estimate.Smoothed)
             band = ErrorBand(Series2->Points(), *estimate.Smoothed);
     }
-    if (reference) {
-        const TReferenceRecord& beside = *ShownStudy->Record.Accuracy->Reference;
+    if (accuracy && accuracy->Reference) {
+        const TReferenceRecord& beside = *accuracy->Reference;
         if (!smoothedShown)
             referencePoints = beside.Points;
         else if (beside.Smoothed)
@@ -847,6 +767,7 @@ void TForm1::ShowRunStatus()
 {
     if (!LastRun)
         return;
-    RunStatus->setText(RunStatusText(*LastRun, ShownStudy ? &*ShownStudy : nullptr, accuracyProgress_,
-                                     QString::fromStdString(decimalSeparator_)));
+    // The note and every figure in full in the tooltip where the line is too narrow.
+    ShowStatusText(RunStatus, RunStatusText(*LastRun, ShownStudy ? &*ShownStudy : nullptr, study_->Progress(),
+                                            QString::fromStdString(decimalSeparator_)));
 }

@@ -6,10 +6,10 @@
 // the run. Curves can be kept on the chart for comparison, and the chart
 // saved as a picture or as data, from its menu or by shortcut.
 
+#include "jobs/accuracy_record.h"
 #include "jobs/run_record.h"
 #include "jobs/study_output.h"
 #include "jobs/sweep.h"
-#include "physics/reference.h"
 #include "orbit/types.h"
 #include "text/curve_csv.h"
 #include "window/chart.h"
@@ -40,13 +40,12 @@ class QRadioButton;
 class QShortcut;
 class QTimer;
 class TAccuracyLayers;
-class TBackgroundAccuracy;
-class TBackgroundRun;
 class TChartExplorer;
 class TInputGate;
 class TKeptCurves;
 class TRunFrame;
 class TRunProgressDisplay;
+class TWindowStudy;
 
 // Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
 // cleared at every Calculate, left alone by the smoothing.
@@ -129,7 +128,7 @@ public:
     std::optional<TStudyRecord> ShownStudy;
 
     // How far the estimate and the reference of the last run have come.
-    const TAccuracyProgress& AccuracyProgress() const { return accuracyProgress_; }
+    const TAccuracyProgress& AccuracyProgress() const;
 
     // Whether the estimate or the reference still runs after its run.
     bool IsAccuracyRunning() const;
@@ -219,19 +218,17 @@ private:
     void EnableRunBlockedActions(bool enabled);
     void RunCommand(const std::function<void()>& command, TViewAfter view);
     void StartRun();
-    void RunEnded(int serial);
+    void StudyNews();
     void ShowRunProgress();
-    void FinishRun();
+    void FinishRun(TRunRecord record);
     void DropRun();
     void FillSeries1(const std::vector<TChartPoint>& points);
     double FieldValue(const QLineEdit* edit) const;
     void KeepCheckedModeTabStop();
     void FitFrame();
-    void StartAccuracy(const TOrbitInputs& inputs);
-    void AccuracyPartEnded(int serial);
-    void TakeAccuracyParts();
+    TAccuracyWanted WantedAccuracy() const;
     void StopAccuracy();
-    void DropAccuracy();
+    void ClearShownAccuracy();
     void ShowAccuracy();
     void ShowRunStatus();
 
@@ -247,15 +244,7 @@ private:
     std::unique_ptr<TRunProgressDisplay> runProgress_;
     std::unique_ptr<TRunFrame> runFrame_;
     std::vector<TChartPoint> runPoints_; // shown so far
-    TOrbitInputs runInputs_;             // of the run going on
-    int runSerial_ = 0;                  // tells a stale end of run from the current one
-    // Its end callback posts to this form: ~TForm1 stops and joins it first.
-    std::unique_ptr<TBackgroundRun> run_;
-    // The estimate and the reference of the run on the chart, while they run.
-    std::unique_ptr<TBackgroundAccuracy> accuracy_;
-    int accuracySerial_ = 0;
-    std::optional<TRunRecord> companion_;
-    std::optional<TReferenceResult> reference_;
-    double referenceSeconds_ = 0.0;
-    TAccuracyProgress accuracyProgress_;
+    // The run with its estimate and reference; its news posts to this
+    // form: ~TForm1 stops and joins its workers first.
+    std::unique_ptr<TWindowStudy> study_;
 };

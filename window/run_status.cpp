@@ -3,6 +3,9 @@
 #include "jobs/study_output.h"
 #include "text/russian_words.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+
 QString DurationText(double seconds, const QString& decimalSeparator)
 {
     return QString::fromStdString(DurationText(seconds, decimalSeparator.toStdString()));
@@ -32,4 +35,10 @@ QString RunStatusText(const TRunRecord& record, const TStudyRecord* study, const
 QString FailedCalculateStatusText(const QString& message)
 {
     return QString::fromStdString(FailedStartLine(message.toStdString()));
+}
+
+void ShowStatusText(QLabel* label, const QString& text)
+{
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    label->setToolTip(text);
 }

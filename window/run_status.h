@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QLabel;
+
 // A duration for the user: "0,35 с" and "2,1 с" under ten seconds, "14 с"
 // under a minute, then "1 мин 05 с" and "1 ч 02 мин"; decimals with
 // `decimalSeparator`.
@@ -26,3 +28,7 @@ QString RunStatusText(const TRunRecord& record, const TStudyRecord* study, const
 
 // The status after a Calculate that failed before its run could start.
 QString FailedCalculateStatusText(const QString& message);
+
+// Shows `text` on `label`'s one line, cut with "…" where it is wider, and
+// the whole of it in the label's tooltip.
+void ShowStatusText(QLabel* label, const QString& text);

@@ -675,15 +675,27 @@ void TSeriesWindow::EndSeries(const std::string& failure)
 {
     const bool stopped = done_ < results_.size();
     series_.reset();
+    // A run that a failure kept from its start (no thread to be made, say) says so on a red row.
+    const QString notBegun = QString::fromStdString(failure.empty() ? NotBegunText()
+                                                                    : OutcomeText(TRunOutcome::Faulted, failure));
     for (int row = 0; row < Table->rowCount(); ++row) {
         QTableWidgetItem* status = Cell(Table, row, StatusColumn());
-        if (status->text() == kWaiting)
-            status->setText(QString::fromStdString(NotBegunText()));
+        if (status->text() != kWaiting)
+            continue;
+        status->setText(notBegun);
+        if (failure.empty())
+            continue;
+        status->setToolTip(notBegun);
+        for (int column = 0; column < Table->columnCount(); ++column)
+            Cell(Table, row, column)->setBackground(kFailedRowColour);
     }
     const QString count = QStringLiteral("%1 из %2").arg(done_).arg(results_.size());
     const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1).replace(QLatin1Char('.'), decimalSeparator_);
-    Progress->setFormat(stopped ? count + QStringLiteral(" · прервано")
-                                : count + QStringLiteral(" · готово за ") + seconds + QStringLiteral(" с"));
+    if (!failure.empty())
+        Progress->setFormat(count + QStringLiteral(" · сбой"));
+    else
+        Progress->setFormat(stopped ? count + QStringLiteral(" · прервано")
+                                    : count + QStringLiteral(" · готово за ") + seconds + QStringLiteral(" с"));
     const bool stopHadFocus = StopButton->hasFocus();
     SetEntriesEnabled(true);
     StopButton->setEnabled(false);
@@ -769,7 +781,6 @@ void TSeriesWindow::ChooseSelectedRuns()
 
 // The first of the summary's columns, which says how the run ended.
 int TSeriesWindow::StatusColumn() const { return secondAxis_ ? cSecondValue + 1 : cValue + 1; }
-
 
 // The map for a grid, the slope chart otherwise; the figures the series' mode has.
 void TSeriesWindow::BeginMap()

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -563,18 +566,55 @@ TEST(KestrovaRun, ErrorAndReferenceInASweep)
     const TProgramResult summary = RunProgram(With(sweep, {"--jobs", "4", "--summary"}));
     const std::vector<std::string> lines = Lines(summary.Out);
     ASSERT_EQ(lines.size(), 3u);
+    // The maxima and the note first, as before; the robust figures and the
+    // reference's own after them.
     const std::string columns = ",error_max_m,error_slope_m_per_day,smoothed_error_max_m,"
                                 "smoothed_error_slope_m_per_day,reference_max_dev_m,smoothed_reference_max_dev_m,"
-                                "accuracy_note";
+                                "accuracy_note,error_median_m,error_p95_m,smoothed_error_median_m,smoothed_error_p95_m,"
+                                "reference_median_dev_m,reference_p95_dev_m,smoothed_reference_median_dev_m,"
+                                "smoothed_reference_p95_dev_m,reference_mean_a_offset_m,reference_a_slope_m_per_day";
     EXPECT_EQ(lines[0].substr(lines[0].size() - columns.size()), columns);
+    const TFields header = SplitCsvLine(lines[0]);
     const TFields row = SplitCsvLine(lines[1]);
-    EXPECT_EQ(row.size(), SplitCsvLine(lines[0]).size());
-    EXPECT_GT(std::stod(row[row.size() - 7]), 5.0); // tens of metres at dt 2
-    EXPECT_EQ(lines[1].back(), '"');                // the note, quoted also when empty
+    EXPECT_EQ(row.size(), header.size());
+    const auto field = [&](const std::string& name) {
+        return row[std::find(header.begin(), header.end(), name) - header.begin()];
+    };
+    EXPECT_GT(std::stod(field("error_max_m")), 5.0); // tens of metres at dt 2
+    EXPECT_GE(std::stod(field("error_max_m")), std::stod(field("error_p95_m")));
+    EXPECT_GE(std::stod(field("error_p95_m")), std::stod(field("error_median_m")));
+    // The note, quoted also when empty.
+    EXPECT_NE(lines[1].find(",\"" + field("accuracy_note") + "\","), std::string::npos);
 
     const TProgramResult errorOnly = RunProgram({"--mode", "axis-minus-radius", "--error", "--summary"});
     EXPECT_EQ(Lines(errorOnly.Out)[0].substr(Lines(errorOnly.Out)[0].find(",slope_m_per_day")),
-              ",slope_m_per_day,error_max_m,error_slope_m_per_day,accuracy_note");
+              ",slope_m_per_day,error_max_m,error_slope_m_per_day,accuracy_note,error_median_m,error_p95_m");
+}
+
+} // namespace
+
+namespace {
+
+// The reference's own mean: Gauss's offset of the averaged semi-major axis,
+// -49 cos phi0 m at e 0.005, whatever the scheme does.
+TEST(KestrovaRun, ReferenceMeanAxisIsGaussOffset)
+{
+    const TProgramResult summary =
+        RunProgram({"--sweep", "angle=0:3.14:3", "--smooth", "--reference", "--summary", "--jobs", "3"});
+    const std::vector<std::string> lines = Lines(summary.Out);
+    ASSERT_EQ(lines.size(), 4u);
+    const TFields header = SplitCsvLine(lines[0]);
+    const std::size_t offset = std::find(header.begin(), header.end(), "reference_mean_a_offset_m") - header.begin();
+    const std::size_t slope = std::find(header.begin(), header.end(), "reference_a_slope_m_per_day") - header.begin();
+    ASSERT_LT(offset, header.size());
+    ASSERT_LT(slope, header.size());
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const TFields row = SplitCsvLine(lines[k]);
+        const double phi0 = std::stod(row[3]);
+        EXPECT_NEAR(std::stod(row[offset]), -49.0 * std::cos(phi0), 1.0) << "phi0 " << phi0;
+        // Flat beside the scheme's slopes of tenths of a metre a day.
+        EXPECT_LT(std::fabs(std::stod(row[slope])), 0.1) << "phi0 " << phi0;
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "jobs/accuracy_figures.h"
 #include "jobs/accuracy_run.h"
 #include "jobs/apsis_pairing.h"
-#include "jobs/background_accuracy.h"
 #include "jobs/smoothed_curve.h"
 #include "jobs/step_error.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -201,51 +202,42 @@ TEST(ReferenceBeside, DeviationOverPairedPoints)
 
 namespace {
 
-// Beside a run on workers of their own, each part hands out what the same
-// part gives alone, once; both joined with the run, they are what
-// RecordRunWithAccuracy gives.
-TEST(BackgroundAccuracy, PartsAreThoseOfTheRunWithAccuracy)
+// The robust figures leave the marked points out and the largest keeps
+// them; a largest figure over ten times the 95th percentile names the
+// points that decide it; the reference's own figures pass through.
+TEST(AccuracyFigures, RobustFiguresAndTheirNote)
 {
-    TOrbitInputs inputs = DefaultInputs(pmHalfSumOfApsides);
-    inputs.Step = 50.0;
-    TBackgroundAccuracy background(inputs, TAccuracyWanted{true, true});
-    const TRunRecord run = RecordRun(inputs);
-    background.Wait();
-    ASSERT_TRUE(background.Finished());
-    double seconds = -1.0;
-    std::optional<TRunRecord> companion = background.TakeCompanion();
-    std::optional<TReferenceResult> reference = background.TakeReference(&seconds);
-    ASSERT_TRUE(companion && reference);
-    EXPECT_FALSE(background.TakeCompanion());
-    EXPECT_FALSE(background.TakeReference(nullptr));
-    EXPECT_GE(seconds, 0.0);
+    TRunRecord run = HalfSumRecord(2.0, 0.25, {kA, kA, kA});
+    auto accuracy = std::make_shared<TRunAccuracy>();
+    TReferenceRecord reference;
+    // Forty points of 1 or 2 m; three of 500 m or more at 1.5, 2.5 and 9.75 days,
+    // which make the raw 95th percentile (the 38th smallest).
+    for (int k = 0; k < 40; ++k)
+        reference.Deviation.push_back({0.25 * k, 1.0 + k % 2});
+    reference.Deviation[6].Y = -500.0;
+    reference.Deviation[10].Y = 700.0;
+    reference.Deviation[39].Y = 600.0;
+    reference.MeanAxisOffset = -49.1;
+    reference.AxisSlope = 0.001;
+    reference.SmoothedDeviation = reference.Deviation;
+    // On the smoothed curve the three are marked: out of its robust figures,
+    // so that its largest is far over its 95th percentile.
+    reference.SmoothedDeviationMarked.assign(40, false);
+    for (const std::size_t k : {6u, 10u, 39u})
+        reference.SmoothedDeviationMarked[k] = true;
+    accuracy->Reference = reference;
+    run.Accuracy = accuracy;
 
-    const TRunAccuracy joined = AccuracyBeside(run, &*companion, &*reference, seconds);
-    const TRunRecord whole = RecordRunWithAccuracy(inputs, TAccuracyWanted{true, true});
-    EXPECT_TRUE(SamePoints(joined.StepError->Raw, whole.Accuracy->StepError->Raw));
-    EXPECT_TRUE(SamePoints(*joined.StepError->Smoothed, *whole.Accuracy->StepError->Smoothed));
-    EXPECT_TRUE(SamePoints(joined.Reference->Points, whole.Accuracy->Reference->Points));
-    EXPECT_TRUE(SamePoints(*joined.Reference->Smoothed, *whole.Accuracy->Reference->Smoothed));
-}
-
-// A stop ends the companion at its next report; the reference asked for
-// alone runs no companion.
-TEST(BackgroundAccuracy, StopEndsTheCompanion)
-{
-    TOrbitInputs inputs = DefaultInputs(pmHalfSumOfApsides);
-    inputs.Step = 0.5; // a companion of about a second
-    TBackgroundAccuracy background(inputs, TAccuracyWanted{true, false});
-    background.Stop();
-    background.Wait();
-    const std::optional<TRunRecord> companion = background.TakeCompanion();
-    ASSERT_TRUE(companion);
-    EXPECT_EQ(companion->Outcome, TRunOutcome::Stopped);
-    EXPECT_FALSE(background.TakeReference(nullptr));
-
-    TBackgroundAccuracy referenceOnly(inputs, TAccuracyWanted{false, true});
-    referenceOnly.Wait();
-    EXPECT_FALSE(referenceOnly.TakeCompanion());
-    EXPECT_TRUE(referenceOnly.TakeReference(nullptr));
+    const TAccuracySummary figures = AccuracyFigures(run, true);
+    EXPECT_EQ(figures.ReferenceMaxDeviation, 700.0);
+    EXPECT_EQ(figures.ReferenceMedianDeviation, 2.0);
+    EXPECT_EQ(figures.ReferenceP95Deviation, 500.0);
+    EXPECT_EQ(figures.SmoothedReferenceMaxDeviation, 700.0);
+    EXPECT_EQ(figures.SmoothedReferenceMedianDeviation, 2.0);
+    EXPECT_EQ(figures.SmoothedReferenceP95Deviation, 2.0);
+    EXPECT_EQ(figures.ReferenceMeanAxisOffset, -49.1);
+    EXPECT_EQ(figures.ReferenceAxisSlope, 0.001);
+    EXPECT_EQ(figures.Note, "сглаж. от физики: максимум от 3 точек: 1,50 сут, 2,50 сут, 9,75 сут");
 }
 
 } // namespace

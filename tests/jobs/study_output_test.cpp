@@ -140,6 +140,31 @@ TEST(StudyOutput, AccuracyWordsOfTheStatusLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(AccuracyStatusLine(*c.study, c.progress, c.separator), c.line);
+
+    // With the robust figures, the reference's own and a note: each largest
+    // figure with its median, the run's slope (smoothed where it has one)
+    // beside the physics', and the note in full.
+    TStudyRecord robust = study;
+    robust.Accuracy.ErrorMedian = 9.1;
+    robust.Accuracy.SmoothedErrorMedian = 0.052;
+    robust.Accuracy.ReferenceMedianDeviation = 1008.0;
+    robust.Accuracy.SmoothedReferenceMedianDeviation = 1.13;
+    robust.Accuracy.ReferenceMeanAxisOffset = -49.1;
+    robust.Accuracy.ReferenceAxisSlope = 0.00123;
+    robust.Accuracy.Note = "без пары в опорном решении: 96 точек";
+    robust.Summary.SlopeMetresPerDay = 21.5;
+    robust.Summary.SmoothedSlopeMetresPerDay = 0.6717;
+    EXPECT_EQ(AccuracyStatusLine(robust, {S::Ready, S::Ready}, ","),
+              "погрешность шага до 18 м, обычно 9,1 м (сглаж. 0,18 м, обычно 0,052 м); "
+              "от физики до 1,9 км, обычно 1,0 км (сглаж. 5,2 м, обычно 1,1 м); "
+              "сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при a − 49 м; "
+              "примечание: без пары в опорном решении: 96 точек");
+    robust.Summary.SmoothedSlopeMetresPerDay.reset();
+    robust.Accuracy.ReferenceMeanAxisOffset = 3.0;
+    EXPECT_EQ(AccuracyStatusLine(robust, {S::Off, S::Ready}, "."),
+              "от физики до 1.9 км, обычно 1.0 км (сглаж. 5.2 м, обычно 1.1 м); "
+              "наклон 22 м/сут, у физики 0.0012 м/сут при a + 3.0 м; "
+              "примечание: без пары в опорном решении: 96 точек");
 }
 
 // The band's edges stand at the curve's points that have an estimate,

@@ -1,3 +1,4 @@
+#include "text/accuracy_summary.h"
 #include "text/run_summary.h"
 
 #include "tests/text/text_test_support.h"
@@ -285,6 +286,46 @@ TEST(SummaryCsv, NumbersReadBackAsTheSameDoubles)
         {"smoothed_change_m", row[17], *s.SmoothedChangeMetres},
         {"smoothed_slope_m_per_day", row[18], *s.SmoothedSlopeMetresPerDay},
     });
+}
+
+} // namespace
+
+namespace {
+
+// The median (the middle two's mean for an even count) and the nearest-rank
+// 95th percentile of the magnitudes, marked points and signs left out of
+// the way; a NaN counts as the largest.
+TEST(RobustMagnitudes, MedianAndNearestRankPercentile)
+{
+    const double nan = std::nan("");
+    std::vector<TChartPoint> twenty;
+    for (int k = 1; k <= 20; ++k)
+        twenty.push_back({static_cast<double>(k), static_cast<double>(k % 2 == 0 ? -k : k)});
+    const struct {
+        const char* name;
+        TPoints points;
+        std::vector<bool> marked;
+        double median, p95; // NaN: none
+    } cases[] = {
+        {"none", {}, {}, nan, nan},
+        {"one", {{0, -3}}, {}, 3, 3},
+        {"odd count, unsorted", {{0, 5}, {1, -1}, {2, 3}}, {}, 3, 5},
+        {"even count", {{0, 4}, {1, -1}, {2, 3}, {3, 10}}, {}, 3.5, 10},
+        // ceil(0.95 * 20) = 19: the 19th smallest.
+        {"twenty", twenty, {}, 10.5, 19},
+        {"an outlier marked", {{0, 1}, {1, 1000}, {2, 2}}, {false, true, false}, 1.5, 2},
+        {"every point marked", {{0, 1}, {1, 2}}, {true, true}, nan, nan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRobustFigures figures = RobustMagnitudes(c.points, c.marked);
+        EXPECT_EQ(Shown(figures.Median), Expected(c.median));
+        EXPECT_EQ(Shown(figures.P95), Expected(c.p95));
+    }
+    const TRobustFigures withNan = RobustMagnitudes({{0, nan}, {1, 1}, {2, 2}});
+    EXPECT_EQ(withNan.Median, 2.0);
+    ASSERT_TRUE(withNan.P95);
+    EXPECT_TRUE(std::isnan(*withNan.P95));
 }
 
 } // namespace

@@ -89,6 +89,7 @@ private slots:
     void stopEndsTheCompanionOnly();
     void legendNamesTheBandAndTheReference();
     void switchedOnAfterARunComputesForIt();
+    void statusLineCarriesTheNote();
 
 private:
     // Switches both on, calculates `fields` and waits for the estimate and the reference.
@@ -146,8 +147,8 @@ void TestAccuracyWindow::bandAndReferenceAreTheCoresBeforeAndAfterSmoothing()
     QVERIFY(SameBits(PointsOf(band.Lower), edges(core.Points, error.Raw, -1)));
     QVERIFY(SameBits(PointsOf(band.Upper), edges(core.Points, error.Raw, +1)));
     QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Reference()), reference.Points));
-    QVERIFY(form.RunStatus->text().contains(QStringLiteral("; погрешность шага до ")));
-    QVERIFY(form.RunStatus->text().contains(QStringLiteral("; от физики до ")));
+    QVERIFY(form.RunStatus->toolTip().contains(QStringLiteral("; погрешность шага до ")));
+    QVERIFY(form.RunStatus->toolTip().contains(QStringLiteral("; от физики до ")));
 
     // Smoothed: around the green curve, and the reference smoothed the same way.
     Press(form.Button3);
@@ -305,3 +306,23 @@ void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
 
 QTEST_MAIN(TestAccuracyWindow)
 #include "accuracy_window_test.moc"
+
+// Near phi0 = pi some apsides of the reference go unpaired: the status line
+// says so after the figures, cut to its width with the whole line, note and
+// all, in its tooltip; it is the command line's note word for word.
+void TestAccuracyWindow::statusLineCarriesTheNote()
+{
+    TForm1& form = *form_;
+    CalculateWithBoth({"0.005", "100", "3.14", "0.0"});
+    const TStudyRecord study =
+        StudyRecord(RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, true}), TStudyOptions{true, true, true});
+    QVERIFY(!study.Accuracy.Note.empty());
+    const QString line = form.RunStatus->toolTip();
+    QVERIFY2(line.endsWith(QStringLiteral("; примечание: ") + QString::fromStdString(study.Accuracy.Note)),
+             qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral(", обычно ")), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral(", у физики ")), qPrintable(line));
+    QVERIFY(form.RunStatus->text().endsWith(QStringLiteral("…")));
+    QVERIFY(line.startsWith(form.RunStatus->text().chopped(1)));
+    QVERIFY(form.RunStatus->sizeHint().width() <= form.RunStatus->width());
+}

@@ -233,8 +233,11 @@ void TSeriesMapTest::figureList()
     figures.clear();
     for (int i = 0; i < f.Window.FigureBox->count(); ++i)
         figures << f.Window.FigureBox->itemText(i);
-    QCOMPARE(figures, (QStringList{"наклон, м/сут", "среднее, м", "погрешность, м", "от физики, м"}));
-    f.Window.FigureBox->setCurrentIndex(3);
+    QCOMPARE(figures, (QStringList{"наклон, м/сут", "среднее, м", "погрешность, м", "погрешность, медиана, м",
+                                   "погрешность, 95 %, м", "от физики, м", "от физики, медиана, м",
+                                   "от физики, 95 %, м", "физика: средняя полуось − a, м",
+                                   "физика: наклон полуоси, м/сут"}));
+    f.Window.FigureBox->setCurrentIndex(5);
     for (std::size_t run = 0; run < 6; ++run) {
         const std::optional<double> deviation = f.Window.Results()[run]->Accuracy.ReferenceMaxDeviation;
         QVERIFY(deviation.has_value());

@@ -498,8 +498,9 @@ void TSeriesTest::accuracyColumnsAndErrorBars_data()
 }
 
 // With both boxes ticked the saved table is kestrova-run's summary with the
-// estimate and the reference, byte for byte; the two columns show its
-// largest error and deviation, and each slope has a bar of its error's slope.
+// estimate and the reference, byte for byte; the columns show its largest
+// error and deviation, the deviation's median and the note, and each slope
+// has a bar of its error's slope.
 void TSeriesTest::accuracyColumnsAndErrorBars()
 {
     QFETCH(QString, modeButton);
@@ -523,25 +524,39 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
                                0));
 
     const bool halfSum = modeButton == "RadioButton3";
-    const int columns = f.Window.Table->columnCount();
-    QCOMPARE(f.Window.Table->horizontalHeaderItem(columns - 2)->text(),
-             halfSum ? QStringLiteral("сглаж. погрешность, м") : QStringLiteral("погрешность, м"));
-    QCOMPARE(f.Window.Table->horizontalHeaderItem(columns - 1)->text(),
-             halfSum ? QStringLiteral("сглаж. от физики, м") : QStringLiteral("от физики, м"));
+    QStringList titles;
+    for (int column = 0; column < f.Window.Table->columnCount(); ++column)
+        titles << f.Window.Table->horizontalHeaderItem(column)->text();
+    const int errorColumn = titles.indexOf(halfSum ? QStringLiteral("сглаж. погрешность, м") : QStringLiteral("погрешность, м"));
+    const int deviationColumn = titles.indexOf(halfSum ? QStringLiteral("сглаж. от физики, м") : QStringLiteral("от физики, м"));
+    const int medianColumn =
+        titles.indexOf(halfSum ? QStringLiteral("сглаж. от физики, медиана, м") : QStringLiteral("от физики, медиана, м"));
+    const int noteColumn = titles.indexOf(QStringLiteral("примечание"));
+    QVERIFY(errorColumn > 0 && deviationColumn > 0 && medianColumn > 0 && noteColumn > 0);
     QCOMPARE(f.Window.SlopeErrorBars->dataCount(), 3);
+    int noted = 0;
     for (int row = 0; row < 3; ++row) {
         const TAccuracySummary& figures = f.Window.Results()[row]->Accuracy;
         const double error = *(halfSum ? figures.SmoothedErrorMax : figures.ErrorMax);
         const double deviation = *(halfSum ? figures.SmoothedReferenceMaxDeviation : figures.ReferenceMaxDeviation);
+        const double median =
+            *(halfSum ? figures.SmoothedReferenceMedianDeviation : figures.ReferenceMedianDeviation);
         const double slope = *(halfSum ? figures.SmoothedErrorSlope : figures.ErrorSlope);
         // Every digit in the tooltip, as in the saved table.
-        QCOMPARE(f.Window.Table->item(row, columns - 2)->toolTip(),
-                 QString::fromStdString(ShortestNumberText(error, ".")));
-        QCOMPARE(f.Window.Table->item(row, columns - 1)->toolTip(),
+        QCOMPARE(f.Window.Table->item(row, errorColumn)->toolTip(), QString::fromStdString(ShortestNumberText(error, ".")));
+        QCOMPARE(f.Window.Table->item(row, deviationColumn)->toolTip(),
                  QString::fromStdString(ShortestNumberText(deviation, ".")));
+        QCOMPARE(f.Window.Table->item(row, medianColumn)->toolTip(),
+                 QString::fromStdString(ShortestNumberText(median, ".")));
+        // The note in full, also in the tooltip of a narrow column.
+        QCOMPARE(f.Window.Table->item(row, noteColumn)->text(), QString::fromStdString(figures.Note));
+        QCOMPARE(f.Window.Table->item(row, noteColumn)->toolTip(), QString::fromStdString(figures.Note));
+        noted += figures.Note.empty() ? 0 : 1;
         QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorPlus, std::fabs(slope));
         QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorMinus, std::fabs(slope));
     }
+    // Near phi0 = 3 the reference's apsides go unpaired: a half-sum run there has a note.
+    QVERIFY(!halfSum || noted > 0);
 }
 
 // With a stub for its inputs and no form: the stub is asked once a start,
