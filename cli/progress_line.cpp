@@ -3,23 +3,29 @@
 #include <cmath>
 #include <cstdio>
 
-TProgressLine::TProgressLine(std::size_t total, bool enabled)
-    : total_(total), enabled_(enabled), began_(std::chrono::steady_clock::now())
+TProgressLine::TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers,
+                             bool enabled)
+    : total_(last > first ? last - first : 0), enabled_(enabled), timeLeft_(runs, first, last, workers)
 {
-    Show(0);
+    Show();
 }
 
 TProgressLine::~TProgressLine() { Clear(); }
 
-void TProgressLine::Show(std::size_t done)
+void TProgressLine::Ended(std::size_t index, bool computed, double seconds)
 {
-    done_ = done;
+    timeLeft_.Ended(index, computed, seconds);
+    ++done_;
+    Show();
+}
+
+void TProgressLine::Show()
+{
     if (!enabled_)
         return;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
     // Carriage return, the text, then erase the rest of the old line.
-    std::fprintf(stderr, "\rпрогоны: %zu из %zu, осталось %s\033[K", done, total_,
-                 TimeLeft(done, total_, elapsed).c_str());
+    std::fprintf(stderr, "\rпрогоны: %zu из %zu, %s\033[K", done_, total_,
+                 TimeLeftText(timeLeft_.Seconds()).c_str());
     std::fflush(stderr);
     shown_ = true;
 }
@@ -28,8 +34,7 @@ void TProgressLine::Print(const std::string& line)
 {
     Clear();
     std::fprintf(stderr, "%s\n", line.c_str());
-    if (enabled_)
-        Show(done_);
+    Show();
 }
 
 void TProgressLine::Clear()
@@ -41,16 +46,15 @@ void TProgressLine::Clear()
     shown_ = false;
 }
 
-std::string TimeLeft(std::size_t done, std::size_t total, double elapsedSeconds)
+std::string TimeLeftText(std::optional<double> seconds)
 {
-    if (done == 0)
-        return "?";
-    const long long seconds =
-        std::llround(elapsedSeconds / static_cast<double>(done) * static_cast<double>(total - done));
-    char text[32];
-    if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    if (!seconds)
+        return "оценка…";
+    const long long whole = std::llround(*seconds);
+    char text[48];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "осталось %lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
     else
-        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+        std::snprintf(text, sizeof text, "осталось %lld:%02lld", whole / 60, whole % 60);
     return text;
 }

@@ -4,34 +4,47 @@
 // done of the total and the time left. Silent unless enabled (standard
 // error is a terminal).
 
-#include <chrono>
+#include "jobs/run_list.h"
+#include "jobs/sweep.h"
+#include "jobs/time_left.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 class TProgressLine {
 public:
-    // Shows 0 of `total` at once when enabled.
-    TProgressLine(std::size_t total, bool enabled);
+    // The runs at the positions `first` to `last` (not included) of `runs`,
+    // `workers` at a time; shows 0 of them at once when enabled.
+    TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers, bool enabled);
+    // The runs `first` to `last` (not included) of the grid `sweep`.
+    TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers, bool enabled)
+        : TProgressLine(TRunList{sweep, std::nullopt, std::nullopt}, first, last, workers, enabled)
+    {
+    }
     // Clears the line.
     ~TProgressLine();
     TProgressLine(const TProgressLine&) = delete;
     TProgressLine& operator=(const TProgressLine&) = delete;
 
-    // Shows `done` runs of the total.
-    void Show(std::size_t done);
+    // The run at position `index` has ended after `seconds`, having `computed` its points
+    // or not, and the line shows it.
+    void Ended(std::size_t index, bool computed, double seconds);
 
     // Writes `line` (without its line break) to standard error above the display.
     void Print(const std::string& line);
 
 private:
+    void Show();
     void Clear();
 
     const std::size_t total_;
     const bool enabled_;
-    const std::chrono::steady_clock::time_point began_;
+    TTimeLeft timeLeft_;
     std::size_t done_ = 0;
     bool shown_ = false;
 };
 
-// The time left at the pace so far: "0:07", "12:05", "1:02:03"; "?" before the first run ends.
-std::string TimeLeft(std::size_t done, std::size_t total, double elapsedSeconds);
+// The time left as the line shows it: "осталось 0:07", "осталось 12:05",
+// "осталось 1:02:03"; "оценка…" while no run has computed to give the pace.
+std::string TimeLeftText(std::optional<double> seconds);

@@ -119,7 +119,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         if (options.Resume)
             kept.emplace(KeptRunsPath(options.Output), SweepIdentity(options), range.First, range.Last);
         const std::size_t first = kept ? kept->Next() : range.First;
-        TProgressLine progress(range.Last - first, !hooks.Tell && isatty(STDERR_FILENO) == 1);
+        TProgressLine progress(runs, first, range.Last, options.Jobs, !hooks.Tell && isatty(STDERR_FILENO) == 1);
         const auto print = [&](const std::string& line) {
             if (hooks.Tell)
                 hooks.Tell(line);
@@ -133,7 +133,6 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 print(failure);
             }
         }
-        std::size_t done = 0;
         std::set<double> toldSteps;
         const TRunInputsAt inputsAt = [&runs](std::size_t position) { return RunListInputs(runs, position); };
         const TRecordSink write = [&](std::size_t position, TRunRecord&& record) {
@@ -143,6 +142,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             if (stop.load())
                 return;
             const std::size_t index = RunListIndex(runs, position);
+            const bool computed = RunComputed(record.Outcome);
+            const double seconds = record.Seconds;
             const std::string failure = FailureLine(index, record);
             if (!failure.empty()) {
                 anyFailed = true;
@@ -157,7 +158,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 kept->Keep(TKeptRun{position, failure, std::move(rows)});
             else if (output)
                 output->Write(rows);
-            progress.Show(++done);
+            progress.Ended(position, computed, seconds);
         };
         const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
             return StudyRun(inputs, study, runProgress);

@@ -12,6 +12,7 @@
 #include "text/summary_columns.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ struct TStudyRecord {
 };
 
 // The runs of a series by sweep index; a run not (yet) finished has none.
-using TStudyRecords = std::vector<std::optional<TStudyRecord>>;
+// Held by pointer, so that a series of 100,000 runs begins without
+// touching room for every record.
+using TStudyRecords = std::vector<std::shared_ptr<const TStudyRecord>>;
 
 // The curve names: "run" and "smoothed" followed by `suffix` (a run's
 // number in a sweep, or nothing), "kept" followed by a kept curve's place.

@@ -4,6 +4,7 @@
 // core's TPointSeries, and its picture for the clipboard.
 
 #include "orbit/point_series.h"
+#include "window/number_separators.h"
 
 #include <QString>
 #include <QVector>
@@ -14,13 +15,6 @@
 
 class QColor;
 class QImage;
-
-// The separators the chart writes its numbers with; by default those of
-// the C locale.
-struct TNumberSeparators {
-    QString Decimal = QStringLiteral(".");
-    QString Group = QStringLiteral(",");
-};
 
 // Value labels in the form "#,##0.###": groups of three, at most three
 // decimals (or `decimals`), no trailing zeros; a value that rounds to zero

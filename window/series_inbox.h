@@ -20,7 +20,7 @@
 class TSeriesInbox {
 public:
     // A run's result by sweep index; none for a run that was stopped.
-    using TEntry = std::pair<std::size_t, std::shared_ptr<TStudyRecord>>;
+    using TEntry = std::pair<std::size_t, std::shared_ptr<const TStudyRecord>>;
 
     // Puts `entry` in; true when the window must be called to take it
     // (nothing was waiting, and no call is on its way).

@@ -5,10 +5,13 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 const QColor kNoValueColour(150, 150, 150);
+const QColor kWaitingColour(Qt::white);
+const QColor kNotedColour(Qt::black);
 
 namespace {
 
@@ -17,8 +20,12 @@ constexpr int kRefreshInterval = 250;
 
 enum : unsigned char { kWaiting = 0, kValue = 1, kNoValue = 2 };
 
+// The row of the plot's layout that holds the map and its scale, under the title.
+constexpr int kMapRow = 1;
+
 // A sequential scale, dark violet to yellow, even in lightness, read also
-// by the red-green colour-blind; no grey, so "no value" stands apart.
+// by the red-green colour-blind; no grey, so "no value" stands apart. Cells
+// without a value are transparent here: the grey is drawn by a map of its own.
 QCPColorGradient MapGradient()
 {
     QCPColorGradient gradient;
@@ -28,14 +35,41 @@ QCPColorGradient MapGradient()
     gradient.setColorStopAt(0.5, QColor(33, 145, 140));
     gradient.setColorStopAt(0.75, QColor(94, 201, 98));
     gradient.setColorStopAt(1.0, QColor(253, 231, 37));
-    gradient.setNanHandling(QCPColorGradient::nhNanColor);
-    gradient.setNanColor(kNoValueColour);
+    gradient.setNanHandling(QCPColorGradient::nhTransparent);
     return gradient;
 }
+
+// Every value the grey of "no value"; NaN (a cell that waits or has a value) transparent.
+QCPColorGradient NoValueGradient()
+{
+    QCPColorGradient gradient;
+    gradient.clearColorStops();
+    gradient.setColorStopAt(0.0, kNoValueColour);
+    gradient.setColorStopAt(1.0, kNoValueColour);
+    gradient.setNanHandling(QCPColorGradient::nhTransparent);
+    return gradient;
+}
+
+// A small square of `fill` framed in grey, as the key shows a kind of cell.
+QCPScatterStyle KeySquare(const QColor& fill) { return QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::darkGray), fill, 10); }
+
+// A dot that shows on every colour of the scale and on the grey.
+QCPScatterStyle NotedDot() { return QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::white, 1), kNotedColour, 7); }
 
 bool Descending(const TSweepAxis& axis) { return axis.To < axis.From; }
 
 } // namespace
+
+QCPTextElement* AddTitleRow(QCustomPlot* chart)
+{
+    chart->plotLayout()->insertRow(0);
+    QFont font = chart->font();
+    font.setPixelSize(12);
+    auto* title = new QCPTextElement(chart, QString(), font);
+    chart->plotLayout()->addElement(0, 0, title);
+    chart->plotLayout()->setRowStretchFactor(0, 0.001);
+    return title;
+}
 
 QCPRange CellAxisRange(const TSweepAxis& axis)
 {
@@ -47,16 +81,26 @@ QCPRange CellAxisRange(const TSweepAxis& axis)
 TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : QCustomPlot(parent)
 {
     SetUpChartPanel(this, separators);
+    setAutoAddPlottableToLegend(false);
     xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
     yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
-    // Waiting cells are transparent: white, apart from the panel's gradient.
-    axisRect()->setBackground(Qt::white);
+    // A title over the map and its scale: what it shows and of which inputs.
+    Title = AddTitleRow(this);
+    // Waiting cells are transparent in both maps: the white of the plotting
+    // area, plain, without the grid's dots.
+    axisRect()->setBackground(kWaitingColour);
+    xAxis->grid()->setVisible(false);
+    yAxis->grid()->setVisible(false);
+    NoValueMap = new QCPColorMap(xAxis, yAxis);
+    NoValueMap->setInterpolate(false);
+    NoValueMap->setGradient(NoValueGradient());
+    NoValueMap->setDataRange(QCPRange(0.0, 1.0));
     ColourMap = new QCPColorMap(xAxis, yAxis);
     ColourMap->setInterpolate(false);
     Scale = new QCPColorScale(this);
     Scale->setType(QCPAxis::atRight);
     Scale->axis()->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
-    plotLayout()->addElement(0, 1, Scale);
+    plotLayout()->addElement(kMapRow, 1, Scale);
     // The map takes the scale's gradient, so the gradient is the scale's.
     ColourMap->setColorScale(Scale);
     Scale->setGradient(MapGradient());
@@ -64,9 +108,47 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
     axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
     Scale->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
 
+    NotedMarks = addGraph();
+    NotedMarks->setLineStyle(QCPGraph::lsNone);
+    NotedMarks->setScatterStyle(NotedDot());
     Marks = addGraph();
     Marks->setLineStyle(QCPGraph::lsNone);
     Marks->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black, 2), Qt::NoBrush, 11));
+
+    // The key in a row of its own under the map, its kinds side by side.
+    Key = legend;
+    axisRect()->insetLayout()->take(Key);
+    plotLayout()->addElement(kMapRow + 1, 0, Key);
+    plotLayout()->setRowStretchFactor(kMapRow + 1, 0.001);
+    Key->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    Key->setBorderPen(Qt::NoPen);
+    Key->setBrush(Qt::NoBrush);
+    Key->setMargins(QMargins(0, 0, 0, 0));
+    Key->setFont(font());
+    // Small icons, so that the three fit under a narrow map.
+    Key->setIconSize(10, 10);
+    Key->setIconTextPadding(3);
+    Key->setColumnSpacing(8);
+    Key->setVisible(true);
+    const auto addKey = [this](const QString& name, const QCPScatterStyle& style) {
+        QCPGraph* sample = addGraph();
+        sample->setName(name);
+        sample->setLineStyle(QCPGraph::lsNone);
+        sample->setScatterStyle(style);
+        sample->addToLegend(Key);
+    };
+    addKey(QStringLiteral("ожидает"), KeySquare(kWaitingColour));
+    addKey(QStringLiteral("нет значения"), KeySquare(kNoValueColour));
+    NotedMarks->setName(QStringLiteral("примечание"));
+    NotedMarks->addToLegend(Key);
+
+    NoValueLine = new QCPItemText(this);
+    NoValueLine->position->setType(QCPItemPosition::ptAxisRectRatio);
+    NoValueLine->position->setCoords(0.5, 0.5);
+    NoValueLine->setPositionAlignment(Qt::AlignCenter);
+    NoValueLine->setBrush(QColor(255, 255, 255, 220));
+    NoValueLine->setPadding(QMargins(6, 4, 6, 4));
+    NoValueLine->setVisible(false);
 
     setMouseTracking(true);
     connect(this, &QCustomPlot::mouseMove, this, &TSeriesMap::Hovered);
@@ -99,8 +181,10 @@ void TSeriesMap::Begin(const TSweepAxis& first, const TSweepAxis& second, const 
         keyRange = QCPRange(Coordinate(first, 0), Coordinate(first, first.Count - 1));
     if (second.Count >= 2 && second.From == second.To)
         valueRange = QCPRange(Coordinate(second, 0), Coordinate(second, second.Count - 1));
-    ColourMap->data()->setSize(keys, values);
-    ColourMap->data()->setRange(keyRange, valueRange);
+    for (QCPColorMap* map : {ColourMap, NoValueMap}) {
+        map->data()->setSize(keys, values);
+        map->data()->setRange(keyRange, valueRange);
+    }
     xAxis->setLabel(firstTitle);
     yAxis->setLabel(secondTitle);
     Marks->data()->clear();
@@ -116,12 +200,13 @@ void TSeriesMap::Finish()
 
 void TSeriesMap::ClearCells(const QString& figureTitle)
 {
-    QCPColorMapData* data = ColourMap->data();
-    data->fill(std::numeric_limits<double>::quiet_NaN());
-    data->fillAlpha(0);
+    ColourMap->data()->fill(std::numeric_limits<double>::quiet_NaN());
+    NoValueMap->data()->fill(std::numeric_limits<double>::quiet_NaN());
     state_.assign(first_.Count * second_.Count, kWaiting);
+    noted_.assign(state_.size(), false);
     lowest_.reset();
     highest_.reset();
+    figureTitle_ = figureTitle;
     Scale->axis()->setLabel(figureTitle);
     changed_ = true;
     Refresh();
@@ -135,7 +220,7 @@ void TSeriesMap::CellOf(std::size_t index, int& keyIndex, int& valueIndex) const
     valueIndex = static_cast<int>(Descending(second_) ? second_.Count - 1 - j : j);
 }
 
-void TSeriesMap::SetCell(std::size_t index, std::optional<double> value)
+void TSeriesMap::SetCell(std::size_t index, std::optional<double> value, bool noted)
 {
     if (index >= state_.size())
         return;
@@ -143,9 +228,11 @@ void TSeriesMap::SetCell(std::size_t index, std::optional<double> value)
     int valueIndex = 0;
     CellOf(index, key, valueIndex);
     const bool has = value && std::isfinite(*value);
-    ColourMap->data()->setCell(key, valueIndex, has ? *value : std::numeric_limits<double>::quiet_NaN());
-    ColourMap->data()->setAlpha(key, valueIndex, 255);
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    ColourMap->data()->setCell(key, valueIndex, has ? *value : none);
+    NoValueMap->data()->setCell(key, valueIndex, has ? none : 0.0);
     state_[index] = has ? kValue : kNoValue;
+    noted_[index] = noted;
     if (has) {
         lowest_ = lowest_ ? std::min(*lowest_, *value) : *value;
         highest_ = highest_ ? std::max(*highest_, *value) : *value;
@@ -165,6 +252,22 @@ std::optional<double> TSeriesMap::CellValue(std::size_t index) const
 
 bool TSeriesMap::IsNoValue(std::size_t index) const { return index < state_.size() && state_[index] == kNoValue; }
 
+bool TSeriesMap::IsNoted(std::size_t index) const { return index < noted_.size() && noted_[index]; }
+
+bool TSeriesMap::ShowsScale() const { return Scale->layout() != nullptr; }
+
+// The scale in the layout beside the map, or out of it.
+void TSeriesMap::ShowScale(bool shown)
+{
+    if (shown == ShowsScale())
+        return;
+    if (shown)
+        plotLayout()->addElement(kMapRow, 1, Scale);
+    else
+        plotLayout()->take(Scale);
+    Scale->setVisible(shown);
+}
+
 void TSeriesMap::MarkCells(const std::vector<std::size_t>& indices)
 {
     QVector<double> keys;
@@ -181,11 +284,24 @@ void TSeriesMap::MarkCells(const std::vector<std::size_t>& indices)
 
 void TSeriesMap::Refresh()
 {
+    ShowScale(lowest_ && highest_);
     if (lowest_ && highest_) {
         // One value alone gets a range about it, so that it takes a colour.
         const double spread = *highest_ > *lowest_ ? 0.0 : std::max(std::abs(*lowest_) * 1e-6, 1e-12);
         ColourMap->setDataRange(QCPRange(*lowest_ - spread, *highest_ + spread));
     }
+    const bool anyNoValue = std::find(state_.begin(), state_.end(), kNoValue) != state_.end();
+    NoValueLine->setText(QStringLiteral("Шкалы нет: ни один прогон не дал «%1»").arg(figureTitle_));
+    NoValueLine->setVisible(!lowest_ && anyNoValue);
+    QVector<double> keys;
+    QVector<double> values;
+    for (std::size_t index = 0; index < noted_.size(); ++index) {
+        if (noted_[index]) {
+            keys.push_back(Coordinate(first_, index / second_.Count));
+            values.push_back(Coordinate(second_, index % second_.Count));
+        }
+    }
+    NotedMarks->setData(keys, values);
     xAxis->setRange(ColourMap->data()->keyRange());
     yAxis->setRange(ColourMap->data()->valueRange());
     // Half a cell beyond the outer centres, so that the edge cells show whole.

@@ -2,10 +2,13 @@
 
 // The results of a series over two inputs as a colour map: a cell a run,
 // the first input across and the second up, coloured by one figure with
-// its scale at the side. A cell waits blank until its run ends; a run
+// its scale at the side. A cell waits white until its run ends; a run
 // without the figure (a fault, a refused step) is "no value" in a grey of
-// its own. The map fills in as cells arrive, a few times a second at most,
-// so that a large grid keeps the window responsive.
+// its own; a run with a note on its figures carries a dot. A key under the
+// map names the three. The scale spans the values present, and gives way to
+// a line that says why when there are none. The map fills in as cells
+// arrive, a few times a second at most, so that a large grid keeps the
+// window responsive.
 
 #include "jobs/sweep.h"
 #include "window/chart.h"
@@ -21,8 +24,11 @@
 
 #include <qcustomplot.h>
 
-// The colour of a cell with no value.
+// The colour of a cell with no value, and of one that waits.
 extern const QColor kNoValueColour;
+extern const QColor kWaitingColour;
+// The dot over a cell whose run carries a note.
+extern const QColor kNotedColour;
 
 class TSeriesMap : public QCustomPlot {
     Q_OBJECT
@@ -38,9 +44,9 @@ public:
     void Begin(const TSweepAxis& first, const TSweepAxis& second, const QString& firstTitle,
                const QString& secondTitle, const QString& figureTitle);
 
-    // The cell of run `index`: its figure, or nullopt for no value. Drawn
-    // at the next refresh.
-    void SetCell(std::size_t index, std::optional<double> value);
+    // The cell of run `index`: its figure, or nullopt for no value, and
+    // whether the run carries a note. Drawn at the next refresh.
+    void SetCell(std::size_t index, std::optional<double> value, bool noted = false);
 
     // The grid has ended: no more refreshes but this last one.
     void Finish();
@@ -64,10 +70,19 @@ public:
     std::optional<double> CellValue(std::size_t index) const;
     // Whether run `index`'s cell has arrived without a value.
     bool IsNoValue(std::size_t index) const;
+    // Whether run `index`'s cell carries the mark of a note.
+    bool IsNoted(std::size_t index) const;
+    // Whether the scale is shown: some cell has a value.
+    bool ShowsScale() const;
 
-    QCPColorMap* ColourMap;
+    QCPColorMap* ColourMap;   // the cells with a value
+    QCPColorMap* NoValueMap;  // the cells without one, in grey
     QCPColorScale* Scale;
-    QCPGraph* Marks; // the outlines of the chosen cells
+    QCPGraph* Marks;          // the outlines of the chosen cells
+    QCPGraph* NotedMarks;     // a dot over each noted cell
+    QCPLegend* Key;           // waiting, no value, noted
+    QCPItemText* NoValueLine; // why there is no scale
+    QCPTextElement* Title;    // the figure shown and the inputs not varied
 
     TCellText CellText;
 
@@ -85,12 +100,19 @@ private:
 
     TSweepAxis first_;
     TSweepAxis second_;
+    void ShowScale(bool shown);
+
     std::vector<unsigned char> state_; // of each run: 0 waiting, 1 a value, 2 no value
+    std::vector<bool> noted_;
+    QString figureTitle_;
     std::optional<double> lowest_;
     std::optional<double> highest_;
     bool changed_ = false;
     QTimer refresh_;
 };
+
+// A row over `chart`'s plot with a title in it, empty until given a text.
+QCPTextElement* AddTitleRow(QCustomPlot* chart);
 
 // The range of a cell axis over `axis`: From to To in increasing order, a
 // unit wide about From when every value is the same.

@@ -13,6 +13,7 @@
 #include "window/range_ticker.h"
 #include "window/run_status.h"
 #include "window/series_map.h"
+#include "window/series_table.h"
 #include "window/window_placement.h"
 
 #include <QBrush>
@@ -34,10 +35,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,12 +100,6 @@ struct TSameInputsError : std::runtime_error {
 
 const QString kTitle = QStringLiteral("Серия расчётов");
 
-// The status of a run not yet ended.
-const QString kWaiting = QString::fromStdString(WaitingText());
-
-// A run that faulted or whose step was refused.
-const QColor kFailedRowColour(255, 150, 150);
-
 // The slope chart's line and markers, red as the main chart's points.
 const QColor kSlopeColour(255, 0, 0);
 
@@ -111,18 +107,6 @@ const QColor kSlopeColour(255, 0, 0);
 struct TSeriesCountError : std::runtime_error {
     TSeriesCountError() : std::runtime_error("Число расчётов должно быть целым, от 1 до 10 000") {}
 };
-
-// A number the table shows: the inputs in the shortest text that reads back
-// to the same double, the results to six significant digits.
-QString InputText(double value, const std::string& separator)
-{
-    return QString::fromStdString(ShortestNumberText(value, separator));
-}
-
-QString ResultText(double value, const QString& separator)
-{
-    return QString::number(value, 'g', 6).replace(QLatin1Char('.'), separator);
-}
 
 // Both axes scaled to the points with a margin, so that the first and the
 // last marker show whole.
@@ -149,16 +133,6 @@ QCPGraph* SetUpSlopeChart(QCustomPlot* chart, const TNumberSeparators& separator
     return graph;
 }
 
-QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
-{
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    return item;
-}
-
 } // namespace
 
 TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparator,
@@ -169,6 +143,20 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     setObjectName(QStringLiteral("SeriesWindow"));
     setWindowTitle(kTitle);
 
+    CreateEntries();
+    CreateTable();
+    CreateCharts(chartSeparators);
+    ConnectControls();
+    LayOut();
+    SetTabOrder();
+    ParameterChosen(0);
+    SecondParameterChosen(0);
+    resize(1060, 700);
+}
+
+// The inputs' list and entries, both inputs', the buttons, the check boxes and the progress bar.
+void TSeriesWindow::CreateEntries()
+{
     ParameterBox = new QComboBox(this);
     ParameterBox->setObjectName(QStringLiteral("ParameterBox"));
     for (const TParameter& parameter : kParameters)
@@ -194,15 +182,31 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     Progress->setRange(0, 1);
     Progress->setValue(0);
     Progress->setFormat(QString());
+    SecondParameterBox = new QComboBox(this);
+    SecondParameterBox->setObjectName(QStringLiteral("SecondParameterBox"));
+    SecondFromEdit = new QLineEdit(this);
+    SecondFromEdit->setObjectName(QStringLiteral("SecondFromEdit"));
+    SecondToEdit = new QLineEdit(this);
+    SecondToEdit->setObjectName(QStringLiteral("SecondToEdit"));
+    SecondCountEdit = new QLineEdit(this);
+    SecondCountEdit->setObjectName(QStringLiteral("SecondCountEdit"));
+}
 
-    Table = new QTableWidget(this);
+// The table over its model, with «Сохранить…» and the note beside them.
+void TSeriesWindow::CreateTable()
+{
+    TableModel = new TSeriesTableModel(results_, decimalSeparator_, this);
+    Table = new QTableView(this);
     Table->setObjectName(QStringLiteral("Table"));
+    Table->setModel(TableModel);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Tab leaves the table for the next control; the arrows move within it.
     Table->setTabKeyNavigation(false);
     Table->horizontalHeader()->setStretchLastSection(true);
+    // Rows of one fixed height: the view then never measures them.
+    Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Table->verticalHeader()->setDefaultSectionSize(20);
     Note = new QLabel(this);
     Note->setObjectName(QStringLiteral("Note"));
@@ -214,29 +218,25 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     SaveChartButton->setToolTip(QStringLiteral("Ctrl+S"));
     SaveCurvesButton = new QPushButton(QStringLiteral("Сохранить все кривые…"), this);
     SaveCurvesButton->setObjectName(QStringLiteral("SaveCurvesButton"));
+}
 
+// The slope chart and the map's page, one shown at a time.
+void TSeriesWindow::CreateCharts(const TNumberSeparators& chartSeparators)
+{
     SlopeChart = new QCustomPlot(this);
     SlopeChart->setObjectName(QStringLiteral("SlopeChart"));
     SlopeChart->setMinimumSize(360, 300);
     SlopeGraph = SetUpSlopeChart(SlopeChart, chartSeparators);
+    SlopeTitle = AddTitleRow(SlopeChart);
     SlopeErrorBars = new QCPErrorBars(SlopeChart->xAxis, SlopeChart->yAxis);
     SlopeErrorBars->setDataPlottable(SlopeGraph);
     SlopeErrorBars->setErrorType(QCPErrorBars::etValueError);
     SlopeErrorBars->setPen(QPen(kSlopeColour, 1));
-
-    SecondParameterBox = new QComboBox(this);
-    SecondParameterBox->setObjectName(QStringLiteral("SecondParameterBox"));
-    SecondParameterBox->addItem(QStringLiteral("—"));
-    for (const TParameter& parameter : kParameters)
-        SecondParameterBox->addItem(QString::fromUtf8(parameter.Name));
-    SecondFromEdit = new QLineEdit(this);
-    SecondFromEdit->setObjectName(QStringLiteral("SecondFromEdit"));
-    SecondToEdit = new QLineEdit(this);
-    SecondToEdit->setObjectName(QStringLiteral("SecondToEdit"));
-    SecondCountEdit = new QLineEdit(this);
-    SecondCountEdit->setObjectName(QStringLiteral("SecondCountEdit"));
     FigureBox = new QComboBox(this);
     FigureBox->setObjectName(QStringLiteral("FigureBox"));
+    // Its longest figure does not set the map's least width.
+    FigureBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FigureBox->setMinimumContentsLength(16);
     Map = new TSeriesMap(chartSeparators, this);
     Map->setObjectName(QStringLiteral("Map"));
     Map->setMinimumSize(360, 300);
@@ -254,7 +254,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     Charts = new QStackedWidget(this);
     Charts->addWidget(SlopeChart);
     Charts->addWidget(mapPage);
+}
 
+void TSeriesWindow::ConnectControls()
+{
     connect(ParameterBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::ParameterChosen);
     connect(StartButton, &QPushButton::clicked, this, &TSeriesWindow::Start);
     connect(StopButton, &QPushButton::clicked, this, &TSeriesWindow::Stop);
@@ -275,7 +278,12 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
         connect(edit, &QLineEdit::returnPressed, this, &TSeriesWindow::Start);
     connect(FigureBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::FigureChosen);
     connect(Map, &TSeriesMap::CellClicked, this, &TSeriesWindow::MapCellClicked);
+}
 
+// The entries over the progress bar, the table beside the charts, the
+// buttons to save at the foot.
+void TSeriesWindow::LayOut()
+{
     auto* entries = new QGridLayout;
     const std::pair<const char*, QWidget*> labelled[] = {
         {"Параметр", ParameterBox}, {"от", FromEdit}, {"до", ToEdit}, {"число", CountEdit}};
@@ -302,10 +310,13 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
     entries->addWidget(StopButton, 1, 5);
     entries->setColumnStretch(6, 1);
     auto* results = new QSplitter(this);
+    resultsSplit_ = results;
     results->addWidget(Table);
     results->addWidget(Charts);
-    results->setStretchFactor(0, 1);
-    results->setSizes({660, 380});
+    // Extra width goes to the chart or map; the table keeps its own.
+    results->setStretchFactor(0, 0);
+    results->setStretchFactor(1, 1);
+    results->setSizes({560, 480});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(entries);
     layout->addWidget(Progress);
@@ -315,7 +326,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
         saving->addWidget(button);
     saving->addWidget(Note, 1);
     layout->addLayout(saving);
+}
 
+void TSeriesWindow::SetTabOrder()
+{
     QWidget* const tabOrder[] = {ParameterBox,       FromEdit,       ToEdit,       CountEdit,
                                  SecondParameterBox, SecondFromEdit, SecondToEdit, SecondCountEdit,
                                  StepErrorBox,       ReferenceBox,   StartButton,  StopButton,
@@ -323,10 +337,6 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
                                  SaveCurvesButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
-
-    ParameterChosen(0);
-    SecondParameterChosen(0);
-    resize(1060, 700);
 }
 
 TSeriesWindow::~TSeriesWindow() { series_.reset(); }
@@ -364,6 +374,26 @@ void TSeriesWindow::ParameterChosen(int index)
     FromEdit->setText(written(parameter.From));
     ToEdit->setText(written(parameter.To));
     CountEdit->setText(written(parameter.Count));
+    OfferSecondInputs(index);
+}
+
+// «—», then every input but the first's, each with its place in kParameters;
+// the choice stays where it can, and falls back to «—» where it was the first.
+void TSeriesWindow::OfferSecondInputs(int first)
+{
+    const int chosen = SecondParameterBox->count() > 0 ? SecondParameterBox->currentData().toInt() : -1;
+    {
+        const QSignalBlocker quiet(SecondParameterBox);
+        SecondParameterBox->clear();
+        SecondParameterBox->addItem(QStringLiteral("—"), -1);
+        for (int i = 0; i < static_cast<int>(std::size(kParameters)); ++i) {
+            if (i != first)
+                SecondParameterBox->addItem(QString::fromUtf8(kParameters[i].Name), i);
+        }
+        SecondParameterBox->setCurrentIndex(std::max(0, SecondParameterBox->findData(chosen)));
+    }
+    if (chosen >= 0 && SecondParameterBox->currentIndex() == 0)
+        SecondParameterChosen(0);
 }
 
 // «—» leaves the second entries empty and off; an input fills them in.
@@ -377,7 +407,7 @@ void TSeriesWindow::SecondParameterChosen(int index)
             edit->clear();
         return;
     }
-    const TParameter& parameter = kParameters[index - 1];
+    const TParameter& parameter = kParameters[SecondParameterBox->itemData(index).toInt()];
     const auto written = [this](const char* text) {
         return QString::fromUtf8(text).replace(QLatin1Char('.'), decimalSeparator_);
     };
@@ -419,11 +449,11 @@ TSweep TSeriesWindow::ReadSweep() const
 // the first, and a grid of at most kMostGridRuns.
 std::optional<TSweepAxis> TSeriesWindow::ReadSecondAxis(TSweepInput first) const
 {
-    const int chosen = SecondParameterBox->currentIndex();
-    if (chosen <= 0)
+    const int chosen = SecondParameterBox->currentData().toInt();
+    if (chosen < 0)
         return std::nullopt;
     TSweepAxis axis;
-    axis.Input = kParameters[chosen - 1].Input;
+    axis.Input = kParameters[chosen].Input;
     if (axis.Input == first)
         throw TSameInputsError();
     axis.From = Number(SecondFromEdit);
@@ -453,9 +483,9 @@ void TSeriesWindow::Start()
     sweep_ = sweep;
     output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides, StepErrorBox->isChecked(),
                             ReferenceBox->isChecked()};
-    results_.assign(*SweepRunCount(sweep), std::nullopt);
+    results_.assign(*SweepRunCount(sweep), nullptr);
     done_ = 0;
-    timeLeft_ = std::make_unique<TTimeLeft>(sweep);
+    timeLeft_ = std::make_unique<TTimeLeft>(sweep, DefaultWorkerCount());
     BeginTable(sweep);
     BeginMap();
     clock_.start();
@@ -526,27 +556,15 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     QStringList titles{valueTitle};
     if (secondAxis_)
         titles << ParameterTitle(secondAxis_->Input);
-    const std::vector<const TSummaryColumn*> columns = TableSummaryColumns(SummaryOptionsOf(output_));
-    for (const TSummaryColumn* column : columns)
-        titles << QString::fromUtf8(column->Title);
     {
         // A new series leaves the curves kept from the last one on the main chart.
         const QSignalBlocker quiet(Table->selectionModel());
         Table->clearSelection();
     }
-    Table->setRowCount(0);
-    Table->setColumnCount(titles.size());
-    Table->setHorizontalHeaderLabels(titles);
-    Table->setRowCount(static_cast<int>(results_.size()));
-    const std::size_t secondCount = secondAxis_ ? secondAxis_->Count : 1;
-    for (std::size_t i = 0; i < results_.size(); ++i) {
-        // The text the files carry, so that a value typed back gives the same run.
-        const int row = static_cast<int>(i);
-        Cell(Table, row, cValue)->setText(InputText(SweepValue(sweep.Axes.front(), i / secondCount), decimalSeparatorUtf8_));
-        if (secondAxis_)
-            Cell(Table, row, cSecondValue)->setText(InputText(SweepValue(*secondAxis_, i % secondCount), decimalSeparatorUtf8_));
-        Cell(Table, row, StatusColumn())->setText(kWaiting);
-    }
+    TableModel->Begin(sweep.Axes, titles, output_);
+    const std::vector<const TSummaryColumn*>& columns = TableModel->Columns();
+    for (const TSummaryColumn* column : columns)
+        titles << QString::fromUtf8(column->Title);
     // Fixed widths: resizing to the contents would read every row at each result.
     const QFontMetrics metrics = Table->fontMetrics();
     // Wide enough for the title and every value of the axis.
@@ -562,11 +580,12 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     // Room for a short outcome, for six digits with an exponent, or the title.
     const int wordsWidth = metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12;
     const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
+    const int countWidth = metrics.horizontalAdvance(QStringLiteral("00000000")) + 16;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int column = StatusColumn() + static_cast<int>(i);
+        const int column = TableModel->StatusColumn() + static_cast<int>(i);
         switch (columns[i]->Kind) {
         case TSummaryKind::Integer:
-            Table->resizeColumnToContents(column);
+            Table->setColumnWidth(column, std::max(countWidth, metrics.horizontalAdvance(titles[column]) + 16));
             break;
         case TSummaryKind::Number:
             Table->setColumnWidth(column, std::max(figureWidth, metrics.horizontalAdvance(titles[column]) + 16));
@@ -585,42 +604,76 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
     slopeErrors_.clear();
     SlopeChart->xAxis->setLabel(valueTitle);
     SlopeChart->yAxis->setLabel(TitleOf(SeriesSlopeField(output_.Smoothed)));
+    if (!secondAxis_)
+        ShowFigureFirst();
     ShowAllSlopes(SlopeChart);
 }
 
-void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
+// The table at least as wide as its first `columns` in view need, as far
+// as the chart keeps its least width; the chart the rest.
+void TSeriesWindow::GiveTableItsWidth(int columns)
 {
-    const int row = static_cast<int>(index);
-    const std::vector<const TSummaryColumn*> columns = TableSummaryColumns(SummaryOptionsOf(output_));
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const TSummaryValue value = SummaryValue(result, index + 1, columns[i]->Field);
-        QTableWidgetItem* cell = Cell(Table, row, StatusColumn() + static_cast<int>(i));
-        switch (columns[i]->Kind) {
-        case TSummaryKind::Integer:
-            cell->setText(value.Count ? QString::number(*value.Count) : QString());
-            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            break;
-        case TSummaryKind::Number:
-            // Six digits to read; the tooltip and the files give every digit.
-            cell->setText(value.Number ? ResultText(*value.Number, decimalSeparator_) : QString());
-            cell->setToolTip(value.Number ? InputText(*value.Number, decimalSeparatorUtf8_) : QString());
-            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            break;
-        case TSummaryKind::Word:
-        case TSummaryKind::Quoted:
-            cell->setText(QString::fromStdString(value.Words.empty() ? value.Text : value.Words));
-            cell->setToolTip(cell->text());
-            break;
-        }
+    const QHeaderView* header = Table->horizontalHeader();
+    int wanted = Table->verticalHeader()->sizeHint().width() + Table->verticalScrollBar()->sizeHint().width() +
+                 2 * Table->frameWidth();
+    for (int visual = 0; visual < std::min(columns, TableModel->columnCount()); ++visual)
+        wanted += header->sectionSize(header->logicalIndex(visual));
+    const int total = resultsSplit_->width() - resultsSplit_->handleWidth();
+    const int table = std::max(0, std::min(wanted, total - Charts->minimumSizeHint().width()));
+    if (Table->width() >= table)
+        return;
+    resultsSplit_->setSizes({table, total - table});
+}
+
+// The inputs the series does not vary, by their short names in the files:
+// "dt = 2 · dv = 0 · drift = on · mode = half-sum".
+QString TSeriesWindow::FixedInputsText() const
+{
+    TStudyRecord base;
+    base.Record.Inputs = sweep_.Base;
+    base.Summary.Inputs = sweep_.Base;
+    QStringList parts;
+    for (const TSummaryField field : {TSummaryField::Eccentricity, TSummaryField::Step, TSummaryField::StartAngle,
+                                      TSummaryField::VelocityIncrement, TSummaryField::Drift, TSummaryField::Mode}) {
+        if (ParameterOf(axis_.Input).Column == field || (secondAxis_ && ParameterOf(secondAxis_->Input).Column == field))
+            continue;
+        const TSummaryValue value = SummaryValue(base, 1, field);
+        parts << QString::fromUtf8(SummaryColumn(field).Name) + QStringLiteral(" = ") +
+                     (value.Number ? InputText(*value.Number, decimalSeparatorUtf8_) : QString::fromStdString(value.Text));
     }
+    return parts.join(QStringLiteral(" · "));
+}
+
+// The figure the chart shows, and the note, right after how the run ended,
+// so that they show without scrolling; the chart's title says what it shows
+// and of which inputs, in the window and in the saved picture.
+void TSeriesWindow::ShowFigureFirst()
+{
+    const TSummaryField figure = secondAxis_ ? static_cast<TSummaryField>(FigureBox->currentData().toInt())
+                                             : SeriesSlopeField(output_.Smoothed);
+    QHeaderView* header = Table->horizontalHeader();
+    for (int logical = 0; logical < TableModel->columnCount(); ++logical)
+        header->moveSection(header->visualIndex(logical), logical);
+    int place = TableModel->StatusColumn() + 1;
+    for (const TSummaryField field : {figure, TSummaryField::AccuracyNote}) {
+        const int logical = TableModel->ColumnOf(field);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), place++);
+    }
+    const QString title = (secondAxis_ ? FigureBox->currentText() : TitleOf(figure)) + QStringLiteral("\n") +
+                          FixedInputsText();
+    (secondAxis_ ? Map->Title : SlopeTitle)->setText(title);
+    GiveTableItsWidth(place);
+}
+
+void TSeriesWindow::ShowResult(std::size_t index, std::shared_ptr<const TStudyRecord> shown)
+{
+    const TStudyRecord& result = *shown;
     const std::optional<double> slope = SummaryValue(result, index + 1, SeriesSlopeField(output_.Smoothed)).Number;
-    if (result.Record.Outcome != TRunOutcome::Finished) {
-        for (int column = 0; column < Table->columnCount(); ++column)
-            Cell(Table, row, column)->setBackground(kFailedRowColour);
-    }
     // A run cut short by a fault has no slope to compare.
     if (secondAxis_)
-        Map->SetCell(index, result.Record.Outcome == TRunOutcome::Finished ? MapFigure(result) : std::nullopt);
+        Map->SetCell(index, result.Record.Outcome == TRunOutcome::Finished ? MapFigure(result) : std::nullopt,
+                     !result.Accuracy.Note.empty());
     else if (slope && result.Record.Outcome == TRunOutcome::Finished) {
         const double value = SweepValue(axis_, index);
         SlopeGraph->addData(value, *slope);
@@ -636,15 +689,16 @@ void TSeriesWindow::ShowResult(std::size_t index, TStudyRecord&& result)
         }
         ShowAllSlopes(SlopeChart, QCustomPlot::rpQueuedReplot);
     }
-    results_[index] = std::move(result);
+    timeLeft_->Ended(index, RunComputed(result.Record.Outcome), result.Record.Seconds);
+    results_[index] = std::move(shown);
+    TableModel->ResultShown(index);
     ++done_;
-    timeLeft_->Ended(index);
     ShowProgress();
 }
 
 void TSeriesWindow::ShowStopped(std::size_t index)
 {
-    Cell(Table, static_cast<int>(index), StatusColumn())->setText(QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
+    TableModel->Stopped(index);
 }
 
 // What the inbox holds, all of it or as much as a slice of time allows;
@@ -657,7 +711,7 @@ void TSeriesWindow::TakeResults(bool all)
     TSeriesInbox::TEntry entry;
     while (inbox_.Take(entry)) {
         if (entry.second)
-            ShowResult(entry.first, std::move(*entry.second));
+            ShowResult(entry.first, std::move(entry.second));
         else
             ShowStopped(entry.first);
         if (!all && slice.elapsed() >= kSliceMilliseconds) {
@@ -676,19 +730,7 @@ void TSeriesWindow::EndSeries(const std::string& failure)
     const bool stopped = done_ < results_.size();
     series_.reset();
     // A run that a failure kept from its start (no thread to be made, say) says so on a red row.
-    const QString notBegun = QString::fromStdString(failure.empty() ? NotBegunText()
-                                                                    : OutcomeText(TRunOutcome::Faulted, failure));
-    for (int row = 0; row < Table->rowCount(); ++row) {
-        QTableWidgetItem* status = Cell(Table, row, StatusColumn());
-        if (status->text() != kWaiting)
-            continue;
-        status->setText(notBegun);
-        if (failure.empty())
-            continue;
-        status->setToolTip(notBegun);
-        for (int column = 0; column < Table->columnCount(); ++column)
-            Cell(Table, row, column)->setBackground(kFailedRowColour);
-    }
+    TableModel->Ended(failure.empty() ? std::string() : OutcomeText(TRunOutcome::Faulted, failure));
     const QString count = QStringLiteral("%1 из %2").arg(done_).arg(results_.size());
     const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1).replace(QLatin1Char('.'), decimalSeparator_);
     if (!failure.empty())
@@ -713,16 +755,19 @@ void TSeriesWindow::EndSeries(const std::string& failure)
 void TSeriesWindow::ShowProgress()
 {
     const std::size_t total = results_.size();
-    Progress->setRange(0, static_cast<int>(total));
-    Progress->setValue(static_cast<int>(done_));
     QString text = QStringLiteral("%1 из %2").arg(done_).arg(total);
     // The title tells the progress also where the window is covered or minimised.
     setWindowTitle(kTitle + QStringLiteral(" — ") + text);
-    // Weighted by each run's cost, so quick runs ending first do not promise too much.
-    const std::optional<double> left = timeLeft_ ? timeLeft_->Seconds(clock_.elapsed() / 1000.0) : std::nullopt;
-    if (done_ > 0 && done_ < total && left)
-        text += QStringLiteral(" · осталось ≈ ") + DurationText(*left, decimalSeparator_);
+    // Weighted by each run's cost, and paced only by runs that computed, so
+    // that quick or refused runs ending first do not promise too much.
+    const std::optional<double> left = timeLeft_ ? timeLeft_->Seconds() : std::nullopt;
+    if (done_ < total)
+        text += left ? QStringLiteral(" · осталось ≈ ") + DurationText(*left, decimalSeparator_)
+                     : QStringLiteral(" · оценка…");
+    // The text before the value, so that whoever follows the value reads the text that goes with it.
     Progress->setFormat(text);
+    Progress->setRange(0, static_cast<int>(total));
+    Progress->setValue(static_cast<int>(done_));
 }
 
 void TSeriesWindow::SelectionChanged(const QItemSelection& added)
@@ -767,7 +812,7 @@ void TSeriesWindow::ChooseSelectedRuns()
         Map->MarkCells(marked);
     }
     for (const QModelIndex& row : rows) {
-        const std::optional<TStudyRecord>& result = results_[static_cast<std::size_t>(row.row())];
+        const std::shared_ptr<const TStudyRecord>& result = results_[static_cast<std::size_t>(row.row())];
         if (!result)
             continue;
         const std::string number = std::to_string(row.row() + 1);
@@ -780,7 +825,6 @@ void TSeriesWindow::ChooseSelectedRuns()
 }
 
 // The first of the summary's columns, which says how the run ended.
-int TSeriesWindow::StatusColumn() const { return secondAxis_ ? cSecondValue + 1 : cValue + 1; }
 
 // The map for a grid, the slope chart otherwise; the figures the series' mode has.
 void TSeriesWindow::BeginMap()
@@ -797,6 +841,7 @@ void TSeriesWindow::BeginMap()
     }
     Map->Begin(axis_, *secondAxis_, ParameterTitle(axis_.Input),
                ParameterTitle(secondAxis_->Input), FigureBox->currentText());
+    ShowFigureFirst();
 }
 
 std::optional<double> TSeriesWindow::MapFigure(const TStudyRecord& result) const
@@ -814,9 +859,11 @@ void TSeriesWindow::FigureChosen()
     if (!secondAxis_)
         return;
     Map->ClearCells(FigureBox->currentText());
+    ShowFigureFirst();
     for (std::size_t i = 0; i < results_.size(); ++i) {
-        if (const std::optional<TStudyRecord>& result = results_[i])
-            Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt);
+        if (const std::shared_ptr<const TStudyRecord>& result = results_[i])
+            Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt,
+                         !result->Accuracy.Note.empty());
     }
     Map->Refresh();
 }
@@ -843,9 +890,11 @@ QString TSeriesWindow::MapCellText(std::size_t index) const
                             InputText(SweepValue(axis_, index / secondCount), decimalSeparatorUtf8_),
                             QString::fromUtf8(ParameterOf(secondAxis_->Input).Name),
                             InputText(SweepValue(*secondAxis_, index % secondCount), decimalSeparatorUtf8_));
-    const std::optional<TStudyRecord>& result = results_[index];
+    const std::shared_ptr<const TStudyRecord>& result = results_[index];
     if (!result)
-        return text + QStringLiteral("\n") + Table->item(static_cast<int>(index), StatusColumn())->text();
+        return text + QStringLiteral("\n") + TableModel->StatusText(index);
+    if (!result->Accuracy.Note.empty())
+        text += QStringLiteral("\nпримечание: ") + QString::fromStdString(result->Accuracy.Note);
     const std::optional<double> value =
         result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt;
     if (value)

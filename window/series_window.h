@@ -10,7 +10,7 @@
 #include "jobs/sweep.h"
 #include "text/curve_csv.h"
 #include "text/data_package.h"
-#include "window/chart.h"
+#include "window/number_separators.h"
 #include "window/save_dialog.h"
 #include "window/series_inbox.h"
 
@@ -31,6 +31,7 @@ class QCloseEvent;
 class QCPErrorBars;
 class QComboBox;
 class QCPGraph;
+class QCPTextElement;
 class QCustomPlot;
 class QItemSelection;
 class QLabel;
@@ -38,9 +39,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
-class QTableWidget;
+class QSplitter;
+class QTableView;
 class TBackgroundSeries;
 class TSeriesMap;
+class TSeriesTableModel;
 class TTimeLeft;
 class QStackedWidget;
 
@@ -78,13 +81,15 @@ public:
     QCheckBox* StepErrorBox; // «Погрешность шага»
     QCheckBox* ReferenceBox; // «Эталон (физика)»
     QProgressBar* Progress;   // runs done of all, time left
-    QTableWidget* Table;      // one row a run, in sweep order
+    QTableView* Table;        // one row a run, in sweep order
+    TSeriesTableModel* TableModel; // what Table shows, read from the results
     QCustomPlot* SlopeChart;  // the slope of each run against the varied value
     QCPGraph* SlopeGraph;
+    QCPTextElement* SlopeTitle; // the figure shown and the inputs not varied
     QCPErrorBars* SlopeErrorBars; // +-|slope of the estimate| at each slope, with the estimate
     QLabel* Note; // why a selection was cut short
     // The optional second input, whose values make a grid with the first's.
-    QComboBox* SecondParameterBox; // «—» (none), then the inputs of ParameterBox
+    QComboBox* SecondParameterBox; // «—» (none), then the inputs of ParameterBox but the one chosen there
     QLineEdit* SecondFromEdit;
     QLineEdit* SecondToEdit;
     QLineEdit* SecondCountEdit;
@@ -150,11 +155,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The set-up steps of the constructor, in their order.
+    void CreateEntries();
+    void CreateTable();
+    void CreateCharts(const TNumberSeparators& chartSeparators);
+    void ConnectControls();
+    void LayOut();
+    void SetTabOrder();
+
     TSweep ReadSweep() const;
     double Number(const QLineEdit* edit) const;
     void ParameterChosen(int index);
+    void OfferSecondInputs(int first);
     void BeginTable(const TSweep& sweep);
-    void ShowResult(std::size_t index, TStudyRecord&& result);
+    void ShowResult(std::size_t index, std::shared_ptr<const TStudyRecord> shown);
     void ShowStopped(std::size_t index);
     void EndSeries(const std::string& failure);
     void ShowProgress();
@@ -173,9 +187,13 @@ private:
     void SecondParameterChosen(int index);
     void BeginMap();
     void FigureChosen();
+    void ShowFigureFirst();
+    void GiveTableItsWidth(int columns);
+    QString FixedInputsText() const;
     void MapCellClicked(std::size_t index, Qt::KeyboardModifiers modifiers);
     QString MapCellText(std::size_t index) const;
-    int StatusColumn() const;
+
+    QSplitter* resultsSplit_ = nullptr; // the table beside the charts
 
     TSeriesInputs inputs_;
     QString decimalSeparator_;

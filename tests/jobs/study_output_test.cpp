@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 namespace {
@@ -86,8 +88,8 @@ TEST(StudyOutput, CurvesOfARecord)
     faulted.SmoothingAllowed = false;
 
     TStudyRecords series(3);
-    series[0] = StudyRecord(finished, TStudyOptions{true});
-    series[2] = StudyRecord(faulted, TStudyOptions{true});
+    series[0] = std::make_shared<const TStudyRecord>(StudyRecord(finished, TStudyOptions{true}));
+    series[2] = std::make_shared<const TStudyRecord>(StudyRecord(faulted, TStudyOptions{true}));
     const std::vector<TCurve> curves = SeriesCurves(series);
     ASSERT_EQ(curves.size(), 3u);
     EXPECT_EQ(curves[0].Name, "run1");

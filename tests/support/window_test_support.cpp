@@ -3,6 +3,7 @@
 #include "window/Unit1.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -95,4 +96,14 @@ void SetFields(TForm1& form, const QStringList& texts)
     form.Edit2->setText(texts[1]);
     form.Edit3->setText(texts[2]);
     form.Edit4->setText(texts[3]);
+}
+
+QString CellText(const QAbstractItemView* view, int row, int column, int role)
+{
+    return view->model()->index(row, column).data(role).toString();
+}
+
+QString ColumnTitle(const QAbstractItemView* view, int column)
+{
+    return view->model()->headerData(column, Qt::Horizontal).toString();
 }

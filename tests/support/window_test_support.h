@@ -63,3 +63,11 @@ bool ShowActive(TForm1& form);
 // Writes texts[0..3] into Edit1..Edit4.
 void SetFields(TForm1& form, const QStringList& texts);
 
+class QAbstractItemView;
+
+// What `view`'s model gives for a cell in `role`, as a string.
+QString CellText(const QAbstractItemView* view, int row, int column, int role = Qt::DisplayRole);
+
+// The title of `view`'s column `column`.
+QString ColumnTitle(const QAbstractItemView* view, int column);
+

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -31,10 +31,10 @@ struct TRefusedThreads {
     TRefusedThreads& operator=(const TRefusedThreads&) = delete;
 };
 
-int ColumnTitled(const QTableWidget* table, const QString& title)
+int ColumnTitled(const QAbstractItemView* table, const QString& title)
 {
-    for (int column = 0; column < table->columnCount(); ++column)
-        if (table->horizontalHeaderItem(column)->text() == title)
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        if (ColumnTitle(table, column) == title)
             return column;
     return -1;
 }
@@ -145,10 +145,10 @@ void TestRefusedThreads::seriesEndsWithErrorRows()
     QVERIFY(window.StartButton->isEnabled());
     const int status = ColumnTitled(window.Table, QStringLiteral("итог"));
     QVERIFY(status >= 0);
-    QCOMPARE(window.Table->rowCount(), 4);
+    QCOMPARE(window.Table->model()->rowCount(), 4);
     for (int row = 0; row < 4; ++row) {
         const QString expected = refused ? QStringLiteral("сбой: ") + kNoThread : QStringLiteral("готово");
-        QCOMPARE(window.Table->item(row, status)->text(), expected);
+        QCOMPARE(CellText(window.Table, row, status), expected);
     }
     QCOMPARE(window.Progress->format().endsWith(QStringLiteral(" · сбой")), refused);
     QCOMPARE(shown.Shown, refused ? 1 : 0);

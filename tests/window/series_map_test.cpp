@@ -9,10 +9,12 @@
 #include "window/kept_curves.h"
 #include "window/series_link.h"
 #include "window/series_map.h"
+#include "window/series_table.h"
 #include "window/series_window.h"
 #include "window/window_placement.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +24,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -59,7 +61,8 @@ struct TGridFixture {
         Window.FromEdit->setText(firstEntries[0]);
         Window.ToEdit->setText(firstEntries[1]);
         Window.CountEdit->setText(firstEntries[2]);
-        Window.SecondParameterBox->setCurrentIndex(second);
+        // The second list leaves out the first input: its items carry their place in the whole list.
+        Window.SecondParameterBox->setCurrentIndex(Window.SecondParameterBox->findData(second - 1));
         Window.SecondFromEdit->setText(secondEntries[0]);
         Window.SecondToEdit->setText(secondEntries[1]);
         Window.SecondCountEdit->setText(secondEntries[2]);
@@ -90,9 +93,12 @@ private slots:
     void gridIsTheCommandLineSummary();
     void figureList();
     void clickSelectsTheRow();
+    void secondListLeavesOutTheFirst();
     void badGridsStartNothing_data();
     void badGridsStartNothing();
     void cellsWaitForTheRefresh();
+    void cellKindsAndTheirKey();
+    void layoutShowsTheFigureAndWidensTheMap();
     void stopAmidAFloodOfResults();
     void oneInputKeepsTheSlopeChart();
     void everySummaryColumnShows();
@@ -150,7 +156,7 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
 
     const std::size_t runs = f.Window.Results().size();
     QCOMPARE(runs, std::size_t(firstEntries[2].toInt() * secondEntries[2].toInt()));
-    QCOMPARE(f.Window.Table->rowCount(), static_cast<int>(runs));
+    QCOMPARE(f.Window.Table->model()->rowCount(), static_cast<int>(runs));
     int noValues = 0;
     for (std::size_t run = 0; run < runs; ++run) {
         const TStudyRecord& result = *f.Window.Results()[run];
@@ -158,8 +164,8 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
         // Both inputs as the texts that read back to the run's own values.
         const double inputs[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
                                  result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
-        QVERIFY(f.Window.Table->item(row, 0)->text().toDouble() == inputs[first]);
-        QVERIFY(f.Window.Table->item(row, 1)->text().toDouble() == inputs[second - 1]);
+        QVERIFY(CellText(f.Window.Table, row, 0).toDouble() == inputs[first]);
+        QVERIFY(CellText(f.Window.Table, row, 1).toDouble() == inputs[second - 1]);
 
         const std::optional<double> figure =
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
@@ -171,7 +177,7 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
             ++noValues;
             QVERIFY(f.Window.Map->IsNoValue(run));
             QVERIFY(!f.Window.Map->CellValue(run));
-            QVERIFY2(tip.contains(QStringLiteral("нет значения: ") + f.Window.Table->item(row, 2)->text()),
+            QVERIFY2(tip.contains(QStringLiteral("нет значения: ") + CellText(f.Window.Table, row, 2)),
                      qPrintable(tip));
         }
     }
@@ -282,6 +288,36 @@ void TSeriesMapTest::clickSelectsTheRow()
     QVERIFY(!f.Window.Note->text().isEmpty());
 }
 
+// The second list offers every input but the first; a second choice stays
+// while the first changes to another input, and goes back to «—» when the
+// first becomes it.
+void TSeriesMapTest::secondListLeavesOutTheFirst()
+{
+    TGridFixture f;
+    QComboBox* second = f.Window.SecondParameterBox;
+    const QStringList inputs{"эксцентриситет", "шаг", "стартовый угол", "добавка скорости"};
+    for (int first = 0; first < inputs.size(); ++first) {
+        f.Window.ParameterBox->setCurrentIndex(first);
+        QStringList offered;
+        for (int i = 0; i < second->count(); ++i)
+            offered << second->itemText(i);
+        QStringList expected = inputs;
+        expected.removeAt(first);
+        expected.prepend(QStringLiteral("—"));
+        QCOMPARE(offered, expected);
+    }
+    f.Window.ParameterBox->setCurrentIndex(2);
+    second->setCurrentIndex(second->findText(QStringLiteral("добавка скорости")));
+    f.Window.SecondCountEdit->setText("5");
+    f.Window.ParameterBox->setCurrentIndex(0);
+    QCOMPARE(second->currentText(), QStringLiteral("добавка скорости"));
+    QCOMPARE(f.Window.SecondCountEdit->text(), QStringLiteral("5"));
+    f.Window.ParameterBox->setCurrentIndex(3);
+    QCOMPARE(second->currentIndex(), 0);
+    QVERIFY(f.Window.SecondCountEdit->text().isEmpty());
+    QVERIFY(!f.Window.SecondCountEdit->isEnabled());
+}
+
 void TSeriesMapTest::badGridsStartNothing_data()
 {
     QTest::addColumn<int>("second");
@@ -289,8 +325,6 @@ void TSeriesMapTest::badGridsStartNothing_data()
     QTest::addColumn<QString>("firstCount");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("the first input again") << 3 << QStringList{"0", "1", "2"} << "10"
-                                           << "Второй параметр должен отличаться от первого.";
     QTest::newRow("more than 100,000 runs") << 1 << QStringList{"0.001", "0.01", "10000"} << "11"
                                             << "Сетка двух параметров — не больше 100 000 расчётов.";
     QTest::newRow("count 10001") << 1 << QStringList{"0.001", "0.01", "10001"} << "1"
@@ -314,7 +348,7 @@ void TSeriesMapTest::badGridsStartNothing()
     QCOMPARE(shown.Shown, 1);
     QCOMPARE(shown.Text, message);
     QVERIFY(!f.Window.IsRunning());
-    QCOMPARE(f.Window.Table->rowCount(), 0);
+    QCOMPARE(f.Window.Table->model()->rowCount(), 0);
 }
 
 // Cells are drawn at the next refresh, not one replot each: a 100 x 100
@@ -339,6 +373,92 @@ void TSeriesMapTest::cellsWaitForTheRefresh()
     QVERIFY(map.CellCentre(200).x() > map.CellCentre(100).x());
 }
 
+// Waiting cells white, cells without a value grey, a dot over a noted
+// cell; the key names the three, and the scale spans the values present
+// or gives way to a line that says why.
+void TSeriesMapTest::cellKindsAndTheirKey()
+{
+    TSeriesMap map;
+    map.resize(400, 340);
+    map.Begin({TSweepInput::Angle, 0.0, 2.0, 3}, {TSweepInput::Eccentricity, 0.001, 0.003, 3}, "a", "b", "наклон");
+    QVERIFY(!map.ShowsScale());
+    QVERIFY(!map.NoValueLine->visible());
+    map.SetCell(0, 1.0);
+    map.SetCell(1, 2.0);
+    map.SetCell(2, std::nullopt);
+    map.SetCell(3, 3.0, true);
+    map.SetCell(4, std::nullopt, true);
+    map.Refresh();
+    QVERIFY(map.ShowsScale());
+    QCOMPARE(map.ColourMap->dataRange(), QCPRange(1.0, 3.0));
+    QVERIFY(!map.NoValueLine->visible());
+    QStringList key;
+    for (int i = 0; i < map.Key->itemCount(); ++i)
+        key << qobject_cast<QCPPlottableLegendItem*>(map.Key->item(i))->plottable()->name();
+    QCOMPARE(key, (QStringList{"ожидает", "нет значения", "примечание"}));
+
+    map.replot();
+    const QImage picture = ChartPicture(&map);
+    const auto centre = [&](std::size_t run) { return picture.pixelColor(map.CellCentre(run).toPoint()); };
+    const QCPColorMap* colours = map.ColourMap;
+    for (std::size_t run : {0, 1})
+        QCOMPARE(centre(run).rgb(), colours->gradient().color(*map.CellValue(run), colours->dataRange()));
+    QCOMPARE(centre(2), kNoValueColour);
+    QCOMPARE(centre(3), kNotedColour);
+    QCOMPARE(centre(4), kNotedColour);
+    for (std::size_t run = 5; run < 9; ++run)
+        QCOMPARE(centre(run), kWaitingColour);
+    // Beside the dot, the noted cells keep their own colour.
+    const QPoint beside = map.CellCentre(4).toPoint() + QPoint(6, 6);
+    QCOMPARE(picture.pixelColor(beside), kNoValueColour);
+
+    // A figure no run has: no scale, the previous range not kept, and a line.
+    map.ClearCells("от физики");
+    for (std::size_t run = 0; run < 9; ++run)
+        map.SetCell(run, std::nullopt);
+    map.Refresh();
+    QVERIFY(!map.ShowsScale());
+    QVERIFY(map.NoValueLine->visible());
+    QVERIFY(map.NoValueLine->text().contains(QStringLiteral("«от физики»")));
+}
+
+// At the default size the values varied, how each run ended and the figure
+// the map shows are in view without scrolling; extra width goes to the map;
+// the map and the slope chart are titled with their figure and the inputs
+// not varied.
+void TSeriesMapTest::layoutShowsTheFigureAndWidensTheMap()
+{
+    TGridFixture f;
+    f.Window.resize(1060, 700);
+    f.Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window));
+    f.Enter(2, {"0", "6.2832", "7"}, 1, {"0.001", "0.01", "9"});
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    // The smoothed change: a column after the smoothed slope, moved before it.
+    f.Window.FigureBox->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    const QHeaderView* header = f.Window.Table->horizontalHeader();
+    const int figure = f.Window.TableModel->ColumnOf(static_cast<TSummaryField>(f.Window.FigureBox->currentData().toInt()));
+    QVERIFY(figure >= 0);
+    QCOMPARE(header->visualIndex(figure), f.Window.TableModel->StatusColumn() + 1);
+    for (int column : {0, 1, f.Window.TableModel->StatusColumn(), figure})
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= header->viewport()->width(),
+                 qPrintable(ColumnTitle(f.Window.Table, column)));
+    QCOMPARE(f.Window.Map->Title->text(),
+             f.Window.FigureBox->currentText() + "\ndt = 200 · dv = 0 · drift = on · mode = half-sum");
+
+    const int tableWidth = f.Window.Table->width();
+    const int mapWidth = f.Window.Map->width();
+    f.Window.resize(1460, 700);
+    QTRY_VERIFY(f.Window.Map->width() >= mapWidth + 350);
+    QCOMPARE(f.Window.Table->width(), tableWidth);
+
+    // One input: the slope chart's title.
+    f.Enter(1, {"100", "200", "2"}, 0, {"", "", ""});
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    QCOMPARE(f.Window.SlopeTitle->text(), QStringLiteral("сглаж. наклон, м/сут\ne = 0.005 · phi0 = 1.57 · dv = 0 · drift = on · mode = half-sum"));
+}
+
 // 10,000 refused steps arrive faster than the window shows them: a stop
 // still shows every one that came before it returns, and ends the series.
 void TSeriesMapTest::stopAmidAFloodOfResults()
@@ -355,7 +475,7 @@ void TSeriesMapTest::stopAmidAFloodOfResults()
     QCOMPARE(ended.count(), 1);
     int shown = 0;
     for (int row = 0; row < 10000; ++row) {
-        const QString status = f.Window.Table->item(row, 2)->text();
+        const QString status = CellText(f.Window.Table, row, 2);
         if (f.Window.Results()[row]) {
             ++shown;
             QVERIFY2(status.startsWith(QStringLiteral("отказ: ")), qPrintable(status));
@@ -376,7 +496,7 @@ void TSeriesMapTest::oneInputKeepsTheSlopeChart()
     QCOMPARE(f.RunToEnd().Shown, 0);
     QVERIFY(!f.Window.SecondAxis());
     QCOMPARE(f.Window.Charts->currentIndex(), 0);
-    QCOMPARE(f.Window.Table->horizontalHeaderItem(1)->text(), QStringLiteral("итог"));
+    QCOMPARE(ColumnTitle(f.Window.Table, 1), QStringLiteral("итог"));
     QCOMPARE(f.Window.SlopeGraph->dataCount(), 3);
 }
 
@@ -404,8 +524,8 @@ void TSeriesMapTest::everySummaryColumnShows()
     const QJsonArray fields = QJsonDocument::fromJson(descriptor.readAll())
                                   .object()["resources"].toArray()[0].toObject()["schema"].toObject()["fields"].toArray();
     QStringList tableTitles;
-    for (int column = 0; column < f.Window.Table->columnCount(); ++column)
-        tableTitles << f.Window.Table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < f.Window.Table->model()->columnCount(); ++column)
+        tableTitles << ColumnTitle(f.Window.Table, column);
     QStringList mapTitles;
     for (int i = 0; i < f.Window.FigureBox->count(); ++i)
         mapTitles << f.Window.FigureBox->itemText(i);
@@ -425,11 +545,11 @@ void TSeriesMapTest::everySummaryColumnShows()
         // Two value columns, then the summary's.
         const int place = static_cast<int>(tableTitles.indexOf(title));
         QCOMPARE(place >= 2, column.Table == TTableShow::Yes);
-        for (int row = 0; place >= 2 && row < f.Window.Table->rowCount(); ++row) {
+        for (int row = 0; place >= 2 && row < f.Window.Table->model()->rowCount(); ++row) {
             const TSummaryValue value =
                 SummaryValue(*f.Window.Results()[static_cast<std::size_t>(row)], row + 1, column.Field);
             if (column.Kind == TSummaryKind::Number)
-                QCOMPARE(f.Window.Table->item(row, place)->toolTip(),
+                QCOMPARE(CellText(f.Window.Table, row, place, Qt::ToolTipRole),
                          value.Number ? QString::fromStdString(ShortestNumberText(*value.Number, ".")) : QString());
         }
         const int figure = static_cast<int>(mapTitles.indexOf(title));

@@ -11,6 +11,7 @@
 #include "window/chart.h"
 #include "window/kept_curves.h"
 #include "window/series_link.h"
+#include "window/series_table.h"
 #include "window/series_window.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,8 +95,7 @@ struct TSeriesFixture {
 
     QString Text(int row, int column) const
     {
-        const QTableWidgetItem* item = Window.Table->item(row, column);
-        return item ? item->text() : QString();
+        return CellText(Window.Table, row, column);
     }
 };
 
@@ -108,6 +108,7 @@ private slots:
     void rowsAreTheCommandLineSummary_data();
     void rowsAreTheCommandLineSummary();
     void faultIsARedRow();
+    void timeLeftWaitsForAComputedRun();
     void escapeStopsAndKeepsFinishedRows();
     void closingStops();
     void badEntriesStartNothing_data();
@@ -120,6 +121,7 @@ private slots:
     void accuracyColumnsAndErrorBars_data();
     void accuracyColumnsAndErrorBars();
     void standsOnItsOwn();
+    void tableModelRows();
 };
 
 void TSeriesTest::rowsAreTheCommandLineSummary_data()
@@ -176,7 +178,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
              CommandLineOutput(arguments + stepArguments, exitCode));
 
     const int runs = entries[2].toInt();
-    QCOMPARE(f.Window.Table->rowCount(), runs);
+    QCOMPARE(f.Window.Table->model()->rowCount(), runs);
     int slopes = 0;
     for (int row = 0; row < runs; ++row) {
         const TStudyRecord& result = *f.Window.Results()[row];
@@ -185,11 +187,12 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
         // Six digits to read, every digit in the tooltip; the input as the
         // text that reads back to the run's own value.
-        const QTableWidgetItem* slopeCell = f.Window.Table->item(row, halfSum ? 4 : 3);
-        QCOMPARE(slopeCell->text().isEmpty(), !slope);
+        const int slopeColumn = halfSum ? 4 : 3;
+        const QString slopeText = CellText(f.Window.Table, row, slopeColumn);
+        QCOMPARE(slopeText.isEmpty(), !slope);
         if (slope) {
-            QCOMPARE(slopeCell->text(), QString::number(*slope, 'g', 6));
-            QVERIFY(slopeCell->toolTip().toDouble() == *slope);
+            QCOMPARE(slopeText, QString::number(*slope, 'g', 6));
+            QVERIFY(CellText(f.Window.Table, row, slopeColumn, Qt::ToolTipRole).toDouble() == *slope);
         }
         const double varied[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
                                  result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
@@ -223,13 +226,51 @@ void TSeriesTest::faultIsARedRow()
     QVERIFY(f.Text(2, 1).startsWith(QStringLiteral("сбой: ")));
     QVERIFY(f.Text(2, 1).size() > 6);
     QCOMPARE(f.Window.Results()[2]->Record.Outcome, TRunOutcome::Faulted);
-    const QColor faultRow = f.Window.Table->item(2, 0)->background().color();
+    const QColor faultRow = f.Window.Table->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color();
     QVERIFY(faultRow.red() == 255 && faultRow.green() < 200 && faultRow.blue() < 200);
     for (int row : {0, 1}) {
         QCOMPARE(f.Text(row, 1), QStringLiteral("готово"));
-        QCOMPARE(f.Window.Table->item(row, 0)->background().style(), Qt::NoBrush);
+        QCOMPARE(f.Window.Table->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush);
     }
     QCOMPARE(f.Window.SlopeGraph->dataCount(), 2);
+}
+
+// A grid whose first runs are refused (a step too small to reach the end
+// time): until a run has computed the progress says the estimate is to
+// come, and a time from then on.
+void TSeriesTest::timeLeftWaitsForAComputedRun()
+{
+    TSeriesFixture f;
+    f.Enter(1, "0.0001", "200", "2");
+    f.Window.SecondParameterBox->setCurrentIndex(f.Window.SecondParameterBox->findData(2));
+    f.Window.SecondFromEdit->setText("0");
+    f.Window.SecondToEdit->setText("6");
+    f.Window.SecondCountEdit->setText("6");
+    struct TShown {
+        int done;
+        int computed;
+        QString text;
+    };
+    std::vector<TShown> shown;
+    connect(f.Window.Progress, &QProgressBar::valueChanged, this, [&](int done) {
+        int computed = 0;
+        for (const std::shared_ptr<const TStudyRecord>& result : f.Window.Results())
+            computed += result && result->Record.Outcome == TRunOutcome::Finished;
+        shown.push_back({done, computed, f.Window.Progress->format()});
+    });
+    QCOMPARE(f.RunToEnd().Shown, 0);
+    for (std::size_t run = 0; run < 6; ++run)
+        QCOMPARE(f.Window.Results()[run]->Record.Outcome, TRunOutcome::Refused);
+    int estimates = 0;
+    for (const TShown& at : shown) {
+        if (at.done == 12)
+            continue;
+        const QString expected = at.computed == 0 ? QStringLiteral(" · оценка…") : QStringLiteral(" · осталось ≈ ");
+        QVERIFY2(at.text.startsWith(QStringLiteral("%1 из 12").arg(at.done) + expected), qPrintable(at.text));
+        estimates += at.computed == 0 && at.done > 0;
+    }
+    // The refused runs end first, at once, and none of them gave a time.
+    QVERIFY(estimates > 0);
 }
 
 // Esc mid-series: the runs finished keep their rows, the others are marked
@@ -243,7 +284,7 @@ void TSeriesTest::escapeStopsAndKeepsFinishedRows()
     QVERIFY(f.Window.IsRunning());
     const auto finished = [&f] {
         return std::count_if(f.Window.Results().begin(), f.Window.Results().end(),
-                             [](const auto& result) { return result.has_value(); });
+                             [](const auto& result) { return result != nullptr; });
     };
     QTRY_VERIFY_WITH_TIMEOUT(finished() >= 3, 60000);
     QTest::keyClick(f.Window.StopButton, Qt::Key_Escape);
@@ -323,7 +364,7 @@ void TSeriesTest::badEntriesStartNothing()
     QCOMPARE(shown.Icon, QMessageBox::Critical);
     QVERIFY(!f.Window.IsRunning());
     QVERIFY(f.Window.Results().empty());
-    QCOMPARE(f.Window.Table->rowCount(), 0);
+    QCOMPARE(f.Window.Table->model()->rowCount(), 0);
 }
 
 // from = to runs the same run `count` times; the form's field of the input
@@ -525,8 +566,8 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
 
     const bool halfSum = modeButton == "RadioButton3";
     QStringList titles;
-    for (int column = 0; column < f.Window.Table->columnCount(); ++column)
-        titles << f.Window.Table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < f.Window.Table->model()->columnCount(); ++column)
+        titles << ColumnTitle(f.Window.Table, column);
     const int errorColumn = titles.indexOf(halfSum ? QStringLiteral("сглаж. погрешность, м") : QStringLiteral("погрешность, м"));
     const int deviationColumn = titles.indexOf(halfSum ? QStringLiteral("сглаж. от физики, м") : QStringLiteral("от физики, м"));
     const int medianColumn =
@@ -543,14 +584,14 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
             *(halfSum ? figures.SmoothedReferenceMedianDeviation : figures.ReferenceMedianDeviation);
         const double slope = *(halfSum ? figures.SmoothedErrorSlope : figures.ErrorSlope);
         // Every digit in the tooltip, as in the saved table.
-        QCOMPARE(f.Window.Table->item(row, errorColumn)->toolTip(), QString::fromStdString(ShortestNumberText(error, ".")));
-        QCOMPARE(f.Window.Table->item(row, deviationColumn)->toolTip(),
+        QCOMPARE(CellText(f.Window.Table, row, errorColumn, Qt::ToolTipRole), QString::fromStdString(ShortestNumberText(error, ".")));
+        QCOMPARE(CellText(f.Window.Table, row, deviationColumn, Qt::ToolTipRole),
                  QString::fromStdString(ShortestNumberText(deviation, ".")));
-        QCOMPARE(f.Window.Table->item(row, medianColumn)->toolTip(),
+        QCOMPARE(CellText(f.Window.Table, row, medianColumn, Qt::ToolTipRole),
                  QString::fromStdString(ShortestNumberText(median, ".")));
         // The note in full, also in the tooltip of a narrow column.
-        QCOMPARE(f.Window.Table->item(row, noteColumn)->text(), QString::fromStdString(figures.Note));
-        QCOMPARE(f.Window.Table->item(row, noteColumn)->toolTip(), QString::fromStdString(figures.Note));
+        QCOMPARE(CellText(f.Window.Table, row, noteColumn), QString::fromStdString(figures.Note));
+        QCOMPARE(CellText(f.Window.Table, row, noteColumn, Qt::ToolTipRole), QString::fromStdString(figures.Note));
         noted += figures.Note.empty() ? 0 : 1;
         QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorPlus, std::fabs(slope));
         QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorMinus, std::fabs(slope));
@@ -615,6 +656,72 @@ void TSeriesTest::standsOnItsOwn()
     QCOMPARE(refused.Text, QStringLiteral("поле не читается."));
     QVERIFY(!window.IsRunning());
     QCOMPARE(running.count(), 2);
+}
+
+// The model reads each cell from the results: the value varied, how the run
+// ended or that it waits, six digits of a figure with every digit in the
+// tooltip, and the colour of a run that did not finish.
+void TSeriesTest::tableModelRows()
+{
+    TStudyRecords results(4);
+    TSeriesTableModel model(results, QStringLiteral(","));
+    model.Begin({{TSweepInput::Angle, 0.0, 1.5, 4}}, {QStringLiteral("угол")}, TStudyOptions{});
+    QCOMPARE(model.rowCount(), 4);
+    const int status = model.StatusColumn();
+    QCOMPARE(status, 1);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("угол"));
+    QCOMPARE(model.headerData(status, Qt::Horizontal).toString(), QStringLiteral("итог"));
+    const std::vector<const TSummaryColumn*>& columns = model.Columns();
+    const int slope = status + static_cast<int>(std::find_if(columns.begin(), columns.end(),
+                                                             [](const TSummaryColumn* column) {
+                                                                 return column->Field == TSummaryField::Slope;
+                                                             }) -
+                                                columns.begin());
+    const auto text = [&model](int row, int column, int role = Qt::DisplayRole) {
+        return model.index(row, column).data(role).toString();
+    };
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(text(row, 0), QString::number(row * 0.5).replace('.', ','));
+        QCOMPARE(text(row, status), QString::fromStdString(WaitingText()));
+    }
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    TStudyRecord finished;
+    finished.Summary.Points = 12;
+    finished.Summary.SlopeMetresPerDay = 0.123456789;
+    results[1] = std::make_shared<const TStudyRecord>(finished);
+    model.ResultShown(1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].toModelIndex().row(), 1);
+    QCOMPARE(text(1, status), QStringLiteral("готово"));
+    QCOMPARE(text(1, slope), QStringLiteral("0,123457"));
+    QCOMPARE(text(1, slope, Qt::ToolTipRole), QStringLiteral("0,123456789"));
+    QCOMPARE(model.index(1, slope).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QVERIFY(!model.index(1, 0).data(Qt::BackgroundRole).isValid());
+
+    TStudyRecord faulted;
+    faulted.Record.Outcome = TRunOutcome::Faulted;
+    faulted.Summary.Status = TRunOutcome::Faulted;
+    faulted.Summary.Message = "Floating point overflow";
+    results[2] = std::make_shared<const TStudyRecord>(faulted);
+    model.ResultShown(2);
+    QCOMPARE(text(2, status), QString::fromStdString(OutcomeText(TRunOutcome::Faulted, "Floating point overflow")));
+    QVERIFY(text(2, slope).isEmpty());
+    for (int column = 0; column < model.columnCount(); ++column)
+        QCOMPARE(model.index(2, column).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 150, 150));
+
+    model.Stopped(3);
+    model.Ended();
+    QCOMPARE(text(0, status), QString::fromStdString(NotBegunText()));
+    QCOMPARE(text(3, status), QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
+    QCOMPARE(text(1, status), QStringLiteral("готово"));
+
+    // A failure that kept the waiting runs from their start: its words on a red row.
+    model.Begin({{TSweepInput::Angle, 0.0, 1.5, 4}}, {QStringLiteral("угол")}, TStudyOptions{});
+    model.Ended("сбой: нет потока");
+    QCOMPARE(text(1, status), QStringLiteral("готово"));
+    QCOMPARE(text(0, status), QStringLiteral("сбой: нет потока"));
+    QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 150, 150));
 }
 
 QTEST_MAIN(TSeriesTest)
