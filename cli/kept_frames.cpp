@@ -40,6 +40,15 @@ std::string Frame(const std::string& payload)
     return frame;
 }
 
+std::uint64_t FrameLengthAt(const std::string& bytes, std::uint64_t at)
+{
+    if (at + kLengthSize + kCrcSize > bytes.size())
+        return kNoFrame;
+    if (ReadLittleEndian(bytes, at + kLengthSize, kCrcSize) != ::Crc32(bytes.data() + at, kLengthSize))
+        return kNoFrame;
+    return ReadLittleEndian(bytes, at, kLengthSize);
+}
+
 long long ReadFully(int fd, char* data, std::uint64_t count)
 {
     std::uint64_t done = 0;

@@ -16,6 +16,15 @@ std::string Frame(const std::string& payload);
 void AppendLittleEndian(std::string& bytes, std::uint64_t value, int size);
 std::uint64_t ReadLittleEndian(const std::string& bytes, std::size_t at, int size);
 
+// A frame's bytes before and after its payload.
+constexpr std::uint64_t kFrameHeader = 12;
+constexpr std::uint64_t kFrameTrailer = 4;
+constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
+
+// The payload length of the frame whose header is at `at` in `bytes`, or
+// kNoFrame when its header is cut short or its checksum does not hold.
+std::uint64_t FrameLengthAt(const std::string& bytes, std::uint64_t at);
+
 enum class TFrameState {
     Whole,   // a frame whose checksums hold
     End,     // no byte left

@@ -49,6 +49,8 @@ std::string Mismatch(const std::string& kept, const std::string& wanted)
         return "прогоны сохранены версией " + keptLine.substr(version.size()) + ", а это версия " +
                wantedLine.substr(version.size());
     }
+    if (keptLine.rfind("build ", 0) == 0 && wantedLine.rfind("build ", 0) == 0)
+        return "прогоны сохранены другой сборкой этой версии (другие исходные тексты)";
     return "сохранены прогоны другой серии (там " + Quoted(keptLine) + ", здесь " + Quoted(wantedLine) + ")";
 }
 
@@ -56,10 +58,18 @@ std::string Mismatch(const std::string& kept, const std::string& wanted)
 
 std::string KeptRunsPath(const std::string& outputPath) { return outputPath + ".resume"; }
 
-TKeptRuns::TKeptRuns(const std::string& path, const std::string& identity, std::size_t first, std::size_t last)
+TKeptRuns::TKeptRuns(const std::string& path, const std::string& identity, std::size_t first, std::size_t last,
+                     const std::string& like)
     : path_(path), first_(first), next_(first), synced_(std::chrono::steady_clock::now())
 {
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Private from the start, the kept runs being the output's content.
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+        if (!like.empty())
+            GiveAttributesOf(like, fd_);
+    } else if (errno == EEXIST) {
+        fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    }
     if (fd_ < 0)
         Fail("записать", errno);
     try {
@@ -105,6 +115,7 @@ void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
 
     TFrameReader reader(fd_, size, kFileMark.size());
     std::string payload;
+    bool damaged = false;
     try {
         switch (reader.Next(payload)) {
         case TFrameState::End:
@@ -113,16 +124,20 @@ void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
             Start(identity);
             return;
         case TFrameState::Damaged:
-            Refuse("повреждено начало файла");
+            damaged = true;
+            break;
         case TFrameState::Whole:
+            if (payload != identity)
+                Refuse(Mismatch(payload, identity));
             break;
         }
-        if (payload != identity)
-            Refuse(Mismatch(payload, identity));
-        for (TFrameState state; (state = reader.Next(payload)) != TFrameState::End && state != TFrameState::Torn;) {
+        for (TFrameState state; !damaged && (state = reader.Next(payload)) != TFrameState::End &&
+                                state != TFrameState::Torn;) {
             TKeptRun run;
-            if (state != TFrameState::Whole || next_ >= last || !ReadRun(payload, next_, run))
-                Refuse("повреждена запись прогона " + std::to_string(next_ + 1));
+            if (state != TFrameState::Whole || next_ >= last || !ReadRun(payload, next_, run)) {
+                damaged = true;
+                break;
+            }
             if (!run.FailureLine.empty())
                 keptFailures_.push_back(run.FailureLine);
             ++next_;
@@ -132,10 +147,67 @@ void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
     }
     // What a kill cut short is dropped; appending goes on from the last whole run.
     end_ = reader.Offset();
+    if (damaged)
+        SetAside(end_, size, end_ == kFileMark.size());
+    if (end_ == kFileMark.size()) {
+        Start(identity);
+        return;
+    }
     if (end_ != size && ftruncate(fd_, static_cast<off_t>(end_)) != 0)
         Fail("записать", errno);
     if (lseek(fd_, static_cast<off_t>(end_), SEEK_SET) < 0)
         Fail("записать", errno);
+}
+
+void TKeptRuns::SetAside(std::uint64_t from, std::uint64_t size, bool identityDamaged)
+{
+    std::string rest(size - from, '\0');
+    if (lseek(fd_, static_cast<off_t>(from), SEEK_SET) < 0 ||
+        ReadFully(fd_, rest.data(), rest.size()) != static_cast<long long>(rest.size()))
+        Fail("прочитать", errno);
+    // The frames whose headers still hold, one after another: the runs the
+    // damaged part seems to hold, the one that failed its check among them.
+    std::size_t runs = 0;
+    for (std::uint64_t at = 0; at + kFrameHeader <= rest.size();) {
+        const std::uint64_t length = FrameLengthAt(rest, at);
+        if (length == kNoFrame)
+            break;
+        ++runs;
+        if (length > rest.size())
+            break;
+        at += kFrameHeader + length + kFrameTrailer;
+    }
+    if (identityDamaged && runs > 0)
+        --runs;
+    std::string aside;
+    int fd = -1;
+    for (int k = 1; fd < 0; ++k) {
+        aside = path_ + ".damaged" + (k == 1 ? "" : "." + std::to_string(k));
+        fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            Fail("записать", errno);
+    }
+    GiveAttributesOf(path_, fd);
+    int error = 0;
+    for (std::size_t done = 0; error == 0 && done < rest.size();) {
+        const ssize_t got = write(fd, rest.data() + done, rest.size() - done);
+        if (got < 0 && errno != EINTR)
+            error = errno;
+        done += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    if (error != 0) {
+        close(fd);
+        unlink(aside.c_str());
+        throw TOutputError("не удалось записать " + QuotedPath(aside) + ": " + SystemReason(error));
+    }
+    close(fd);
+    SyncFolderOf(aside);
+    const std::string where = identityDamaged ? "повреждено начало файла" : "повреждена запись прогона " + std::to_string(next_ + 1);
+    setAside_ = QuotedPath(path_) + ": " + where + "; остаток (" + std::to_string(rest.size()) + " байт, прогонов: " +
+                std::to_string(runs) + ") отложен в " + QuotedPath(aside) + ", расчёт продолжается с прогона " +
+                std::to_string(next_ + 1);
 }
 
 void TKeptRuns::Start(const std::string& identity)

@@ -6,7 +6,8 @@
 // file begins with a line that names it and a frame with the study's
 // identity; then one frame per run in sweep order, each written whole, and
 // synced to disk with the runs at most once a second. A kill leaves at most
-// one frame cut short, which is dropped when the file is taken up again.
+// one frame cut short, which is dropped when the file is taken up again; a
+// damaged tail (a crash of the machine may leave zeros) is set aside.
 
 #include <chrono>
 #include <cstddef>
@@ -16,8 +17,8 @@
 #include <string>
 #include <vector>
 
-// The kept file belongs to another study or version, is damaged, or is in
-// use; the message names it and says why, in Russian.
+// The kept file belongs to another study or build, is not a kept file, or
+// is in use; the message names it and says why, in Russian.
 struct TKeptRunsRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -37,10 +38,14 @@ class TKeptRuns {
 public:
     // Takes up the kept file at `path` for the study `identity`, whose runs
     // are `first` to `last` - 1, or makes it when there is none (or only a
-    // torn beginning). A torn tail is cut off. Throws TKeptRunsRefused,
-    // leaving the file as it was, or TOutputError when the file cannot be
-    // read or written.
-    TKeptRuns(const std::string& path, const std::string& identity, std::size_t first, std::size_t last);
+    // torn beginning): 0600, or with the mode, owner and group of `like`
+    // when that file exists. A torn tail is cut off; from a damaged frame on
+    // (a checksum that fails, a run out of its place) the rest is set aside
+    // in "PATH.damaged" (".damaged.2", ... when taken) and the whole runs
+    // before it are kept. Throws TKeptRunsRefused, leaving the file as it
+    // was, or TOutputError when the file cannot be read or written.
+    TKeptRuns(const std::string& path, const std::string& identity, std::size_t first, std::size_t last,
+              const std::string& like = "");
     // Syncs and closes the file, which stays.
     ~TKeptRuns();
     TKeptRuns(const TKeptRuns&) = delete;
@@ -48,6 +53,9 @@ public:
 
     // The first run not kept.
     std::size_t Next() const { return next_; }
+
+    // What was set aside, and where, in Russian; empty when nothing was.
+    const std::string& SetAsideNote() const { return setAside_; }
 
     // The failure lines of the runs found kept, in order.
     const std::vector<std::string>& KeptFailures() const { return keptFailures_; }
@@ -64,6 +72,8 @@ public:
 
 private:
     void TakeUp(const std::string& identity, std::size_t last);
+    // Copies the bytes from `from` to `size` into a file of their own beside this one.
+    void SetAside(std::uint64_t from, std::uint64_t size, bool identityDamaged);
     // The run frame `payload` holds, if it is run `index`.
     bool ReadRun(const std::string& payload, std::size_t index, TKeptRun& run) const;
     // Empties the file and writes its beginning.
@@ -79,5 +89,6 @@ private:
     std::size_t next_;
     std::uint64_t end_ = 0; // the end of the last run kept
     std::vector<std::string> keptFailures_;
+    std::string setAside_;
     std::chrono::steady_clock::time_point synced_;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv)
     int status = esSuccess;
     try {
         status = RunStudy(line.Options, std::vector<std::string>(argv, argv + argc), StopRequested());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kestrova-run: не хватает памяти\n");
+        status = esRunFailed;
     } catch (const std::exception& error) {
         // Out of memory, say: the output is already removed on the way here.
         std::fprintf(stderr, "kestrova-run: %s\n", error.what());

@@ -27,14 +27,22 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // An option that takes a value. Every occurrence is kept, also one without
 // a value, so that a repeat or a missing value is told in our own words.
 struct TValueOption {
-    const char* Name; // the long name, as messages give it
+    const char* Names; // every name it goes by, the long one first: "--step,-s"
     std::vector<std::string> Values;
+
+    // The long name, as messages give it.
+    std::string Name() const
+    {
+        const std::string names = Names;
+        return names.substr(0, names.find(','));
+    }
 };
 
-void AddValueOption(CLI::App& app, TValueOption& option, const std::string& names, const char* valueName,
-                    const std::string& about)
+void AddValueOption(CLI::App& app, std::vector<const TValueOption*>& declared, TValueOption& option,
+                    const char* valueName, const std::string& about)
 {
-    app.add_option(names, option.Values, about)
+    declared.push_back(&option);
+    app.add_option(option.Names, option.Values, about)
         ->type_name(valueName)
         ->expected(0, 1)
         ->allow_extra_args(false)
@@ -47,13 +55,65 @@ const std::string* SingleValue(const TValueOption& option)
     if (option.Values.empty())
         return nullptr;
     if (option.Values.size() > 1)
-        throw TUsageError(Quoted(option.Name) + " задан дважды");
+        throw TUsageError(Quoted(option.Name()) + " задан дважды");
     if (option.Values.front().empty())
-        throw TUsageError(Quoted(option.Name) + ": нет значения");
+        throw TUsageError(Quoted(option.Name()) + ": нет значения");
     return &option.Values.front();
 }
 
-double Number(const char* optionName, const std::string& text);
+// `text` without the spaces around it, in lower case.
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos)
+        return "";
+    std::string trimmed = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+    for (char& c : trimmed)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return trimmed;
+}
+
+// "inf", "-Infinity", "+nan": what other programs print for a value that is not finite.
+bool NamesNonFinite(const std::string& text)
+{
+    std::string word = Trimmed(text);
+    if (!word.empty() && (word[0] == '-' || word[0] == '+'))
+        word.erase(0, 1);
+    return word == "inf" || word == "infinity" || word == "nan";
+}
+
+// The form the conversion accepts, whatever the value: a sign, digits with
+// a point, an exponent. Gives whether a digit of the mantissa is not 0.
+bool NumberForm(const std::string& text, bool& nonzero)
+{
+    const std::string word = Trimmed(text);
+    std::size_t at = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
+    std::size_t digits = 0;
+    nonzero = false;
+    for (bool point = false; at < word.size(); ++at) {
+        if (std::isdigit(static_cast<unsigned char>(word[at]))) {
+            ++digits;
+            nonzero = nonzero || word[at] != '0';
+        } else if (word[at] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (at == word.size())
+        return true;
+    if (word[at] != 'e')
+        return false;
+    ++at;
+    if (at < word.size() && (word[at] == '-' || word[at] == '+'))
+        ++at;
+    const std::size_t exponent = at;
+    while (at < word.size() && std::isdigit(static_cast<unsigned char>(word[at])))
+        ++at;
+    return at == word.size() && at > exponent && (digits > 0 || word[0] == '.' || word.find('.') != std::string::npos);
+}
+
+double Number(const std::string& optionName, const std::string& text);
 
 } // namespace
 
@@ -63,16 +123,30 @@ TRunList StudyRunList(const TCliOptions& options) { return TRunList{options.Swee
 
 namespace {
 
-// `text` read with the window's conversion, a point as decimal separator.
-double Number(const char* optionName, const std::string& text)
+// `text` read with the window's conversion, a point as decimal separator. A
+// value beyond the double's range, either way, is refused as such, and so
+// is one not finite.
+double Number(const std::string& optionName, const std::string& text)
 {
+    const std::string value = Quoted(optionName) + ": " + Quoted(text);
+    if (NamesNonFinite(text))
+        throw TUsageError(value + " — не конечное число");
+    bool nonzero = false;
+    const bool form = NumberForm(text, nonzero);
+    double number = 0.0;
     try {
-        return TextToDouble(text, ".");
+        number = TextToDouble(text, ".");
     } catch (const TConvertError&) {
-        throw TUsageError(Quoted(optionName) + ": " + Quoted(text) + " не число");
+        // Of the texts of its form, the conversion refuses only those beyond its range.
+        if (form && nonzero)
+            throw TUsageError(value + " — слишком большое число");
+        throw TUsageError(value + " не число");
     } catch (const TFloatFault&) {
-        throw TUsageError(Quoted(optionName) + ": " + Quoted(text) + " — слишком большое число");
+        throw TUsageError(value + " — слишком большое число");
     }
+    if (number == 0.0 && nonzero)
+        throw TUsageError(value + " — слишком маленькое число: оно округляется до нуля");
+    return number;
 }
 
 // A whole decimal number of digits alone.
@@ -159,18 +233,20 @@ void RefuseLeftOver(const std::vector<std::string>& leftOver)
 
 // Every option as given, before its value is read.
 struct TGivenOptions {
-    TValueOption Eccentricity{"--eccentricity", {}};
-    TValueOption Step{"--step", {}};
-    TValueOption Angle{"--angle", {}};
+    // The one place that names the options taking a value.
+    TValueOption Eccentricity{"--eccentricity,-e", {}};
+    TValueOption Step{"--step,-s", {}};
+    TValueOption Angle{"--angle,-a", {}};
     TValueOption Dv{"--dv", {}};
     TValueOption Drift{"--drift", {}};
     TValueOption Mode{"--mode", {}};
     TValueOption Sweep{"--sweep", {}};
-    TValueOption Output{"--output", {}};
-    TValueOption Jobs{"--jobs", {}};
+    TValueOption Output{"--output,-o", {}};
+    TValueOption Jobs{"--jobs,-j", {}};
     TValueOption Part{"--part", {}};
     TValueOption Inputs{"--inputs", {}};
     TValueOption Runs{"--runs", {}};
+    std::vector<const TValueOption*> Declared; // in the order of the help
     bool Smooth = false;
     bool Summary = false;
     bool Resume = false;
@@ -193,20 +269,20 @@ void Declare(CLI::App& app, TGivenOptions& given)
                "Коды выхода: 0 — все прогоны дошли до конца; 1 — сбой или отказ хотя бы одного прогона; "
                "2 — ошибка в командной строке; 3 — не удалось записать вывод; "
                "прервано сигналом (Ctrl+C, SIGTERM, SIGHUP…) — завершается тем же сигналом.");
-    AddValueOption(app, given.Eccentricity, "--eccentricity,-e", "NUMBER", "Эксцентриситет (по умолчанию 0.005)");
-    AddValueOption(app, given.Step, "--step,-s", "NUMBER", "Шаг интегрирования, с (по умолчанию 2)");
-    AddValueOption(app, given.Angle, "--angle,-a", "NUMBER", "Стартовый угол, рад (по умолчанию 1.57)");
-    AddValueOption(app, given.Dv, "--dv", "NUMBER", "Стартовая добавка скорости, м/с (по умолчанию 0.0)");
-    AddValueOption(app, given.Drift, "--drift", "on|off", "Снос: on или off (по умолчанию on)");
-    AddValueOption(app, given.Mode, "--mode", "MODE",
+    AddValueOption(app, given.Declared, given.Eccentricity, "NUMBER", "Эксцентриситет (по умолчанию 0.005)");
+    AddValueOption(app, given.Declared, given.Step, "NUMBER", "Шаг интегрирования, с (по умолчанию 2)");
+    AddValueOption(app, given.Declared, given.Angle, "NUMBER", "Стартовый угол, рад (по умолчанию 1.57)");
+    AddValueOption(app, given.Declared, given.Dv, "NUMBER", "Стартовая добавка скорости, м/с (по умолчанию 0.0)");
+    AddValueOption(app, given.Declared, given.Drift, "on|off", "Снос: on или off (по умолчанию on)");
+    AddValueOption(app, given.Declared, given.Mode, "MODE",
                    "Что строить: half-sum, axis-minus-radius или axis-minus-half-sum (по умолчанию half-sum)");
-    AddValueOption(app, given.Sweep, "--sweep", "NAME=FROM:TO:COUNT",
+    AddValueOption(app, given.Declared, given.Sweep, "NAME=FROM:TO:COUNT",
                    "Серия по входу eccentricity, step, angle или dv; "
                    "несколько --sweep дают сетку, последний меняется быстрее всех");
-    AddValueOption(app, given.Inputs, "--inputs", "FILE.csv",
+    AddValueOption(app, given.Declared, given.Inputs, "FILE.csv",
                    "Входы прогонов из CSV со столбцами e, dt, phi0, dv, drift, mode (любыми из них; "
                    "остальные — из параметров, прочие столбцы не читаются); не вместе с --sweep");
-    AddValueOption(app, given.Runs, "--runs", "LIST",
+    AddValueOption(app, given.Declared, given.Runs, "LIST",
                    "Только прогоны с этими номерами серии или файла --inputs, например 4,8,15-20; "
                    "номера в выводе сохраняются");
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
@@ -217,13 +293,13 @@ void Declare(CLI::App& app, TGivenOptions& given)
                  "Добавить опорное решение физической задачи: кривые reference, reference_smoothed")
         ->disable_flag_override();
     app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
-    AddValueOption(app, given.Output, "--output,-o", "FILE", "Файл CSV (по умолчанию стандартный вывод)");
+    AddValueOption(app, given.Declared, given.Output, "FILE", "Файл CSV (по умолчанию стандартный вывод)");
     app.add_flag("--resume", given.Resume,
                  "Хранить готовые прогоны рядом с файлом --output (FILE.resume) и продолжить с них; "
                  "без сохранённых начать заново")
         ->disable_flag_override();
-    AddValueOption(app, given.Jobs, "--jobs,-j", "N", "Число потоков (по умолчанию — доступные процессу ЦП)");
-    AddValueOption(app, given.Part, "--part", "K/N",
+    AddValueOption(app, given.Declared, given.Jobs, "N", "Число потоков (по умолчанию — доступные процессу ЦП)");
+    AddValueOption(app, given.Declared, given.Part, "K/N",
                    "Только K-я из N почти равных последовательных частей серии; "
                    "прогоны нумеруются как во всей серии");
     app.add_flag("--version", given.Version, "Показать версию")->disable_flag_override();
@@ -239,10 +315,10 @@ std::string ValueOr(const TValueOption& option, const char* fallback)
 void ReadInputs(const TGivenOptions& given, TOrbitInputs& inputs)
 {
     // In the order the window reads its fields.
-    inputs.Eccentricity = Number("--eccentricity", ValueOr(given.Eccentricity, kDefaultEccentricity));
-    inputs.Step = Number("--step", ValueOr(given.Step, kDefaultStep));
-    inputs.StartAngle = Number("--angle", ValueOr(given.Angle, kDefaultAngle));
-    inputs.VelocityIncrement = Number("--dv", ValueOr(given.Dv, kDefaultVelocityIncrement));
+    inputs.Eccentricity = Number(given.Eccentricity.Name(), ValueOr(given.Eccentricity, kDefaultEccentricity));
+    inputs.Step = Number(given.Step.Name(), ValueOr(given.Step, kDefaultStep));
+    inputs.StartAngle = Number(given.Angle.Name(), ValueOr(given.Angle, kDefaultAngle));
+    inputs.VelocityIncrement = Number(given.Dv.Name(), ValueOr(given.Dv, kDefaultVelocityIncrement));
 
     const std::string drift = ValueOr(given.Drift, "on");
     if (drift != "on" && drift != "off")
@@ -275,7 +351,7 @@ void ReadSweeps(const TGivenOptions& given, TSweep& sweep)
         }
         for (const auto& fixed : fixedInputs) {
             if (fixed.first == axis.Input && !fixed.second->Values.empty())
-                throw TUsageError(Quoted("--sweep") + ": вход " + input + " задан и через " + fixed.second->Name);
+                throw TUsageError(Quoted("--sweep") + ": вход " + input + " задан и через " + fixed.second->Name());
         }
         sweep.Axes.push_back(axis);
     }
@@ -317,35 +393,31 @@ TCliOptions Read(const TGivenOptions& given)
     return options;
 }
 
-// The options that take a value, by every name they go by, with the long name.
-const std::pair<const char*, const char*> kValueOptionNames[] = {
-    {"-e", "--eccentricity"}, {"--eccentricity", "--eccentricity"}, {"-s", "--step"}, {"--step", "--step"},
-    {"-a", "--angle"},        {"--angle", "--angle"},               {"--dv", "--dv"},  {"--drift", "--drift"},
-    {"--mode", "--mode"},     {"--sweep", "--sweep"},               {"-o", "--output"}, {"--output", "--output"},
-    {"-j", "--jobs"},         {"--jobs", "--jobs"},                 {"--part", "--part"},
-    {"--inputs", "--inputs"}, {"--runs", "--runs"},
-};
-
-const char* LongValueOptionName(const std::string& argument)
+// The long name of the option that takes a value named `argument`, or "".
+std::string LongValueOptionName(const TGivenOptions& given, const std::string& argument)
 {
-    for (const auto& names : kValueOptionNames) {
-        if (argument == names.first)
-            return names.second;
+    for (const TValueOption* option : given.Declared) {
+        const std::string names = std::string(option->Names) + ",";
+        for (std::size_t begin = 0, comma; (comma = names.find(',', begin)) != std::string::npos; begin = comma + 1) {
+            if (names.compare(begin, comma - begin, argument) == 0 && comma > begin)
+                return option->Name();
+        }
     }
-    return nullptr;
+    return "";
 }
 
-// "-5", "-.5": a number, though it starts as an option does.
+// "-5", "-.5", "-inf": a value, though it starts as an option does.
 bool LooksNegativeNumber(const std::string& argument)
 {
     return argument.size() > 1 && argument[0] == '-' &&
-           (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
+           (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.' || NamesNonFinite(argument));
 }
 
 // The arguments as the parser is to see them: those before a "--" that ends
 // the options, with an option's negative number after a space joined to it
 // ("--dv -.5" as "--dv=-.5"); `operands` gets those after the "--".
-std::vector<std::string> ParserArguments(int argc, const char* const* argv, std::vector<std::string>& operands)
+std::vector<std::string> ParserArguments(int argc, const char* const* argv, const TGivenOptions& given,
+                                         std::vector<std::string>& operands)
 {
     std::vector<std::string> arguments{argc > 0 ? argv[0] : "kestrova-run"};
     for (int i = 1; i < argc; ++i) {
@@ -354,9 +426,9 @@ std::vector<std::string> ParserArguments(int argc, const char* const* argv, std:
             operands.assign(argv + i + 1, argv + argc);
             break;
         }
-        const char* longName = LongValueOptionName(argument);
-        if (longName != nullptr && i + 1 < argc && LooksNegativeNumber(argv[i + 1])) {
-            arguments.push_back(std::string(longName) + "=" + argv[++i]);
+        const std::string longName = LongValueOptionName(given, argument);
+        if (!longName.empty() && i + 1 < argc && LooksNegativeNumber(argv[i + 1])) {
+            arguments.push_back(longName + "=" + argv[++i]);
             continue;
         }
         arguments.push_back(argument);
@@ -368,16 +440,16 @@ std::vector<std::string> ParserArguments(int argc, const char* const* argv, std:
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
-    std::vector<std::string> operands;
-    const std::vector<std::string> arguments = ParserArguments(argc, argv, operands);
-    std::vector<const char*> parserArgv;
-    for (const std::string& argument : arguments)
-        parserArgv.push_back(argument.c_str());
-    const int parserArgc = static_cast<int>(parserArgv.size());
     CLI::App app("Расчёт эволюции орбиты без окна: один прогон или серия (--sweep), CSV на выходе.",
                  "kestrova-run");
     TGivenOptions given;
     Declare(app, given);
+    std::vector<std::string> operands;
+    const std::vector<std::string> arguments = ParserArguments(argc, argv, given, operands);
+    std::vector<const char*> parserArgv;
+    for (const std::string& argument : arguments)
+        parserArgv.push_back(argument.c_str());
+    const int parserArgc = static_cast<int>(parserArgv.size());
     TCommandLine line;
     try {
         app.parse(parserArgc, parserArgv.data());

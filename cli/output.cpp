@@ -1,22 +1,38 @@
 #include "cli/output.h"
 
+#include "cli/crc32.h"
 #include "cli/printable_text.h"
 #include "text/system_reason.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Rows reach the system in large pieces.
+// A file's rows reach the system in large pieces.
 constexpr std::size_t kBufferSize = 1 << 16;
 
 // As the kernel limits a chain of symbolic links.
 constexpr int kMostLinks = 40;
+
+// How often a wait for a FIFO's reader or a full pipe looks at the stop flag.
+constexpr int kWaitMs = 20;
+
+// A pipe takes this much at once without blocking once poll says it may be written.
+constexpr std::size_t kPipeChunk = PIPE_BUF;
+
+const std::string kTemporaryPrefix = ".kestrova-";
 
 // The permissions a new file gets under the process's umask.
 mode_t NewFileMode()
@@ -33,11 +49,13 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// "dir/.name.XXXXXX" beside `path`, for mkstemp.
-std::string TemporaryPattern(const std::string& path)
+// ".kestrova-HHHHHHHH." for the target `path`: what its temporary files begin with.
+std::string TemporaryStem(const std::string& path)
 {
-    const std::string folder = FolderOf(path);
-    return folder + "." + path.substr(folder.size()) + ".XXXXXX";
+    const std::string name = path.substr(FolderOf(path).size());
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "%08x", static_cast<unsigned>(Crc32(name.data(), name.size())));
+    return kTemporaryPrefix + hash + ".";
 }
 
 // `path` with every symbolic link of its last part followed, to a file that
@@ -61,6 +79,119 @@ std::string FollowLinks(std::string path)
     }
 }
 
+// The descriptor a path names that stands for one already open, or -1:
+// "/dev/stdout" 1, "/dev/stderr" 2, "/dev/fd/N" and "/proc/self/fd/N" N.
+int OpenDescriptorOf(const std::string& path)
+{
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.rfind(prefix, 0) != 0)
+            continue;
+        const std::string digits = path.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            }))
+            return -1;
+        return std::atoi(digits.c_str());
+    }
+    return -1;
+}
+
+// Writes all of `size` bytes at `data` to `fd`. With `stop`, waits for room
+// in pieces a pipe takes whole, so that a stop ends a wait on a reader that
+// does not read. False with errno set on failure, or with errno 0 on a stop.
+bool WriteAll(int fd, const char* data, std::size_t size, const std::atomic<bool>* stop, bool pieces)
+{
+    while (size > 0) {
+        if (stop != nullptr) {
+            if (stop->load()) {
+                errno = 0;
+                return false;
+            }
+            pollfd ready{fd, POLLOUT, 0};
+            const int polled = poll(&ready, 1, kWaitMs);
+            if (polled == 0 || (polled < 0 && errno == EINTR))
+                continue;
+        }
+        const std::size_t piece = pieces ? std::min(size, kPipeChunk) : size;
+        const ssize_t written = write(fd, data, piece);
+        if (written < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (written < 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The last part of `path` is longer than its folder takes, or the whole
+// path is longer than the system's limit.
+bool NameTooLong(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return true;
+    const std::string folder = FolderOf(path);
+    const long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t name = path.size() - folder.size();
+    return most > 0 && name > static_cast<std::size_t>(most);
+}
+
+// Removes the temporary files of the target whose temporary files begin
+// with `stem` (a path) that no writer holds any more: a writer that was
+// killed leaves its file unlocked. Only this user's regular files.
+void RemoveStaleTemporaries(const std::string& stem)
+{
+    const std::string folder = FolderOf(stem);
+    const std::string stemName = stem.substr(folder.size());
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != stemName.size() + 6 || name.compare(0, stemName.size(), stemName) != 0)
+            continue;
+        const std::string path = folder + name;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// Copies every extended attribute of `from` (its ACL among them) to the
+// open file `fd`; those the file system or this process cannot set (a
+// security label, say) are left out.
+void CopyExtendedAttributes(const std::string& from, int fd)
+{
+    ssize_t size = listxattr(from.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(static_cast<std::size_t>(size));
+    size = listxattr(from.c_str(), names.data(), names.size());
+    if (size <= 0)
+        return;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+        const char* name = names.data() + at;
+        at += std::char_traits<char>::length(name) + 1;
+        const ssize_t length = getxattr(from.c_str(), name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(static_cast<std::size_t>(length) + 1);
+        const ssize_t got = getxattr(from.c_str(), name, value.data(), value.size());
+        if (got >= 0)
+            static_cast<void>(fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0));
+    }
+}
+
 } // namespace
 
 void SyncFolderOf(const std::string& path)
@@ -75,13 +206,46 @@ void SyncFolderOf(const std::string& path)
     close(fd);
 }
 
-TOutput::TOutput(const std::string& path) : path_(path)
+bool IsStreamPath(const std::string& path)
 {
-    if (path_.empty()) {
-        file_ = stdout;
-        std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+    if (path.empty() || path == "-" || OpenDescriptorOf(path) >= 0)
+        return true;
+    const std::string target = FollowLinks(path);
+    struct stat status;
+    return !target.empty() && stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+bool GiveAttributesOf(const std::string& like, int fd)
+{
+    struct stat status;
+    if (stat(like.c_str(), &status) != 0)
+        return false;
+    // Before the mode, since a change of owner clears set-user-ID bits.
+    if (fchown(fd, status.st_uid, status.st_gid) != 0)
+        static_cast<void>(fchown(fd, static_cast<uid_t>(-1), status.st_gid));
+    static_cast<void>(fchmod(fd, status.st_mode & 07777));
+    return true;
+}
+
+TOutput::TOutput(const std::string& path, const std::atomic<bool>* stop)
+    : path_(path == "-" ? "" : path), stop_(stop)
+{
+    const int open = path_.empty() ? STDOUT_FILENO : OpenDescriptorOf(path_);
+    if (open >= 0) {
+        const int flags = fcntl(open, F_GETFL);
+        if (flags < 0)
+            Fail(errno);
+        if ((flags & O_ACCMODE) == O_RDONLY)
+            Fail(EBADF);
+        fd_ = open;
+        stream_ = true;
         return;
     }
+    OpenFile();
+}
+
+void TOutput::OpenFile()
+{
     target_ = FollowLinks(path_);
     if (target_.empty())
         Fail(errno);
@@ -89,10 +253,19 @@ TOutput::TOutput(const std::string& path) : path_(path)
     const bool exists = stat(target_.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT)
         Fail(errno);
-    int fd = -1;
+    if (exists && S_ISFIFO(existing.st_mode)) {
+        OpenFifo();
+        return;
+    }
     if (exists && !S_ISREG(existing.st_mode)) {
-        fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    } else if (exists) {
+        fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            Fail(errno);
+        ownFd_ = true;
+        stream_ = true;
+        return;
+    }
+    if (exists) {
         // Opening for writing asks the kernel whether we may, as root too
         // (a read-only file system, an immutable file); it truncates nothing.
         const int probe = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
@@ -100,48 +273,59 @@ TOutput::TOutput(const std::string& path) : path_(path)
             Fail(errno);
         close(probe);
         replacing_ = true;
-        mode_ = existing.st_mode & 07777;
-        owner_ = existing.st_uid;
-        group_ = existing.st_gid;
-        fd = OpenTemporary();
-    } else {
-        mode_ = NewFileMode();
-        fd = OpenTemporary();
+    } else if (NameTooLong(target_)) {
+        Fail(ENAMETOOLONG);
     }
-    if (fd < 0)
-        Fail(errno);
-    file_ = fdopen(fd, "w");
-    if (file_ == nullptr) {
-        const int error = errno;
+    const std::string stem = FolderOf(target_) + TemporaryStem(target_);
+    RemoveStaleTemporaries(stem);
+    // mkstemp gives 0600: nobody else reads the data while it is written.
+    // The lock tells a live writer's file from a stale one; a file another
+    // writer's clean-up removed before it was locked is made again.
+    for (;;) {
+        std::string pattern = stem + "XXXXXX";
+        const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            Fail(errno);
+        struct stat made;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &made) == 0 && made.st_nlink > 0) {
+            fd_ = fd;
+            temporary_ = pattern;
+            break;
+        }
         close(fd);
-        Discard();
-        Fail(error);
     }
-    std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+    ownFd_ = true;
+    if (replacing_)
+        GiveAttributesOf(target_, fd_);
 }
 
-// mkstemp gives 0600: nobody else reads the data while it is being written.
-int TOutput::OpenTemporary()
+void TOutput::OpenFifo()
 {
-    const std::string name = TemporaryPattern(target_);
-    std::vector<char> pattern(name.begin(), name.end());
-    pattern.push_back('\0');
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0)
-        temporary_ = pattern.data();
-    return fd;
-}
-
-void TOutput::SetFinalAttributes()
-{
-    const int fd = fileno(file_);
-    // The owner where this process may set it (root), else at least the
-    // group; otherwise the file is the replacing user's, as any new file.
-    // Before the mode, since a change of owner clears set-user-ID bits.
-    if (replacing_ && fchown(fd, owner_, group_) != 0)
-        static_cast<void>(fchown(fd, static_cast<uid_t>(-1), group_));
-    if (fchmod(fd, mode_) != 0)
-        Fail(errno);
+    stream_ = true;
+    ownFd_ = true;
+    if (stop_ == nullptr) {
+        do
+            fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0)
+            Fail(errno);
+        return;
+    }
+    // Without a reader an open for writing would block where a signal
+    // cannot end it; this one tries again until a reader comes or a stop.
+    for (;;) {
+        fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0)
+            break;
+        if (errno != ENXIO && errno != EINTR)
+            Fail(errno);
+        if (stop_->load())
+            throw TOutputStopped();
+        poll(nullptr, 0, kWaitMs);
+    }
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 void TOutput::Discard()
@@ -153,45 +337,73 @@ void TOutput::Discard()
 
 TOutput::~TOutput()
 {
-    // Standard output keeps the complete rows written so far.
-    if (file_ == stdout)
-        std::fflush(file_);
-    else if (file_ != nullptr)
-        std::fclose(file_);
+    if (ownFd_ && fd_ >= 0)
+        close(fd_);
     Discard();
+}
+
+void TOutput::Flush()
+{
+    if (buffer_.empty())
+        return;
+    struct stat status;
+    const bool pipe = stream_ && fstat(fd_, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+    const bool done = WriteAll(fd_, buffer_.data(), buffer_.size(), stream_ ? stop_ : nullptr, pipe);
+    const int error = errno;
+    buffer_.clear();
+    if (done)
+        return;
+    // A closed pipe raises SIGPIPE, which asks for a stop where it is caught.
+    if (error == 0 || (error == EPIPE && stop_ != nullptr && stop_->load()))
+        throw TOutputStopped();
+    Fail(error);
 }
 
 void TOutput::Write(const std::string& text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+    if (stop_ != nullptr && stop_->load())
+        throw TOutputStopped();
+    buffer_ += text;
+    written_ += text.size();
+    // A stream gets each piece (a whole run) at once.
+    if (stream_ || buffer_.size() >= kBufferSize)
+        Flush();
+}
+
+void TOutput::Prepare()
+{
+    Flush();
+    if (temporary_.empty())
+        return;
+    if (replacing_) {
+        CopyExtendedAttributes(target_, fd_);
+        // Setting an ACL sets the group bits from its mask; the mode is the old file's.
+        GiveAttributesOf(target_, fd_);
+    } else if (fchmod(fd_, NewFileMode()) != 0) {
         Fail(errno);
+    }
+    // On disk before it takes the name, so the name never shows a part.
+    if (fsync(fd_) != 0)
+        Fail(errno);
+}
+
+void TOutput::Rename()
+{
+    if (temporary_.empty())
+        return;
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        Discard();
+        Fail(error);
+    }
+    temporary_.clear();
+    SyncFolderOf(target_);
 }
 
 void TOutput::Commit()
 {
-    if (std::fflush(file_) != 0)
-        Fail(errno);
-    if (file_ == stdout)
-        return;
-    if (!temporary_.empty()) {
-        SetFinalAttributes();
-        // On disk before it takes the name, so the name never shows a part.
-        if (fsync(fileno(file_)) != 0)
-            Fail(errno);
-    }
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0)
-        Fail(errno);
-    if (!temporary_.empty()) {
-        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            const int error = errno;
-            Discard();
-            Fail(error);
-        }
-        temporary_.clear();
-        SyncFolderOf(target_);
-    }
+    Prepare();
+    Rename();
 }
 
 void TOutput::Fail(int error) const

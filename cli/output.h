@@ -1,15 +1,28 @@
 #pragma once
 
-// Where the text goes: standard output, or a file that appears under its
-// name only once it is complete. A regular file (or a new one) is written
-// to a temporary file beside it, readable by its owner alone, and renamed
-// over it at the end with the mode, owner and group of the file it
-// replaces, so an interrupted or failed run leaves no file, and an earlier
-// file of that name as it was. A symbolic link is followed and its target
-// replaced so. A file this process may not write is refused, not replaced.
-// Anything else (a device, a pipe) is written in place.
+// Where the text goes.
+//
+// - Standard output (path "" or "-"), and a descriptor already open:
+//   "/dev/stdout", "/dev/stderr", "/dev/fd/N", "/proc/self/fd/N" are written
+//   through descriptor 1, 2 or N as the caller opened it, so a shell's ">>"
+//   appends; nothing is reopened or replaced.
+// - A path that exists and is not a regular file (a device, a FIFO) is
+//   opened and written in place. A FIFO's open waits for a reader in a way
+//   a stop ends at once.
+// - A regular file, or a new one, is written to a temporary file beside
+//   it, ".kestrova-HHHHHHHH.XXXXXX" (HHHHHHHH names the target, so any
+//   name that fits fits its temporary too), and renamed over it at the end.
+//   The temporary file is its writer's alone (0600) or, when it replaces a
+//   file, has that file's mode, owner and group from the start; before the
+//   rename it also gets the replaced file's ACL and other extended
+//   attributes. A symbolic link is followed and its target replaced so. A
+//   file this process may not write, or a name too long for its folder, is
+//   refused at once. The temporary file is locked while written; a locked
+//   one is another writer's, and an unlocked one of the same target, left
+//   by a writer that was killed, is removed when the next writer starts.
 
-#include <cstdio>
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <sys/types.h>
@@ -24,36 +37,70 @@ struct TOutputError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A stop was asked for (or the reader of a pipe went away) while the output
+// waited to be opened or written; nothing more is written.
+struct TOutputStopped : std::runtime_error {
+    TOutputStopped() : std::runtime_error("stopped") {}
+};
+
+// The mode, owner and group of `like`, given to the open file `fd`: the
+// owner where this process may set it, else at least the group. False when
+// `like` does not exist.
+bool GiveAttributesOf(const std::string& like, int fd);
+
+// `path` names standard output, an open descriptor, or an existing file
+// that is not a regular one: what TOutput writes in place, with no file
+// renamed into place.
+bool IsStreamPath(const std::string& path);
+
 class TOutput {
 public:
-    // `path` empty: standard output. Throws TOutputError.
-    explicit TOutput(const std::string& path);
-    // Without Commit, removes the temporary file.
+    // `stop`, when given, ends a wait for a FIFO's reader or a full pipe.
+    // Throws TOutputError, or TOutputStopped.
+    explicit TOutput(const std::string& path, const std::atomic<bool>* stop = nullptr);
+    // Without Rename, removes the temporary file.
     ~TOutput();
     TOutput(const TOutput&) = delete;
     TOutput& operator=(const TOutput&) = delete;
 
-    // Throws TOutputError.
+    // A file renamed into place at the end; false for standard output, an
+    // open descriptor, a device or a FIFO.
+    bool IsFile() const { return !temporary_.empty(); }
+
+    // The path as given, "" for standard output.
+    const std::string& Path() const { return path_; }
+
+    // The bytes written so far.
+    std::uint64_t Written() const { return written_; }
+
+    // Throws TOutputError, or TOutputStopped once a stop was asked for.
     void Write(const std::string& text);
 
-    // Flushes everything and gives the file its name. Throws TOutputError.
+    // Flushes everything and, for a file, gives it its final attributes and
+    // syncs it, so that only Rename is left. Throws TOutputError.
+    void Prepare();
+
+    // Gives a prepared file its name. Throws TOutputError.
+    void Rename();
+
+    // Prepare, then Rename.
     void Commit();
 
 private:
-    // A temporary file beside target_; -1 with errno set on failure.
-    int OpenTemporary();
-    // Gives the temporary file the permissions and owner the finished file keeps.
-    void SetFinalAttributes();
-    // Removes the temporary file, if any.
+    void OpenFile();
+    void OpenFifo();
+    void Flush();
     void Discard();
     [[noreturn]] void Fail(int error) const;
 
     std::string path_;      // as given; empty for standard output
     std::string target_;    // path_ with symbolic links followed: the file replaced
     std::string temporary_; // the file written, when renamed at the end
-    std::FILE* file_ = nullptr;
-    bool replacing_ = false; // target_ exists and keeps its mode and owner
-    mode_t mode_ = 0;        // the finished file's permission bits
-    uid_t owner_ = 0;
-    gid_t group_ = 0;
+    const std::atomic<bool>* stop_;
+    int fd_ = -1;
+    bool ownFd_ = false;     // opened here, so closed here
+    bool stream_ = false;    // written through at each Write, waiting as a stop allows
+    bool replacing_ = false; // target_ exists and keeps its mode, owner and attributes
+    std::string buffer_;
+    std::uint64_t written_ = 0;
 };

@@ -5,7 +5,7 @@
 
 namespace {
 
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE};
 
 std::atomic<bool> stopRequested{false};
 std::atomic<int> stopSignal{0};
@@ -29,8 +29,13 @@ void CatchStopSignals()
     sigemptyset(&action.sa_mask);
     // A write under way goes on: the runs see the flag, not the write.
     action.sa_flags = SA_RESTART;
-    for (const int signal : kStopSignals)
+    for (const int signal : kStopSignals) {
+        // A SIGPIPE the caller ignores stays ignored: a closed pipe is then a write error.
+        struct sigaction old = {};
+        if (signal == SIGPIPE && sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
 }
 
 const std::atomic<bool>& StopRequested() { return stopRequested; }

@@ -4,7 +4,9 @@
 // or ssh session, a batch system's time or file-size limit) ask the runs to
 // stop instead of ending the process at once, so that no partial output is
 // left behind; the process then ends by that same signal, as its caller
-// (a shell loop, a scheduler) expects. SIGPIPE keeps its default.
+// (a shell loop, a scheduler) expects. SIGPIPE too: a reader that went away
+// (standard output or error piped to head, say) stops the study, which
+// removes its temporary files before it ends by SIGPIPE.
 
 #include <atomic>
 

@@ -2,6 +2,7 @@
 
 #include "cli/kept_runs.h"
 #include "cli/output.h"
+#include "cli/printable_text.h"
 #include "cli/progress_line.h"
 #include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
@@ -9,7 +10,11 @@
 #include "text/data_package.h"
 #include "text/system_reason.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,8 +33,8 @@ std::string OutputHeader(const TCliOptions& options, const TStudyOptions& study)
 }
 
 // The rows of run `index` (from 0 in the whole sweep), numbered index + 1
-// in a sweep: its curves, or its summary row.
-// A front end that watches the records gets each with its rows.
+// in a sweep: its curves, or its summary row. A front end that watches the
+// records gets each with its rows.
 std::string RecordRows(std::size_t index, TStudyRecord&& output, const TCliOptions& options,
                        const TStudyOptions& study, const TStudyHooks& hooks)
 {
@@ -46,22 +51,27 @@ std::string RecordRows(std::size_t index, TStudyRecord&& output, const TCliOptio
     return rows;
 }
 
-// Writes, complete or not at all, the description of the output file with
-// the columns of `header` beside it, and gives its name; nothing, and "",
-// for standard output or a device.
-std::string WriteDataPackage(const TCliOptions& options, const std::string& header,
-                             const std::vector<std::string>& commandLine)
+// The status the study `identity` ended with, when `options.Output` is
+// already its complete output: the descriptor beside it names the study
+// and the file's size, and the file has that size.
+std::optional<int> FinishedStatus(const TCliOptions& options, const std::string& identity)
 {
-    struct stat existing;
-    if (options.Output.empty() || (stat(options.Output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)))
-        return "";
-    TProvenance provenance = ProvenanceNow("kestrova-run");
-    provenance.CommandLine = commandLine;
-    const std::string path = DataPackagePath(options.Output);
-    TOutput sidecar(path);
-    sidecar.Write(DataPackageJson(options.Output, CsvColumns(header), provenance));
-    sidecar.Commit();
-    return path;
+    struct stat output;
+    if (stat(options.Output.c_str(), &output) != 0 || !S_ISREG(output.st_mode))
+        return std::nullopt;
+    std::ifstream in(DataPackagePath(options.Output), std::ios::binary);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string study = "\"study\": {\"identity\": " + JsonText(identity) + ", \"status\": ";
+    const std::size_t at = json.find(study);
+    const std::string bytes = "\"bytes\": " + std::to_string(output.st_size) + ",";
+    if (at == std::string::npos || json.find(bytes) == std::string::npos)
+        return std::nullopt;
+    const std::size_t number = at + study.size();
+    if (json.compare(number, 2, "0}") == 0)
+        return esSuccess;
+    if (json.compare(number, 2, "1}") == 0)
+        return esRunFailed;
+    return std::nullopt;
 }
 
 } // namespace
@@ -76,19 +86,47 @@ std::string StudyOutputHeader(const TCliOptions& options)
     return OutputHeader(options, TStudyOptions{options.Smooth, options.StepError, options.Reference});
 }
 
-void CommitStudyOutput(TOutput& output, const TCliOptions& options, const std::string& header,
-                       const std::vector<std::string>& commandLine)
+TStudyFiles::TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell)
+    : Output(options.Output, stop)
 {
-    // The description first, the data last: a file under the output's
-    // name always has its description beside it.
-    const std::string sidecar = WriteDataPackage(options, header, commandLine);
+    if (Output.IsFile())
+        Sidecar.emplace(DataPackagePath(options.Output), stop);
+    else if (!Output.Path().empty())
+        tell("'" + PrintableText(Output.Path()) + "' — не обычный файл; описание .datapackage.json рядом не пишется");
+}
+
+bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std::string& header,
+                      const std::vector<std::string>& commandLine, const std::string& identity, int status,
+                      const std::atomic<bool>& stop)
+{
+    if (files.Sidecar) {
+        TProvenance provenance = ProvenanceNow("kestrova-run");
+        provenance.CommandLine = commandLine;
+        provenance.StudyIdentity = identity;
+        provenance.StudyStatus = status;
+        provenance.Bytes = static_cast<long long>(files.Output.Written());
+        files.Sidecar->Write(DataPackageJson(options.Output, CsvColumns(header), provenance));
+        files.Sidecar->Prepare();
+    }
+    files.Output.Prepare();
+    // The final commit: a stop that came before it leaves every earlier
+    // file as it was; the renames that follow are not stopped, so a
+    // stop during them finds the study complete, and the process then
+    // ends by the signal all the same. The description goes first, the
+    // data last: a file under the output's name always has its
+    // description beside it.
+    if (stop.load())
+        return false;
+    if (files.Sidecar)
+        files.Sidecar->Rename();
     try {
-        output.Commit();
+        files.Output.Rename();
     } catch (const TOutputError&) {
-        if (!sidecar.empty())
-            unlink(sidecar.c_str());
+        if (files.Sidecar)
+            unlink(DataPackagePath(options.Output).c_str());
         throw;
     }
+    return true;
 }
 
 TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
@@ -97,27 +135,45 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
     const TRunList runs = StudyRunList(options);
     // Parts share the runs made, by position; each run keeps its own index.
     const TRunRange range = SweepPart(RunListSize(runs), options.Part, options.Parts);
-    const auto tell = [&hooks](const std::string& line) {
+    const std::string identity = SweepIdentity(options);
+    const TStudyTell tell = [&hooks](const std::string& line) {
         if (hooks.Tell)
             hooks.Tell(line);
         else
             std::fprintf(stderr, "%s%s\n", kProgram, line.c_str());
     };
+    // Kept runs need a file to be written from at the end.
+    if (options.Resume && IsStreamPath(options.Output)) {
+        tell("'--resume' — только с --output FILE, а '" + PrintableText(options.Output) + "' — не обычный файл");
+        return esUsage;
+    }
     try {
-        // A front end that takes the records itself may want no standard output.
-        std::optional<TOutput> output;
+        // The same --resume command again, after the study ended: its output stays as it is.
+        if (options.Resume && access(KeptRunsPath(options.Output).c_str(), F_OK) != 0) {
+            if (const std::optional<int> status = FinishedStatus(options, identity)) {
+                tell("'" + PrintableText(options.Output) + "' уже посчитан этой серией; ничего не пересчитано");
+                return static_cast<TExitStatus>(*status);
+            }
+        }
+        // Every file the study writes is made, or refused, before the first
+        // run; a front end that takes the records itself may want no
+        // standard output.
+        std::optional<TStudyFiles> files;
         if (!options.Output.empty() || !hooks.NoStandardOutput)
-            output.emplace(options.Output);
+            files.emplace(options, &stop, tell);
         const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
         const std::string header = OutputHeader(options, study);
-        if (output)
-            output->Write(header);
+        if (files)
+            files->Output.Write(header);
         // With --resume, every run is kept as it ends, beside the output,
         // and the output is written from the kept runs once they are all
         // there; the runs an earlier invocation kept are not made again.
         std::optional<TKeptRuns> kept;
-        if (options.Resume)
-            kept.emplace(KeptRunsPath(options.Output), SweepIdentity(options), range.First, range.Last);
+        if (options.Resume) {
+            kept.emplace(KeptRunsPath(options.Output), identity, range.First, range.Last, options.Output);
+            if (!kept->SetAsideNote().empty())
+                tell(kept->SetAsideNote());
+        }
         const std::size_t first = kept ? kept->Next() : range.First;
         TProgressLine progress(runs, first, range.Last, options.Jobs, !hooks.Tell && isatty(STDERR_FILENO) == 1);
         const auto print = [&](const std::string& line) {
@@ -156,12 +212,21 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             std::string rows = RecordRows(index, StudyRecord(std::move(record), study), options, study, hooks);
             if (kept)
                 kept->Keep(TKeptRun{position, failure, std::move(rows)});
-            else if (output)
-                output->Write(rows);
+            else if (files)
+                files->Output.Write(rows);
             progress.Ended(position, computed, seconds);
         };
         const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
-            return StudyRun(inputs, study, runProgress);
+            try {
+                return StudyRun(inputs, study, runProgress);
+            } catch (const std::bad_alloc&) {
+                // The run's points are freed on the way here; the others go on.
+                TRunRecord record;
+                record.Inputs = inputs;
+                record.Outcome = TRunOutcome::Faulted;
+                record.Message = SystemReason(ENOMEM);
+                return record;
+            }
         };
         const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
             print(std::string("запущено потоков: ") + std::to_string(started) + " из " + std::to_string(wanted) + " (" +
@@ -171,13 +236,16 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 stop, job, fewer);
         if (stop.load())
             return esInterrupted;
-        if (kept && output)
-            kept->CopyRows([&output](const std::string& rows) { output->Write(rows); });
-        if (output)
-            CommitStudyOutput(*output, options, header, commandLine);
+        if (kept && files)
+            kept->CopyRows([&files](const std::string& rows) { files->Output.Write(rows); });
+        const TExitStatus status = anyFailed ? esRunFailed : esSuccess;
+        if (files && !CommitStudyFiles(*files, options, header, commandLine, identity, status, stop))
+            return esInterrupted;
         if (kept)
             kept->Remove();
-        return anyFailed ? esRunFailed : esSuccess;
+        return status;
+    } catch (const TOutputStopped&) {
+        return esInterrupted;
     } catch (const TKeptRunsRefused& error) {
         tell(error.what());
         return esUsage;

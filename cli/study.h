@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,22 @@ std::string StudyOutputHeader(const TCliOptions& options);
 // The suffix of the curve names of run `index`: its number in a series, else nothing.
 std::string CurveSuffix(const TCliOptions& options, std::size_t index);
 
-// Writes the output file's description beside it, naming `commandLine`,
-// then gives `output` (its rows all written) its name. Throws TOutputError,
-// leaving neither.
-void CommitStudyOutput(TOutput& output, const TCliOptions& options, const std::string& header,
-                       const std::vector<std::string>& commandLine);
+// Tells the user a line, without the program's name.
+using TStudyTell = std::function<void(const std::string& line)>;
+
+// The files a study writes: the output (standard output when its path is
+// empty) and, for a file, its description beside it; made, or refused, at
+// once. Throws TOutputError or TOutputStopped.
+struct TStudyFiles {
+    TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell);
+    TOutput Output;
+    std::optional<TOutput> Sidecar;
+};
+
+// Writes the description of `files`' output, whose rows are all written,
+// naming `commandLine`, the study's `identity` and its exit `status`, then
+// gives both files their names, the description first. False, leaving no
+// file, when `stop` was set before. Throws TOutputError, leaving neither.
+bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std::string& header,
+                      const std::vector<std::string>& commandLine, const std::string& identity, int status,
+                      const std::atomic<bool>& stop);

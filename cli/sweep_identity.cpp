@@ -1,5 +1,6 @@
 #include "cli/sweep_identity.h"
 
+#include "kestrova/source_hash.h"
 #include "kestrova/version.h"
 #include "text/csv_fields.h"
 #include "text/mode_name.h"
@@ -14,6 +15,7 @@ std::string SweepIdentity(const TCliOptions& options)
 {
     const TOrbitInputs& base = options.Sweep.Base;
     std::string identity = std::string("version ") + KESTROVA_VERSION + "\n";
+    identity += std::string("build ") + KESTROVA_SOURCE_HASH + "\n";
     identity += "eccentricity " + CsvNumber(base.Eccentricity) + "\n";
     identity += "step " + CsvNumber(base.Step) + "\n";
     identity += "angle " + CsvNumber(base.StartAngle) + "\n";

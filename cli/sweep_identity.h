@@ -1,13 +1,16 @@
 #pragma once
 
 // What identifies a study, so that runs kept by one invocation are taken up
-// only by the same study: the program's version and every option that shapes
-// the output, read as numbers, so that "2" and "2.0" are one step. The
-// threads, the output's name and --resume itself shape nothing.
+// only by the same study: the program's version, the hash of the sources that
+// make the output's bytes (so that the runs of a build that computes
+// differently under the same version are not taken up), and every option
+// that shapes the output, read as numbers, so that "2" and "2.0" are one
+// step. The threads, the output's name and --resume itself shape nothing.
 
 #include "cli/options.h"
 
 #include <string>
 
-// One line per item, the version first: "version 0.3.0\n", "step 2\n", ...
+// One line per item, the version first: "version 0.3.0\n", "build 3f...\n",
+// "step 2\n", ...
 std::string SweepIdentity(const TCliOptions& options);

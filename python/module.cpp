@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/study.h"
+#include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
 #include "text/curve_csv.h"
@@ -296,8 +297,9 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
 
 // Writes the output of the study of `arguments` from the rows of its parts,
 // in order, as kestrova-run writes its own: the same header, atomic
-// replace and descriptor.
-void WriteJoined(const std::vector<std::string>& arguments, const std::vector<py::bytes>& parts,
+// replace and descriptor, the study's status `failed` when a part's run
+// faulted or was refused.
+void WriteJoined(const std::vector<std::string>& arguments, const std::vector<py::bytes>& parts, bool failed,
                  const std::vector<std::string>& commandLine)
 {
     const TCliOptions options = OptionsOf(arguments);
@@ -305,12 +307,14 @@ void WriteJoined(const std::vector<std::string>& arguments, const std::vector<py
     for (const py::bytes& part : parts)
         rows.push_back(part);
     py::gil_scoped_release released;
-    TOutput output(options.Output);
+    const std::atomic<bool> stop{false};
+    TStudyFiles files(options, &stop, [](const std::string&) {});
     const std::string header = StudyOutputHeader(options);
-    output.Write(header);
+    files.Output.Write(header);
     for (const std::string& part : rows)
-        output.Write(part);
-    CommitStudyOutput(output, options, header, commandLine);
+        files.Output.Write(part);
+    CommitStudyFiles(files, options, header, commandLine, SweepIdentity(options), failed ? esRunFailed : esSuccess,
+                     stop);
 }
 
 } // namespace
@@ -330,7 +334,8 @@ PYBIND11_MODULE(_kestrova, module)
     });
     module.def("study", &Study, py::arg("arguments"), py::arg("exact"), py::arg("listed"), py::arg("listed_count"),
                py::arg("summary"), py::arg("curves"), py::arg("keep_rows"), py::arg("command_line"));
-    module.def("write_joined", &WriteJoined, py::arg("arguments"), py::arg("parts"), py::arg("command_line"));
+    module.def("write_joined", &WriteJoined, py::arg("arguments"), py::arg("parts"), py::arg("failed"),
+               py::arg("command_line"));
     module.def(
         "check",
         [](const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,

@@ -15,10 +15,61 @@
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence at `at`, 0 if there is none
+// (a stray byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+std::size_t Utf8Length(const std::string& text, std::size_t at)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(at);
+    std::size_t length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(at + k) < 0x80 || byte(at + k) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// A JSON string of `text`. A byte that is not part of well-formed UTF-8 (a
+// file name may hold any) is written as the escape of U+DC00 plus the byte,
+// as Python's "surrogateescape" reads such names, so the text stays UTF-8
+// and os.fsencode() gives the name's bytes back.
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            const std::size_t length = Utf8Length(text, at);
+            if (length == 0) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\udc%02x", static_cast<unsigned>(u));
+                out += escaped;
+                ++at;
+            } else {
+                out += text.substr(at, length);
+                at += length;
+            }
+            continue;
+        }
+        ++at;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -33,9 +84,9 @@ std::string JsonString(const std::string& text)
             out += "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
+            if (u < 0x20) {
                 char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(u));
                 out += escaped;
             } else {
                 out += c;
@@ -208,6 +259,8 @@ TProvenance ProvenanceNow(const std::string& program)
     return provenance;
 }
 
+std::string JsonText(const std::string& text) { return JsonString(text); }
+
 std::string DataPackagePath(const std::string& csvPath)
 {
     const std::string stem = EndsWithCsv(csvPath) ? csvPath.substr(0, csvPath.size() - 4) : csvPath;
@@ -240,12 +293,18 @@ std::string DataPackageJson(const std::string& csvPath, const std::vector<TCsvCo
     out += "  \"host\": " + JsonString(provenance.Host) + ",\n";
     if (!provenance.CommandLine.empty())
         out += "  \"command_line\": " + JsonList(provenance.CommandLine, JsonString, "    ") + ",\n";
+    if (!provenance.StudyIdentity.empty()) {
+        out += "  \"study\": {\"identity\": " + JsonString(provenance.StudyIdentity) +
+               ", \"status\": " + std::to_string(provenance.StudyStatus) + "},\n";
+    }
     if (!provenance.Curves.empty())
         out += "  \"inputs\": " + JsonList(provenance.Curves, CurveJson, "    ") + ",\n";
     out += "  \"constants\": " + JsonList(constantItems, asIs, "    ") + ",\n";
     out += "  \"resources\": [\n    {\n";
     out += "      \"name\": " + JsonString(name) + ",\n";
     out += "      \"path\": " + JsonString(fileName) + ",\n";
+    if (provenance.Bytes >= 0)
+        out += "      \"bytes\": " + std::to_string(provenance.Bytes) + ",\n";
     out += "      \"profile\": \"tabular-data-resource\",\n";
     out += "      \"format\": \"csv\",\n      \"mediatype\": \"text/csv\",\n      \"encoding\": \"utf-8\",\n";
     out += "      \"dialect\": {\"delimiter\": \",\", \"header\": true},\n";

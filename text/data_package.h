@@ -41,6 +41,11 @@ struct TProvenance {
     std::string Host;                     // the machine's name
     std::vector<std::string> CommandLine; // the arguments, for kestrova-run
     std::vector<TCurveSource> Curves;     // the inputs, for the window
+    // For kestrova-run: what identifies the study and the status it ended
+    // with, so that the same study asked for again finds it done.
+    std::string StudyIdentity;
+    int StudyStatus = 0;
+    long long Bytes = -1; // the CSV's size, when known
 };
 
 // The inputs of `curves`, a line each ending in "\n":
@@ -60,7 +65,12 @@ std::string UtcIsoTime(std::time_t time);
 // by ".datapackage.json", or that appended when it has none.
 std::string DataPackagePath(const std::string& csvPath);
 
+// `text` as a JSON string, quoted, as the descriptor writes its strings.
+std::string JsonText(const std::string& text);
+
 // The descriptor of the CSV file `csvPath` with `columns`, made as
-// `provenance` says. UTF-8 JSON ending in "\n".
+// `provenance` says. UTF-8 JSON ending in "\n". A byte of a name that is
+// not part of well-formed UTF-8 is written as the escape \udcXX (XX the
+// byte), as Python's "surrogateescape" error handler reads it.
 std::string DataPackageJson(const std::string& csvPath, const std::vector<TCsvColumn>& columns,
                             const TProvenance& provenance);

@@ -26,6 +26,10 @@ std::string SystemReason(int error)
         return "ресурс временно недоступен";
     case ENOMEM:
         return "не хватает памяти";
+    case ENAMETOOLONG:
+        return "слишком длинное имя файла";
+    case EBADF:
+        return "дескриптор не открыт для записи";
     default:
         return std::strerror(error);
     }

@@ -23,8 +23,8 @@ _RESUBMISSIONS = 3
 
 
 def _part(arguments, exact, listed, count, curves, jobs):
-    """One part of a study, on the worker that runs it: its output rows and
-    what Python returns for them."""
+    """One part of a study, on the worker that runs it: its output rows,
+    whether a run failed, and what Python returns for them."""
     if jobs is None:
         try:
             jobs = distributed.get_worker().state.nthreads
@@ -32,7 +32,7 @@ def _part(arguments, exact, listed, count, curves, jobs):
             jobs = _kestrova.default_jobs()
     answer = _kestrova.study(arguments + ["--jobs", str(jobs)], exact, listed, count, not curves, curves, True,
                              ["kestrova.dask"] + arguments)
-    return answer["rows"], kestrova._frame(answer, curves)
+    return answer["rows"], answer["failed"], kestrova._frame(answer, curves)
 
 
 def _study(client, arguments, exact, listed, count, parts, output, curves, jobs, name):
@@ -61,8 +61,9 @@ def _study(client, arguments, exact, listed, count, parts, output, curves, jobs,
             future.cancel()
     if output is not None:
         written = arguments + ["--output", str(output)]
-        _kestrova.write_joined(written, [rows for rows, _ in results], [name] + written)
-    frames = [frame for _, frame in results]
+        _kestrova.write_joined(written, [rows for rows, _, _ in results], any(failed for _, failed, _ in results),
+                               [name] + written)
+    frames = [frame for _, _, frame in results]
     return pd.concat(frames, ignore_index=True) if frames else pd.DataFrame()
 
 

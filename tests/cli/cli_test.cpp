@@ -394,6 +394,13 @@ TEST(KestrovaRun, UsageErrors)
         {{"-e", "0,5"}, "'--eccentricity': '0,5' не число"},
         {{"--angle", ""}, "'--angle': нет значения"},
         {{"--dv", "1e400"}, "'--dv': '1e400' — слишком большое число"},
+        // Beyond the extended type's range too, and the other way: the same kind of message.
+        {{"--dv", "-1e4933"}, "'--dv': '-1e4933' — слишком большое число"},
+        {{"--step", "1e-400"}, "'--step': '1e-400' — слишком маленькое число: оно округляется до нуля"},
+        {{"-e", "-1e-5000"}, "'--eccentricity': '-1e-5000' — слишком маленькое число: оно округляется до нуля"},
+        {{"--step", "-inf"}, "'--step': '-inf' — не конечное число"},
+        {{"--dv", "+Infinity"}, "'--dv': '+Infinity' — не конечное число"},
+        {{"--sweep", "angle=0:nan:3"}, "'--sweep': 'nan' — не конечное число"},
         {{"--step", "1", "-s", "2"}, "'--step' задан дважды"},
         {{"--drift", "yes"}, "'--drift': 'yes' — ожидается on или off"},
         {{"--mode", "radius"}, "'--mode': 'radius' — ожидается half-sum, axis-minus-radius или axis-minus-half-sum"},
@@ -475,13 +482,15 @@ TEST(KestrovaRun, OutputFile)
     struct Case {
         std::string path;
         const char* reason;
+        std::string notice; // before the failure
     };
-    for (const Case& k : {Case{folder / "missing/x.csv", "нет такого файла или папки"},
-                          Case{"/dev/full", "на диске нет места"}}) {
+    const std::string noDescriptor = "kestrova-run: '/dev/full' — не обычный файл; описание .datapackage.json рядом не пишется\n";
+    for (const Case& k : {Case{folder / "missing/x.csv", "нет такого файла или папки", ""},
+                          Case{"/dev/full", "на диске нет места", noDescriptor}}) {
         SCOPED_TRACE(k.path);
         const TProgramResult failed = RunProgram(With(arguments, {"--output", k.path}));
         EXPECT_EQ(failed.Status, 3);
-        EXPECT_EQ(failed.Err, "kestrova-run: не удалось записать '" + k.path + "': " + k.reason + "\n");
+        EXPECT_EQ(failed.Err, k.notice + "kestrova-run: не удалось записать '" + k.path + "': " + k.reason + "\n");
         EXPECT_EQ(failed.Out, "");
     }
     EXPECT_EQ(folder.Names(),
@@ -503,7 +512,8 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
             earlier << "earlier\n";
         }
         TProgram program(With(longSweep, {"--output", folder / "x.csv"}));
-        ASSERT_TRUE(WaitUntil([&] { return folder.Names().size() == 2; })) << "no temporary file";
+        // The file and the temporary files of the output and of its descriptor.
+        ASSERT_TRUE(WaitUntil([&] { return folder.Names().size() == 3; })) << "no temporary file";
         kill(program.Pid(), signal);
         const TProgramResult result = program.Wait();
         EXPECT_EQ(result.Signal, signal);
@@ -512,9 +522,10 @@ TEST(KestrovaRun, InterruptLeavesNoPartialOutput)
         EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
     }
 
-    // 2358 points a run: the first run written fills the output's buffer.
+    // 2358 points a run, each run written whole as it ends.
     TProgram program(With(longSweep, {"--mode", "axis-minus-radius"}));
-    ASSERT_TRUE(WaitUntil([&] { return !FileText(program.OutPath()).empty(); })) << "nothing written";
+    ASSERT_TRUE(WaitUntil([&] { return FileText(program.OutPath()).find("\nrun1,") != std::string::npos; }))
+        << "no run written";
     kill(program.Pid(), SIGINT);
     const TProgramResult result = program.Wait();
     EXPECT_EQ(result.Signal, SIGINT);

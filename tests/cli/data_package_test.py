@@ -86,6 +86,19 @@ class DataPackage(unittest.TestCase):
         self.assertEqual(package["command_line"][-1], self.path(name))
         self.assertRegex(package["name"], r"^[a-z0-9._-]+$")
 
+    def test_name_that_is_not_utf8(self):
+        # Bytes that are not UTF-8 come back as Python's surrogateescape reads
+        # them: the descriptor is UTF-8 and its path is the file's name.
+        folder = os.fsencode(self.folder.name)
+        name = b"run\xff\xc3(.csv"
+        result = subprocess.run([os.fsencode(PROGRAM), b"--step", b"300", b"--output", folder + b"/" + name],
+                                capture_output=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(folder + b"/run\xff\xc3(.datapackage.json", "rb") as f:
+            package = json.loads(f.read().decode("utf-8"))
+        self.assertEqual(os.fsencode(package["resources"][0]["path"]), name)
+        self.assertTrue(os.path.exists(os.path.join(folder, os.fsencode(package["resources"][0]["path"]))))
+
     def test_failure_leaves_neither(self):
         # The descriptor cannot be written where a folder has its name: the
         # data file is not made either.

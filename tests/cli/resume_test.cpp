@@ -1,6 +1,9 @@
 #include "tests/cli/program_run.h"
 
 #include "cli/kept_frames.h"
+#include "cli/kept_runs.h"
+#include "cli/options.h"
+#include "cli/sweep_identity.h"
 #include "kestrova/version.h"
 
 #include <gtest/gtest.h>
@@ -168,9 +171,10 @@ TEST(KestrovaRunResume, TornTailIsDropped)
     }
 }
 
-// Kept runs that are not this study's, or not whole, are refused: status 2,
-// the reason named, the kept file and an earlier output as they were.
-TEST(KestrovaRunResume, OtherOrDamagedKeptRunsAreRefused)
+// Kept runs that are not this study's, or not kept runs at all, are
+// refused: status 2, the reason named, the kept file and an earlier output
+// as they were.
+TEST(KestrovaRunResume, OtherKeptRunsAreRefused)
 {
     const TScratchFolder source;
     const std::string sourceKept = source / "x.csv.resume";
@@ -183,11 +187,12 @@ TEST(KestrovaRunResume, OtherOrDamagedKeptRunsAreRefused)
     std::string otherVersion = identity;
     otherVersion.replace(0, otherVersion.find('\n'), "version 0.0.1");
     const std::string withOtherVersion = kFileMark + Frame(otherVersion) + text.substr(firstRun);
-    const auto damaged = [&text](std::size_t at) {
-        std::string bytes = text;
-        bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
-        return bytes;
-    };
+    // The same version built from other sources.
+    std::string otherBuild = identity;
+    const std::size_t build = otherBuild.find("\nbuild ") + 1;
+    ASSERT_NE(build, 0u) << identity;
+    otherBuild.replace(build, otherBuild.find('\n', build) - build, "build 0123");
+    const std::string withOtherBuild = kFileMark + Frame(otherBuild) + text.substr(firstRun);
     std::vector<std::string> moreRuns = kStudy;
     moreRuns[1] = "angle=0:1:17";
     std::vector<std::string> unsmoothed = kStudy;
@@ -207,12 +212,9 @@ TEST(KestrovaRunResume, OtherOrDamagedKeptRunsAreRefused)
         {"a part", With(kStudy, {"--part", "1/2"}), text, other + "(там 'part 1/1', здесь 'part 1/2')" + restart},
         {"another version", kStudy, withOtherVersion,
          std::string(": прогоны сохранены версией 0.0.1, а это версия ") + KESTROVA_VERSION + restart},
+        {"another build", kStudy, withOtherBuild,
+         ": прогоны сохранены другой сборкой этой версии (другие исходные тексты)" + restart},
         {"not kept runs", kStudy, "step,dt\n1,2\n", " — не файл сохранённых прогонов kestrova-run"},
-        {"a damaged identity", kStudy, damaged(mark + 20), ": повреждено начало файла" + restart},
-        {"a damaged run length", kStudy, damaged(firstRun + 1), ": повреждена запись прогона 1" + restart},
-        {"a damaged run", kStudy, damaged(firstRun + 40), ": повреждена запись прогона 1" + restart},
-        {"a damaged last run", kStudy, damaged(text.size() - 10),
-         ": повреждена запись прогона " + std::to_string(KeptRunCount(sourceKept)) + restart},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -227,6 +229,161 @@ TEST(KestrovaRunResume, OtherOrDamagedKeptRunsAreRefused)
         EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.csv.resume"}));
     }
+}
+
+// A damaged frame, or a tail a crash left zero-filled or full of garbage:
+// the whole runs before it are kept, the rest is set aside beside the file
+// and said where, and the study resumes to the bytes of an uninterrupted one.
+TEST(KestrovaRunResume, DamagedTailIsSetAsideAndResumed)
+{
+    const TProgramResult whole = RunProgram(kStudy);
+    const TScratchFolder source;
+    Interrupt(kStudy, source, SIGKILL, 3);
+    const std::string text = FileText(source / "x.csv.resume");
+    const std::vector<std::string> frames = Frames(source / "x.csv.resume");
+    const std::size_t runs = frames.size() - 1;
+    const std::size_t mark = std::string(kFileMark).size();
+    const std::size_t firstRun = mark + frames.front().size() + 16;
+    const std::size_t lastRun = text.size() - (frames.back().size() + 16);
+    const auto damaged = [&text](std::size_t at) {
+        std::string bytes = text;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string kept;
+        std::size_t from; // where the bytes set aside begin
+        std::string where;
+        std::size_t runsAside;
+        std::size_t resumeAt; // the first run made again, from 1
+    };
+    const std::string runFrom1 = "повреждена запись прогона 1";
+    const Case cases[] = {
+        {"a damaged identity", damaged(mark + 20), mark, "повреждено начало файла", runs, 1},
+        {"a damaged run length", damaged(firstRun + 1), firstRun, runFrom1, 0, 1},
+        {"a damaged run", damaged(firstRun + 40), firstRun, runFrom1, runs, 1},
+        {"a damaged last run", damaged(text.size() - 10), lastRun,
+         "повреждена запись прогона " + std::to_string(runs), 1, runs},
+        {"a zero-filled tail", text + std::string(4096, '\0'), text.size(),
+         "повреждена запись прогона " + std::to_string(runs + 1), 0, runs + 1},
+        {"a garbage tail", text + std::string(100, 'x'), text.size(),
+         "повреждена запись прогона " + std::to_string(runs + 1), 0, runs + 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const TScratchFolder folder;
+        const std::string kept = folder / "x.csv.resume";
+        WriteFile(kept, k.kept);
+        const TProgramResult result = RunProgram(With(kStudy, {"--resume", "--output", folder / "x.csv"}));
+        EXPECT_EQ(result.Status, whole.Status);
+        const std::string note = "kestrova-run: '" + kept + "': " + k.where + "; остаток (" +
+                                 std::to_string(k.kept.size() - k.from) + " байт, прогонов: " +
+                                 std::to_string(k.runsAside) + ") отложен в '" + kept +
+                                 ".damaged', расчёт продолжается с прогона " + std::to_string(k.resumeAt) + "\n";
+        EXPECT_EQ(result.Err.substr(0, note.size()), note);
+        EXPECT_TRUE(FileText(folder / "x.csv") == whole.Out);
+        EXPECT_TRUE(FileText(kept + ".damaged") == k.kept.substr(k.from));
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.csv.resume.damaged", "x.datapackage.json"}));
+    }
+}
+
+// The same --resume command given again once the study is done finds its
+// output complete and leaves it, with the status the study ended with; a
+// changed output, or another study, is computed again.
+TEST(KestrovaRunResume, FinishedStudyIsNotComputedAgain)
+{
+    const TScratchFolder folder;
+    const std::vector<std::string> resume = With(kStudy, {"--resume", "--output", folder / "x.csv"});
+    const TProgramResult first = RunProgram(resume);
+    ASSERT_EQ(first.Status, 1);
+    struct stat before;
+    ASSERT_EQ(stat((folder / "x.csv").c_str(), &before), 0);
+    const std::string done = "kestrova-run: '" + folder / "x.csv" + "' уже посчитан этой серией; ничего не пересчитано\n";
+
+    const TProgramResult again = RunProgram(resume);
+    EXPECT_EQ(again.Status, 1);
+    EXPECT_EQ(again.Err, done);
+    struct stat after;
+    ASSERT_EQ(stat((folder / "x.csv").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
+
+    // Another study to the same file is made.
+    const TProgramResult summary = RunProgram(With(resume, {"--summary"}));
+    EXPECT_EQ(summary.Status, 1);
+    EXPECT_EQ(summary.Err, first.Err);
+    // And so is the study whose file was changed since.
+    RunProgram(resume);
+    std::ofstream(folder / "x.csv", std::ios::app) << "more\n";
+    const TProgramResult changed = RunProgram(resume);
+    EXPECT_EQ(changed.Err, first.Err);
+    EXPECT_TRUE(FileText(folder / "x.csv") == RunProgram(kStudy).Out);
+}
+
+// The kept runs are the output's content: private when the output is new,
+// as open as the output it replaces otherwise.
+TEST(KestrovaRunResume, KeptFileHasTheOutputsMode)
+{
+    for (const mode_t mode : {mode_t{0}, mode_t{0640}, mode_t{0604}}) {
+        SCOPED_TRACE(mode);
+        const TScratchFolder folder;
+        if (mode != 0) {
+            for (const char* name : {"x.csv", "x.datapackage.json"}) {
+                WriteFile(folder / name, "earlier\n");
+                chmod((folder / name).c_str(), mode);
+            }
+        }
+        TProgram program(With(kStudy, {"--resume", "--output", folder / "x.csv"}));
+        ASSERT_TRUE(WaitUntil([&] { return KeptRunCount(folder / "x.csv.resume") >= 1; }));
+        struct stat status;
+        ASSERT_EQ(stat((folder / "x.csv.resume").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode == 0 ? 0600 : mode);
+        for (const std::string& name : folder.Names()) {
+            if (name[0] != '.')
+                continue;
+            ASSERT_EQ(stat((folder / name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, mode == 0 ? 0600 : mode) << name;
+        }
+        kill(program.Pid(), SIGKILL);
+        program.Wait();
+    }
+}
+
+// A stop that comes once every run is kept, while the output is written
+// from them, leaves the earlier output as it was and the kept runs for the
+// next start.
+TEST(KestrovaRunResume, StopAfterTheLastRunLeavesTheEarlierFile)
+{
+    const TScratchFolder folder;
+    const std::vector<std::string> arguments = {"--sweep", "angle=0:1:20", "--resume", "--output", folder / "x.csv"};
+    std::vector<const char*> argv = {"kestrova-run"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    const TCliOptions options = ParseCommandLine(static_cast<int>(argv.size()), argv.data()).Options;
+    {
+        // Every run kept, large enough that writing them out takes a while.
+        TKeptRuns kept(folder / "x.csv.resume", SweepIdentity(options), 0, 20);
+        for (std::size_t index = 0; index < 20; ++index)
+            kept.Keep(TKeptRun{index, "", std::string(4 << 20, 'r')});
+    }
+    const std::string keptText = FileText(folder / "x.csv.resume");
+    WriteFile(folder / "x.csv", "earlier\n");
+    TProgram program(arguments);
+    const auto writing = [&] {
+        for (const std::string& name : folder.Names()) {
+            struct stat status;
+            if (name[0] == '.' && stat((folder / name).c_str(), &status) == 0 && status.st_size > (1 << 20))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(writing)) << "the output is not written from the kept runs";
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.Wait().Signal, SIGTERM);
+    EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
+    EXPECT_TRUE(FileText(folder / "x.csv.resume") == keptText);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.csv.resume"}));
 }
 
 // A part keeps its own runs, numbered as in the whole study, and resumed
@@ -268,6 +425,14 @@ TEST(KestrovaRunResume, NeedsAnOutputFile)
         EXPECT_EQ(result.Out, "");
     }
     EXPECT_EQ(RunProgram({"--resume=yes", "-o", "x.csv"}).Err, "kestrova-run: '--resume' не принимает значения\n");
+    // Nor is a stream one: nothing is made beside it.
+    for (const char* stream : {"/dev/stdout", "/dev/null"}) {
+        const TProgramResult result = RunProgram({"--resume", "-o", stream});
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, "kestrova-run: '--resume' — только с --output FILE, а '" + std::string(stream) +
+                                  "' — не обычный файл\n");
+        EXPECT_FALSE(Exists(std::string(stream) + ".resume"));
+    }
 }
 
 } // namespace

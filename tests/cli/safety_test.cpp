@@ -220,37 +220,47 @@ TEST(KestrovaRunFiles, ReplacingKeepsTheFileAndRefusesWhatItMayNotWrite)
         GTEST_SKIP() << "not run:" << notRun;
 }
 
-// The temporary file's mode while it is written; 0 if there is none.
-mode_t TemporaryMode(const TScratchFolder& folder)
+// The modes of the temporary files while they are written.
+std::vector<mode_t> TemporaryModes(const TScratchFolder& folder)
 {
+    std::vector<mode_t> modes;
     for (const std::string& name : folder.Names()) {
         struct stat status;
         if (name.front() == '.' && stat((folder / name).c_str(), &status) == 0)
-            return status.st_mode & 07777;
+            modes.push_back(status.st_mode & 07777);
     }
-    return 0;
+    return modes;
 }
 
 // Every stop signal, to a sweep writing a file over an earlier one: the
-// process dies by that signal, and only the earlier file is left, as it was.
-// Until then nobody else may read the data.
+// process dies by that signal, and only the earlier files are left, as they
+// were. Until then the data are as private as the files they replace.
 TEST(KestrovaRunSignals, EachSignalLeavesNothingAndEndsTheProcess)
 {
     // Those whose default action dumps core: no core file here.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE}) {
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer runs a SIGPIPE's handler at once, as for a fault,
+        // and one sent from outside at any moment can crash its runtime.
+        if (signal == SIGPIPE)
+            continue;
+#endif
         SCOPED_TRACE(strsignal(signal));
         const TScratchFolder folder;
-        WriteFile(folder / "x.csv", kEarlier, 0644);
+        WriteFile(folder / "x.csv", kEarlier, 0640);
+        WriteFile(folder / "x.datapackage.json", kEarlier, 0640);
         TProgram program(With(kLongSweep, {"--jobs", "2", "--output", folder / "x.csv"}));
-        ASSERT_TRUE(WaitUntil([&] { return HasTemporary(folder); })) << "no temporary file";
-        EXPECT_EQ(TemporaryMode(folder), 0600u);
+        // Made 0600, then given the mode of the file each replaces.
+        ASSERT_TRUE(WaitUntil([&] { return TemporaryModes(folder) == std::vector<mode_t>{0640, 0640}; }))
+            << "no temporary files with the earlier files' mode";
         kill(program.Pid(), signal);
         const TProgramResult result = program.Wait();
         EXPECT_EQ(result.Signal, signal);
         EXPECT_EQ(result.Err, "");
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.csv"});
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
         EXPECT_EQ(FileText(folder / "x.csv"), kEarlier);
     }
 }
@@ -282,7 +292,13 @@ TEST(KestrovaRunSignals, CtrlCStopsAShellLoop)
         const char* argv[] = {shell, "-c", loop.c_str(), nullptr};
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        // SIGINT at its default in the shell, as in a terminal, though this
+        // test may run in the background, where it is ignored.
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attributes, 0);
         pid_t group = -1;
         ASSERT_EQ(posix_spawn(&group, shell, nullptr, &attributes, const_cast<char**>(argv), environ), 0);
@@ -363,6 +379,34 @@ TEST(KestrovaRunThreads, ManyWorkersRunUnderAnAddressSpaceLimit)
         EXPECT_EQ(result.Err, "");
         EXPECT_EQ(result.Out, oneWorker);
     }
+}
+
+// Ever smaller address-space limits, up from where the program can load at
+// all: out of memory is a run's outcome or one line, always in Russian, and
+// never the library's English name for it.
+TEST(KestrovaRunThreads, OutOfMemoryIsSaidInRussian)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space";
+#endif
+    // Some 70,000 points kept: a run that needs memory as it goes.
+    const std::vector<std::string> run = {"--step", "0.5", "--mode", "axis-minus-radius", "--jobs", "1"};
+    bool toldOutOfMemory = false;
+    bool ran = false;
+    for (unsigned long kb = 4000; kb <= 65536 && !ran; kb += 50) {
+        const TProgramResult result =
+            TProgram(run, {"/usr/bin/prlimit", "--as=" + std::to_string(kb * 1024), "--"}).Wait();
+        // Too little to load the program's libraries: the loader's words, not ours.
+        if (result.Status == 127)
+            continue;
+        SCOPED_TRACE(testing::Message() << kb << " kB: " << result.Err);
+        EXPECT_EQ(result.Err.find("bad_alloc"), std::string::npos);
+        EXPECT_EQ(result.Err.find("std::"), std::string::npos);
+        toldOutOfMemory = toldOutOfMemory || result.Err.find("не хватает памяти") != std::string::npos;
+        ran = result.Status == 0;
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(toldOutOfMemory);
 }
 
 // A process limit that leaves room for only some workers: one Russian line

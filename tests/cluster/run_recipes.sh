@@ -2,8 +2,12 @@
 # Runs the README's two recipes for a study beyond one machine for real, on
 # this machine alone, and checks that each joined study equals a one-machine
 # run byte for byte:
-#   - a Slurm job array on a single-node Slurm (slurmctld and slurmd on
-#     localhost, a munge key of its own, ports of its own);
+#   - the README's Slurm batch script and join, taken from the README as
+#     written (tests/cluster/readme_scripts.sh), on a single-node Slurm
+#     (slurmctld and slurmd on localhost, a munge key of its own, ports of
+#     its own): one task is pre-empted with `scontrol requeue` while it
+#     runs and goes on from its kept runs; then two parts are removed and
+#     submitted again as a subset, `sbatch --array=3,7`;
 #   - GNU parallel over ssh to two "hosts" that are this machine's own sshd
 #     on 127.0.0.1, on a port of its own.
 # Every daemon it starts is stopped at the end. Needs root and the Debian
@@ -11,11 +15,17 @@
 # the test suite: it takes a few minutes.
 #
 # Usage: tests/cluster/run_recipes.sh [build/cli/kestrova-run]
-# KESTROVA_STUDY sets the sweep (default: the README's 3600 runs);
+# KESTROVA_STUDY sets the sweep (default: the README's 3600 runs), put in
+# place of the README's sweep options (and `total` of its join); on a node
+# with fewer than 5 CPUs the script's --cpus-per-task=5 becomes the node's
+# count. Nothing else of the README's scripts is changed.
 # KESTROVA_RECIPES=parallel runs only the second recipe.
 set -eu
 program=$(realpath "${1:-build/cli/kestrova-run}")
-study=${KESTROVA_STUDY:---sweep angle=0:6.2832:360 --sweep eccentricity=0.001:0.01:10}
+here=$(dirname "$(realpath "$0")")
+readme=$here/../../README.md
+readme_study="--sweep angle=0:6.2832:360 --sweep eccentricity=0.001:0.01:10"
+study=${KESTROVA_STUDY:-$readme_study}
 work=$(mktemp -d /tmp/kestrova-cluster.XXXXXX)
 bin=$work/bin
 mkdir -p "$bin"
@@ -39,13 +49,16 @@ start=$(seconds)
 kestrova-run $study --summary --output "$work/whole.csv"
 echo "one machine: $(took "$start" "$(seconds)") s"
 
-# The README's join, with its check that every run is there, once and in order.
-join_parts() {
-    parts=$1
-    { head -n 1 part001.csv; for k in $(seq -f %03g 1 "$parts"); do tail -n +2 "part$k.csv"; done; } > study.csv
-    awk -F, -v total="$total" 'NR > 1 && $1 != NR - 1 { exit 1 } END { exit NR - 1 != total }' study.csv
-}
 total=$(($(wc -l < "$work/whole.csv") - 1))
+# The README's join, with its check that every run is there, once and in
+# order, as written there but for the study's run count; it fails this
+# script when the check fails.
+"$here/readme_scripts.sh" "$readme" join | sed "1s/total=[0-9]*/total=$total/" > "$work/join.sh"
+grep -qF -- "$readme_study" "$readme"
+join_parts() {
+    sh "$work/join.sh" 2> "$work/join.err"
+    if [ -s "$work/join.err" ]; then cat "$work/join.err" >&2; return 1; fi
+}
 
 if [ "${KESTROVA_RECIPES:-slurm parallel}" != parallel ]; then
 echo "=== Slurm job array"
@@ -95,28 +108,36 @@ pids="$pids $!"
 pids="$pids $!"
 for k in $(seq 100); do sinfo -h -o %T 2>/dev/null | grep -q idle && break; sleep 0.2; done
 sinfo
-# The README's batch script, with the study of this run. A --cpus-per-task
-# that divides this node's CPUs: 5 on 15, 4 on 16.
+# The README's batch script, with the study of this run.
 per_task=5
-[ $((cpus % per_task)) -eq 0 ] || per_task=4
-[ $((cpus % per_task)) -eq 0 ] || per_task=1
-cat > "$slurm/study.sh" <<SCRIPT
-#!/bin/sh
-#SBATCH --job-name=kestrova
-#SBATCH --array=1-16
-#SBATCH --cpus-per-task=$per_task
-#SBATCH --output=$slurm/out/slurm-%A_%a.out
-kestrova-run $study \\
-    --summary --jobs "\$SLURM_CPUS_PER_TASK" --part "\$SLURM_ARRAY_TASK_ID/\$SLURM_ARRAY_TASK_COUNT" \\
-    --output "part\$(printf %03d "\$SLURM_ARRAY_TASK_ID").csv"
-SCRIPT
+[ "$cpus" -ge "$per_task" ] || per_task=$cpus
+"$here/readme_scripts.sh" "$readme" slurm |
+    sed -e "s/$readme_study/$study/" -e "s/--cpus-per-task=5\$/--cpus-per-task=$per_task/" > "$slurm/study.sh"
+cat "$slurm/study.sh"
+parts=$(sed -n 's/^parts=//p' "$slurm/study.sh")
+wait_for_job() {
+    while squeue -h -j "$1" 2>/dev/null | grep -q .; do sleep 1; done
+}
 start=$(seconds)
-(cd "$slurm/out" && sbatch --wait --export=ALL "$slurm/study.sh")
-slurm_time=$(took "$start" "$(seconds)")
 cd "$slurm/out"
-join_parts 16
+job=$(sbatch --parsable --export=ALL "$slurm/study.sh")
+# Pre-empted while it runs: the task is queued again and goes on from its kept runs.
+for k in $(seq 600); do [ -s part002.csv.resume ] && break; sleep 0.2; done
+[ -s part002.csv.resume ] || { echo "task 2 kept no runs" >&2; exit 1; }
+scontrol requeue "${job}_2"
+echo "task ${job}_2 requeued"
+wait_for_job "$job"
+slurm_time=$(took "$start" "$(seconds)")
+grep -h "" slurm-*_2.out || true
+join_parts
 cmp study.csv "$work/whole.csv"
-echo "Slurm: $slurm_time s, the joined study equals the one-machine run"
+echo "Slurm: $slurm_time s with a task pre-empted; the joined study equals the one-machine run"
+# Two tasks done again, submitted as a subset of their own.
+rm part003.csv part007.csv
+sbatch --wait --array=3,7 --export=ALL "$slurm/study.sh" > /dev/null
+join_parts
+cmp study.csv "$work/whole.csv"
+echo "Slurm: parts 3 and 7 of $parts, submitted again as --array=3,7, join to the one-machine run"
 cd "$work"
 
 fi
@@ -153,7 +174,7 @@ seq -f %03g 1 16 | parallel --ssh "ssh -F $ssh/config" --env PATH -S 2/node1,2/n
     --return part{}.csv --cleanup --joblog "$work/parallel.log" \
     kestrova-run $study --summary --jobs 5 --part {}/16 --output part{}.csv
 parallel_time=$(took "$start" "$(seconds)")
-join_parts 16
+join_parts
 cmp study.csv "$work/whole.csv"
 echo "GNU parallel: $parallel_time s, the joined study equals the one-machine run"
 cd "$work"

@@ -73,3 +73,30 @@ TEST(DataPackage, UtcTimeInIso8601)
 }
 
 } // namespace
+
+// Well-formed UTF-8 is written as it is; every byte of anything else is
+// \udcXX, so the JSON stays UTF-8 and the bytes can be had back.
+TEST(DataPackage, BytesThatAreNotUtf8AreEscaped)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"ASCII and quotes", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"Cyrillic", "тест", "\"тест\""},
+        {"four bytes", "\xF0\x9F\x9A\x80", "\"\xF0\x9F\x9A\x80\""},
+        {"a stray byte", "a\xFFz", "\"a\\udcffz\""},
+        {"a lone continuation", "\x80", "\"\\udc80\""},
+        {"an overlong form", "\xC0\xAF", "\"\\udcc0\\udcaf\""},
+        {"an encoded surrogate", "\xED\xA0\x80", "\"\\udced\\udca0\\udc80\""},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},
+        {"cut short at the end", "x\xE2\x82", "\"x\\udce2\\udc82\""},
+        {"cut short before ASCII", "\xE2\x82z", "\"\\udce2\\udc82z\""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(JsonText(k.text), k.json);
+    }
+}
