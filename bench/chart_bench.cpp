@@ -1,7 +1,7 @@
 // Times the window's chart offscreen, as the form sets it up (777 x 425):
 // one replot with the points of a half-sum run (109), of a radius-mode run
 // (2358), of ten curves of 2358 points and of a run with eight kept curves
-// and their legend beside the plot; one wheel step, one drag move and a
+// and their legend, also in the chart's own window at 1920 x 1080; one wheel step, one drag move and a
 // whole Calculate, also with the band of the step's error and the physical
 // reference shown. "replots" counts the replots one action causes.
 
@@ -10,6 +10,7 @@
 #include "window/Unit1.h"
 #include "window/accuracy_layers.h"
 #include "window/chart.h"
+#include "window/chart_window.h"
 #include "window/kept_curves.h"
 
 #include <QAction>
@@ -121,6 +122,20 @@ void BM_Replot(benchmark::State& state, TLoad load)
     ReportReplots(state, shown, before);
 }
 
+// The same replot in the chart's own window at 1920 x 1080.
+void BM_ChartWindowReplot(benchmark::State& state, TLoad load)
+{
+    TShownChart shown(load);
+    shown.Form.ChartWindow->Open(QSize(1920, 1080));
+    ShowAllPoints(shown.Chart);
+    TShownChart::Settle();
+    const long before = shown.Replots;
+    for (auto _ : state)
+        shown.Chart->replot(QCustomPlot::rpImmediateRefresh);
+    ReportReplots(state, shown, before);
+    state.counters["width"] = shown.Chart->width();
+}
+
 // Switches the band and the reference on, calculates in `mode` and waits
 // until both are shown.
 void CalculateWithAccuracy(TForm1& form, QRadioButton* mode)
@@ -230,6 +245,7 @@ CHART_BENCHMARK(BM_Replot, half_sum, TLoad::HalfSum);
 CHART_BENCHMARK(BM_Replot, radius, TLoad::Radius);
 CHART_BENCHMARK(BM_Replot, ten_radius, TLoad::TenRadius);
 CHART_BENCHMARK(BM_Replot, eight_kept, TLoad::EightKept);
+CHART_BENCHMARK(BM_ChartWindowReplot, eight_kept, TLoad::EightKept);
 CHART_BENCHMARK(BM_WheelStep, half_sum, TLoad::HalfSum);
 CHART_BENCHMARK(BM_WheelStep, radius, TLoad::Radius);
 CHART_BENCHMARK(BM_WheelStep, eight_kept, TLoad::EightKept);

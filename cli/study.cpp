@@ -83,7 +83,8 @@ std::string CurveSuffix(const TCliOptions& options, std::size_t index)
 
 std::string StudyOutputHeader(const TCliOptions& options)
 {
-    return OutputHeader(options, TStudyOptions{options.Smooth, options.StepError, options.Reference});
+    return OutputHeader(options,
+                        TStudyOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
 }
 
 TStudyFiles::TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell)
@@ -161,7 +162,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         std::optional<TStudyFiles> files;
         if (!options.Output.empty() || !hooks.NoStandardOutput)
             files.emplace(options, &stop, tell);
-        const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
+        const TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
         const std::string header = OutputHeader(options, study);
         if (files)
             files->Output.Write(header);
@@ -232,8 +233,9 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             print(std::string("запущено потоков: ") + std::to_string(started) + " из " + std::to_string(wanted) + " (" +
                   SystemReason(error) + "); прогоны идут на них");
         };
-        RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
-                stop, job, fewer);
+        TPoolSettings pool{options.Jobs, TDeliveryOrder::Index, 0};
+        pool.PartsPerRun = StudyRunParts(study);
+        RunPool(first, range.Last, inputsAt, pool, write, stop, job, fewer);
         if (stop.load())
             return esInterrupted;
         if (kept && files)

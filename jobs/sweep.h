@@ -36,9 +36,12 @@ struct TSweepAxis {
     std::size_t Count = 1;
 };
 
-// Value `i` (from 0) of `axis`: From + (i (To - From)) / (Count - 1) in
-// double arithmetic, in that order; the first is From and the last To
-// exactly, so a Count of 1 gives From.
+// Value `i` (from 0) of `axis`: the double nearest to the exact rational
+// from + i (to - from) / (Count - 1), from and to being the shortest
+// decimals that read as From and To (those typed, for up to 15 significant
+// digits); the first is From and the last To exactly, so a Count of 1
+// gives From. Where the exact sum does not fit in 128-bit integers, the
+// same formula in double arithmetic.
 double SweepValue(const TSweepAxis& axis, std::size_t i);
 
 // A grid over `Base`: every combination of the axes' values, the last axis

@@ -19,6 +19,18 @@ std::string ShortestNumberText(double value, const std::string& decimalSeparator
     return text;
 }
 
+std::string InputValueText(double value, const std::string& decimalSeparator)
+{
+    // Six significant digits in scientific form read back as the rounded
+    // double, which then gets its shortest text.
+    char digits[64];
+    const std::to_chars_result rounded =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 5);
+    double shown = value;
+    std::from_chars(digits, rounded.ptr, shown);
+    return ShortestNumberText(shown, decimalSeparator);
+}
+
 std::string PointsText(const TPointSeries& series, const std::string& decimalSeparator)
 {
     std::string text = "дни\tметры\n";

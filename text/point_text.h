@@ -11,6 +11,11 @@
 // `decimalSeparator` (UTF-8) for the point and no digit grouping.
 std::string ShortestNumberText(double value, const std::string& decimalSeparator);
 
+// An input's value (e, dt, φ0, ΔV) as the screen shows it: rounded to at
+// most 6 significant digits, no trailing zeros, fixed or scientific as
+// ShortestNumberText would write the rounded value. Files keep every digit.
+std::string InputValueText(double value, const std::string& decimalSeparator);
+
 // A header line "дни<TAB>метры", then one line "X<TAB>Y" per point of
 // `series`, each number written by ShortestNumberText; every line ends with
 // "\n". Pasted into a spreadsheet it gives two columns. UTF-8.

@@ -8,6 +8,8 @@
 #include "window/chart.h"
 #include "window/chart_explorer.h"
 #include "window/chart_export.h"
+#include "window/chart_window.h"
+#include "window/help_text.h"
 #include "window/data_export.h"
 #include "window/error_report.h"
 #include "window/input_gate.h"
@@ -120,6 +122,21 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
       study_(std::make_unique<TWindowStudy>(
           [this] { QMetaObject::invokeMethod(this, [this] { StudyNews(); }, Qt::QueuedConnection); }))
 {
+    SetLook();
+    CreateChart();
+    CreateControls();
+    ConnectControls();
+    SetTabOrder();
+    CreateKeys();
+    // Without a window manager the frame is the client area itself, which
+    // then gets the whole outer size; FitFrame shrinks it once a frame shows.
+    resize(kOuterWidth, kOuterHeight);
+    move(kOuterLeft, kOuterTop);
+}
+
+// The window's name, its aqua panel and its font.
+void TForm1::SetLook()
+{
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrova"));
     QPalette aqua = palette();
@@ -132,7 +149,12 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     windowFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     windowFont.setPixelSize(11);
     setFont(windowFont);
+}
 
+// Chart1 with its series, its mouse, its kept curves and accuracy layers,
+// and the strip below it for a run's progress.
+void TForm1::CreateChart()
+{
     // Created in tab order, so that the focus chain starts out as it ends up.
     Chart1 = Place(new QCustomPlot(this), "Chart1", 16, 104, 777, 425);
     Chart1->setFocusPolicy(Qt::StrongFocus);
@@ -141,7 +163,7 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     Series1 = std::make_unique<TChartSeries>(graphs.Series1);
     Series2 = std::make_unique<TChartSeries>(graphs.Series2);
     ChartExplorer = new TChartExplorer(Chart1, {Series1.get(), Series2.get()}, separators);
-    KeptCurves = new TKeptCurves(Chart1, decimalSeparator);
+    KeptCurves = new TKeptCurves(Chart1, DecimalSeparator());
     AccuracyLayers = new TAccuracyLayers(Chart1);
     // In the strip below the chart with the stop button, where they cover
     // no curve; hidden until a run has lasted RunProgressDelay. The strip's
@@ -155,33 +177,37 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     StopButton = Place(new QPushButton(QStringLiteral("Прервать"), this), "StopButton", 713, 530, 80, 18);
     StopButton->setFocusPolicy(Qt::NoFocus);
     StopButton->hide();
+}
 
+// The fields, buttons, mode buttons, the drift switch, the labels and the status line.
+void TForm1::CreateControls()
+{
     Edit1 = Place(new QLineEdit(QStringLiteral("0.005"), this), "Edit1", 16, 24, 89, 21);
     Edit2 = Place(new QLineEdit(QStringLiteral("2"), this), "Edit2", 168, 24, 73, 21);
     Edit3 = Place(new QLineEdit(QStringLiteral("1.57"), this), "Edit3", 352, 24, 81, 21);
     Button1 = Place(new QPushButton(QStringLiteral("РАССЧИТАТЬ!"), this), "Button1", 528, 16, 129, 33);
-    Button1->setFont(BoldFont(windowFont, 13));
+    Button1->setFont(BoldFont(font(), 13));
     Button2 = Place(new QPushButton(QStringLiteral("ВЫЙТИ"), this), "Button2", 680, 16, 113, 33);
-    Button2->setFont(BoldFont(windowFont, 13));
+    Button2->setFont(BoldFont(font(), 13));
     RadioButton1 = Place(new QRadioButton(QStringLiteral("Полуось минус полусумма"), this),
                          "RadioButton1", 16, 48, 185, 17);
-    RadioButton1->setFont(BoldFont(windowFont, 11));
+    RadioButton1->setFont(BoldFont(font(), 11));
     RadioButton2 = Place(new QRadioButton(QStringLiteral("Полуось минус апсиды"), this),
                          "RadioButton2", 16, 64, 169, 17);
-    RadioButton2->setFont(BoldFont(windowFont, 11));
+    RadioButton2->setFont(BoldFont(font(), 11));
     CheckBox1 = Place(new QCheckBox(QStringLiteral("Снос включён"), this), "CheckBox1", 208, 80, 113, 17);
-    CheckBox1->setFont(BoldFont(windowFont, 11));
+    CheckBox1->setFont(BoldFont(font(), 11));
     CheckBox1->setChecked(true);
     Edit4 = Place(new QLineEdit(QStringLiteral("0.0"), this), "Edit4", 352, 72, 81, 21);
     // Siblings with auto-exclusive checking: the three radio buttons are one group.
     RadioButton3 = Place(new QRadioButton(QStringLiteral("Полусумма апсид"), this),
                          "RadioButton3", 16, 80, 137, 17);
-    RadioButton3->setFont(BoldFont(windowFont, 11));
+    RadioButton3->setFont(BoldFont(font(), 11));
     RadioButton3->setChecked(true);
     Button3 = Place(new QPushButton(QStringLiteral("Эволюция полуоси"), this), "Button3", 528, 56, 129, 33);
-    Button3->setFont(BoldFont(windowFont, 11));
+    Button3->setFont(BoldFont(font(), 11));
     Button4 = Place(new QPushButton(QStringLiteral("Сохр. в буфер"), this), "Button4", 680, 56, 113, 33);
-    Button4->setFont(BoldFont(windowFont, 11));
+    Button4->setFont(BoldFont(font(), 11));
 
     Label1 = MakeLabel(this, "Label1", 16, 8, 97, 13, QStringLiteral("Эксцентриситет"));
     Label2 = MakeLabel(this, "Label2", 160, 8, 124, 13, QStringLiteral("Шаг интегрирования"));
@@ -196,7 +222,10 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     // The bar and its button lie over the status line, which is empty during a run.
     RunProgress->raise();
     StopButton->raise();
+}
 
+void TForm1::ConnectControls()
+{
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -209,13 +238,22 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     connect(RadioButton2, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
     connect(RadioButton3, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
     KeepCheckedModeTabStop();
+}
 
+// Created in tab order already; the chain is set all the same, in one place.
+void TForm1::SetTabOrder()
+{
     QWidget* const tabOrder[] = {Chart1,       Edit1,        Edit2,     Edit3,        Button1,
                                  Button2,      RadioButton1, RadioButton2, CheckBox1, Edit4,
                                  RadioButton3, Button3,      Button4};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
 
+// What the keyboard does beyond the controls: the input gate, Esc, the
+// run's refresh timer and the commands with their shortcuts.
+void TForm1::CreateKeys()
+{
     // Installed after the Enter filter, so that it sees the keys first.
     inputGate_ = new TInputGate(this,
                                 {Edit1, Edit2, Edit3, Edit4, RadioButton1, RadioButton2, RadioButton3, CheckBox1,
@@ -229,15 +267,12 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     runRefresh_->setTimerType(Qt::PreciseTimer);
     connect(runRefresh_, &QTimer::timeout, this, &TForm1::ShowRunProgress);
     CreateActions();
-
-    // Without a window manager the frame is the client area itself, which
-    // then gets the whole outer size; FitFrame shrinks it once a frame shows.
-    resize(kOuterWidth, kOuterHeight);
-    move(kOuterLeft, kOuterTop);
 }
 
 TForm1::~TForm1()
 {
+    // The chart goes home before the form's children go.
+    ChartWindow->GiveBack();
     // The study's workers post to this form: none may outlive it.
     study_.reset();
     delete AccuracyLayers;
@@ -261,18 +296,41 @@ void TForm1::CreateActions()
     // F7 and F8: a field of a real X server's window takes Ctrl+E for itself.
     StepErrorAction = AddAction(QStringLiteral("Погрешность шага"), QKeySequence(Qt::Key_F7),
                                 &TForm1::AccuracySwitched);
+    SelfCheckAction = AddAction(QStringLiteral("Проверка оценки"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
+                                &TForm1::AccuracySwitched);
     ReferenceAction = AddAction(QStringLiteral("Эталон (физика)"), QKeySequence(Qt::Key_F8),
                                 &TForm1::AccuracySwitched);
-    for (QAction* action : {StepErrorAction, ReferenceAction})
+    for (QAction* action : {StepErrorAction, SelfCheckAction, ReferenceAction})
         action->setCheckable(true);
+    // The check is the estimate's: it brings F7 with it and goes with it.
+    connect(SelfCheckAction, &QAction::toggled, StepErrorAction, [this](bool on) {
+        if (on)
+            StepErrorAction->setChecked(true);
+    });
+    connect(StepErrorAction, &QAction::toggled, SelfCheckAction, [this](bool on) {
+        if (!on)
+            SelfCheckAction->setChecked(false);
+    });
+    ChartWindowAction = AddAction(QStringLiteral("График в отдельном окне"), QKeySequence(Qt::Key_F9),
+                                  &TForm1::ToggleChartWindow);
+    HelpAction = AddAction(QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::ShowHelp);
     ChartExplorer->AddMenuActions({KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction,
-                                   SeriesAction, StepErrorAction, ReferenceAction});
+                                   SeriesAction, StepErrorAction, SelfCheckAction, ReferenceAction, ChartWindowAction,
+                                   HelpAction});
     // The two buttons' own keys, outside the menu.
     CalculateAction = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
     CalculateAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     EvolutionAction = AddAction(QStringLiteral("Эволюция полуоси"), QKeySequence(Qt::CTRL | Qt::Key_G),
                                 &TForm1::Button3Click);
+    // Every key of the form works in the chart's own window too.
+    ChartWindow = new TChartWindow(Chart1, this, Chart1->geometry(), actions());
+    // Esc stops a run from there as well, while it stops one here.
+    auto* stopThere = new QShortcut(QKeySequence(Qt::Key_Escape), ChartWindow);
+    connect(stopThere, &QShortcut::activated, this, [this] {
+        if (stopShortcut_->isEnabled())
+            StopRun();
+    });
 }
 
 // An action of the form: its shortcut works wherever the focus is in the
@@ -324,6 +382,18 @@ void TForm1::Button1Click()
 }
 
 void TForm1::OpenSeriesWindow() { emit SeriesRequested(); }
+
+void TForm1::ToggleChartWindow()
+{
+    if (ChartWindow->HoldsChart()) {
+        ChartWindow->GiveBack();
+        return;
+    }
+    // Half as large again as in the form, at first.
+    ChartWindow->Open(Chart1->size() * 3 / 2);
+}
+
+void TForm1::ShowHelp() { ShowNotice(HelpText(), this); }
 
 TOrbitInputs TForm1::FieldInputs(std::optional<TSweepInput> notRead,
                                  const std::function<void(const TOrbitInputs&)>& afterAngle) const
@@ -512,7 +582,7 @@ void TForm1::Button4Click()
     RunCommand(
         [this] {
             QGuiApplication::clipboard()->setImage(ChartPicture(Chart1));
-            ShowNotice(kChartCopied, this);
+            ShowNotice(kChartCopied, Chart1->window());
         },
         TViewAfter::AsLeft);
 }
@@ -567,7 +637,7 @@ void TForm1::SaveChartPicture()
         return;
     RunCommand(
         [this] {
-            SaveChartPictureAs(Chart1, SaveDialog, this,
+            SaveChartPictureAs(Chart1, SaveDialog, Chart1->window(),
                                ShownCurveSources(Series1->Points(), Series2->Points(),
                                                  LastRun ? LastRun->Inputs : TOrbitInputs{}, *KeptCurves));
         },
@@ -584,7 +654,7 @@ void TForm1::SaveShownData()
             const std::vector<TCurve> accuracy =
                 ShownStudy ? ShownAccuracyCurves(*ShownStudy, Series2->Count() > 0) : std::vector<TCurve>();
             SaveShownCurvesAs(Series1->Points(), Series2->Points(), LastRun ? LastRun->Inputs : TOrbitInputs{},
-                              *KeptCurves, SaveDialog, this, accuracy);
+                              *KeptCurves, SaveDialog, Chart1->window(), accuracy);
         },
         TViewAfter::AsLeft);
 }
@@ -684,7 +754,8 @@ const TAccuracyProgress& TForm1::AccuracyProgress() const { return study_->Progr
 // The parts the switches ask for.
 TAccuracyWanted TForm1::WantedAccuracy() const
 {
-    return TAccuracyWanted{StepErrorAction->isChecked(), ReferenceAction->isChecked()};
+    return TAccuracyWanted{StepErrorAction->isChecked(), ReferenceAction->isChecked(),
+                           StepErrorAction->isChecked() && SelfCheckAction->isChecked()};
 }
 
 // Esc or "Прервать" after the run's end: the parts still running stop,

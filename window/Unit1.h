@@ -12,7 +12,7 @@
 #include "jobs/sweep.h"
 #include "orbit/types.h"
 #include "text/curve_csv.h"
-#include "window/chart.h"
+#include "window/number_separators.h"
 #include "window/save_dialog.h"
 
 #include <QElapsedTimer>
@@ -41,6 +41,8 @@ class QShortcut;
 class QTimer;
 class TAccuracyLayers;
 class TChartExplorer;
+class TChartSeries;
+class TChartWindow;
 class TInputGate;
 class TKeptCurves;
 class TRunFrame;
@@ -108,9 +110,15 @@ public:
     QAction* SeriesAction;      // "Серия расчётов…", Ctrl+R
     QAction* CalculateAction;   // Button1Click: F5, Ctrl+Enter
     QAction* EvolutionAction;   // Button3Click: Ctrl+G
-    // Switches kept for the following runs until switched off; both off at start-up.
+    // Switches kept for the following runs until switched off; all off at start-up.
     QAction* StepErrorAction; // "Погрешность шага", F7: the band of the step-halving estimate
+    // "Проверка оценки", Shift+F7: the estimate with its check by a run at
+    // dt/4; switching it on switches F7 on, F7 off switches it off.
+    QAction* SelfCheckAction;
     QAction* ReferenceAction; // "Эталон (физика)", F8: the physical reference as a curve
+    QAction* ChartWindowAction; // "График в отдельном окне", F9: Chart1 in a window of its own, and back
+    QAction* HelpAction;        // "Справка", F1: the accuracy figures and the keys
+    TChartWindow* ChartWindow;  // where ChartWindowAction shows Chart1
     TAccuracyLayers* AccuracyLayers; // the live curve's band and reference on Chart1
     // A run shorter than these changes nothing in the window until its end:
     // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
@@ -140,6 +148,12 @@ public:
 
     // Asks for the series window ("Серия расчётов…"): emits SeriesRequested.
     void OpenSeriesWindow();
+
+    // Shows Chart1 in its own window, or gives it back to the form when it is there.
+    void ToggleChartWindow();
+
+    // The short help on the accuracy figures and the keys, in a box.
+    void ShowHelp();
 
     // The mode of the checked radio button.
     TPlotMode CheckedMode() const;
@@ -185,7 +199,8 @@ public:
     // smoothing stays forbidden; the form is ready when this returns.
     void StopRun();
 
-    // Switching either of the two on or off ("Погрешность шага", "Эталон (физика)").
+    // Switching any of the three on or off ("Погрешность шага", "Проверка
+    // оценки", "Эталон (физика)").
     void AccuracySwitched();
 
 signals:
@@ -213,6 +228,12 @@ private:
     // scaled to all points, for a command that changed them.
     enum class TViewAfter { AsLeft, AllPoints };
 
+    void SetLook();
+    void CreateChart();
+    void CreateControls();
+    void ConnectControls();
+    void SetTabOrder();
+    void CreateKeys();
     void CreateActions();
     QAction* AddAction(const QString& text, const QKeySequence& shortcut, void (TForm1::*command)());
     void EnableRunBlockedActions(bool enabled);

@@ -266,9 +266,26 @@ void ShowPointMarkers(QCPGraph* graph, const QColor& colour)
     graph->setAntialiasedScatters(false);
 }
 
+void KeepAxesLabelled(QCustomPlot* chart)
+{
+    // Two ticks TChartNumberTicker::SmallestStep apart fit in any range this
+    // wide; a little more is given where a range is widened, so that the
+    // widened range passes the test whatever its rounding.
+    constexpr double least = 2.0 * TChartNumberTicker::SmallestStep;
+    constexpr double widened = 2.1 * TChartNumberTicker::SmallestStep;
+    for (QCPAxis* axis : {chart->xAxis, chart->yAxis, chart->yAxis2}) {
+        // A zoom stops at that width; a curve flatter than that is shown in it.
+        QObject::connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), axis, [axis](const QCPRange& range) {
+            if (range.size() < least)
+                axis->setRange(range.center() - widened / 2.0, range.center() + widened / 2.0);
+        });
+    }
+}
+
 TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
 {
     SetUpChartPanel(chart, separators);
+    KeepAxesLabelled(chart);
     chart->xAxis->setLabel(QStringLiteral("дни"));
     chart->yAxis->setLabel(QStringLiteral("метры"));
 

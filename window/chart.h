@@ -85,7 +85,12 @@ void SetUpChartPanel(QCustomPlot* chart, const TNumberSeparators& separators = {
 // Marks every point of `graph` with a small square of `colour`.
 void ShowPointMarkers(QCPGraph* graph, const QColor& colour);
 
-// SetUpChartPanel, the axis titles and the two series.
+// Keeps every axis of `chart` at least two smallest tick steps wide, so
+// that it always shows two labels that read differently: a narrower range
+// is widened about its middle, so that a zoom stops at that width.
+void KeepAxesLabelled(QCustomPlot* chart);
+
+// SetUpChartPanel, KeepAxesLabelled, the axis titles and the two series.
 TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators = {});
 
 // Scales both axes to the points of every shown graph and repaints once.

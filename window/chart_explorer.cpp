@@ -1,6 +1,7 @@
 #include "window/chart_explorer.h"
 
 #include "text/point_text.h"
+#include "window/chart_legend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,27 +39,62 @@ TChartExplorer::TChartExplorer(QCustomPlot* chart, const TShownSeries& series, c
 
 QString TChartExplorer::PointTip(const QPoint& pos) const
 {
+    const TChartLegend* legend = chart_->findChild<TChartLegend*>();
+    if (legend) {
+        const QString entryTip = legend->TipAt(pos);
+        if (!entryTip.isEmpty())
+            return entryTip;
+    }
     // Points outside the plotting area are not drawn; one on its edge is.
     const QRectF drawn = QRectF(chart_->axisRect()->rect()).adjusted(-1, -1, 1, 1);
     double nearestDistance = std::numeric_limits<double>::infinity();
-    const TChartPoint* nearest = nullptr;
-    for (const TChartSeries* series : {series_.Series1, series_.Series2}) {
-        for (const TChartPoint& point : series->Points()) {
-            const QPointF pixel(series->Graph()->keyAxis()->coordToPixel(point.X),
-                                series->Graph()->valueAxis()->coordToPixel(point.Y));
+    const QCPGraph* nearestGraph = nullptr;
+    const QCPGraphData* nearest = nullptr;
+    for (int g = 0; g < chart_->graphCount(); ++g) {
+        const QCPGraph* graph = chart_->graph(g);
+        if (!graph->visible() || !graph->realVisibility())
+            continue;
+        const QCPRange keys = graph->keyAxis()->range();
+        const auto end = graph->data()->findEnd(keys.upper);
+        for (auto point = graph->data()->findBegin(keys.lower); point != end; ++point) {
+            const QPointF pixel(graph->keyAxis()->coordToPixel(point->key),
+                                graph->valueAxis()->coordToPixel(point->value));
             if (!drawn.contains(pixel))
                 continue;
             const double distance = std::hypot(pixel.x() - pos.x(), pixel.y() - pos.y());
             if (distance < nearestDistance) {
                 nearestDistance = distance;
-                nearest = &point;
+                nearestGraph = graph;
+                nearest = &*point;
             }
         }
     }
     if (!nearest || !(nearestDistance <= PointTipReach))
         return QString();
-    return QStringLiteral("дни: %1\nметры: %2")
-        .arg(ChartNumberText(nearest->X, separators_), ChartNumberText(nearest->Y, separators_));
+    const QString days = QStringLiteral("дни: %1").arg(ChartNumberText(nearest->key, separators_));
+    // A band is its lower edge filled up to its upper one; the legend lists the lower.
+    const QCPGraph* lower = nearestGraph;
+    const QCPGraph* upper = nearestGraph->channelFillGraph();
+    if (!upper) {
+        for (int g = 0; g < chart_->graphCount() && !upper; ++g)
+            if (chart_->graph(g)->channelFillGraph() == nearestGraph) {
+                lower = chart_->graph(g);
+                upper = nearestGraph;
+            }
+    }
+    QString text;
+    if (upper) {
+        const auto other = upper == nearestGraph ? lower->data()->findBegin(nearest->key, false)
+                                                 : upper->data()->findBegin(nearest->key, false);
+        const double width = other == (upper == nearestGraph ? lower : upper)->data()->constEnd()
+                                 ? 0.0
+                                 : std::abs(other->value - nearest->value) / 2.0;
+        text = days + QStringLiteral("\nпогрешность: ±%1 м").arg(ChartNumberText(width, separators_));
+    } else {
+        text = days + QStringLiteral("\nметры: %1").arg(ChartNumberText(nearest->value, separators_));
+    }
+    const QString name = legend ? legend->EntryText(lower) : QString();
+    return name.isEmpty() ? text : name + QLatin1Char('\n') + text;
 }
 
 QMenu* TChartExplorer::MakeContextMenu()

@@ -38,9 +38,12 @@ public:
     // of `separators`; the tooltip writes numbers as the axis labels do.
     TChartExplorer(QCustomPlot* chart, const TShownSeries& series, const TNumberSeparators& separators);
 
-    // The tooltip for the pointer at `pos` (chart coordinates): the time in
-    // days and the value in metres of the drawn point nearest to it within
-    // PointTipReach, over both series; empty when there is none.
+    // The tooltip for the pointer at `pos` (chart coordinates): over a
+    // legend entry of a band or a reference, what it is; otherwise for the
+    // drawn point of any shown curve nearest to it within PointTipReach,
+    // the curve's legend entry (when the legend lists it), the time in days
+    // and the value in metres, or for a band's edge ±|err| there; empty
+    // when there is none.
     QString PointTip(const QPoint& pos) const;
 
     // A new context menu, deleted when it closes: "Копировать данные"

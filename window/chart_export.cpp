@@ -1,6 +1,7 @@
 #include "window/chart_export.h"
 
 #include "window/chart.h"
+#include "window/chart_legend.h"
 #include "window/file_write.h"
 #include "window/save_dialog.h"
 
@@ -17,6 +18,7 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -24,9 +26,113 @@ namespace {
 // The PNG's pixels per pixel of the chart on the screen: sharp in print.
 constexpr double kPngScale = 2.0;
 
-QByteArray PngFile(QCustomPlot* chart, const TPictureNotes& notes)
+constexpr double kCentimetresPerInch = 2.54;
+constexpr double kLayoutDpi = 96.0; // the chart's pixels an inch
+
+bool IsAsShown(const TPictureLayout& layout)
 {
-    QImage image = ChartPicture(chart, kPngScale);
+    return layout.Unit == TPictureLayout::TUnit::AsShown && layout.Legend == TLegendPlace::Fit &&
+           layout.FontScale == 1.0;
+}
+
+QSize Rounded(const QSizeF& size) { return QSize(int(std::lround(size.width())), int(std::lround(size.height()))); }
+
+// The chart laid out for a picture while this lives: its legend where the
+// layout says, for the picture's width, and its text scaled; as before
+// afterwards.
+class TPictureLook {
+public:
+    TPictureLook(QCustomPlot* chart, const TPictureLayout& layout, int width)
+        : chart_(chart), legend_(chart->findChild<TChartLegend*>()), scale_(layout.FontScale),
+          active_(!IsAsShown(layout))
+    {
+        if (!active_)
+            return;
+        if (legend_) {
+            place_ = legend_->Place();
+            legend_->SetPlace(layout.Legend);
+        }
+        if (scale_ != 1.0) {
+            for (QCPAxis* axis : chart_->axisRect()->axes()) {
+                fonts_.push_back({axis, axis->labelFont(), axis->tickLabelFont()});
+                axis->setLabelFont(Scaled(axis->labelFont()));
+                axis->setTickLabelFont(Scaled(axis->tickLabelFont()));
+            }
+            if (legend_)
+                legend_->ScaleFonts(scale_);
+        }
+        if (legend_)
+            legend_->Arrange(width);
+    }
+
+    ~TPictureLook()
+    {
+        if (!active_)
+            return;
+        for (const TAxisFonts& fonts : fonts_) {
+            fonts.Axis->setLabelFont(fonts.Label);
+            fonts.Axis->setTickLabelFont(fonts.Ticks);
+        }
+        if (legend_) {
+            if (scale_ != 1.0)
+                legend_->ScaleFonts(1.0);
+            legend_->SetPlace(place_);
+        }
+        chart_->replot(QCustomPlot::rpQueuedReplot);
+    }
+
+    TPictureLook(const TPictureLook&) = delete;
+    TPictureLook& operator=(const TPictureLook&) = delete;
+
+private:
+    struct TAxisFonts {
+        QCPAxis* Axis;
+        QFont Label;
+        QFont Ticks;
+    };
+
+    QFont Scaled(QFont font) const
+    {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * scale_))));
+        else
+            font.setPointSizeF(font.pointSizeF() * scale_);
+        return font;
+    }
+
+    QCustomPlot* chart_;
+    TChartLegend* legend_;
+    double scale_;
+    bool active_;
+    TLegendPlace place_ = TLegendPlace::Fit;
+    std::vector<TAxisFonts> fonts_;
+};
+
+QImage LaidOutPicture(QCustomPlot* chart, const TPictureLayout& layout)
+{
+    if (IsAsShown(layout))
+        return ChartPicture(chart, kPngScale);
+    const QSize drawn = Rounded(PictureLayoutSize(layout, chart->size()));
+    const QSize pixels = PngPixelSize(layout, chart->size());
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QCPPainter painter(&image);
+    painter.setMode(QCPPainter::pmNoCaching);
+    painter.setMode(QCPPainter::pmNonCosmetic);
+    painter.scale(double(pixels.width()) / drawn.width(), double(pixels.height()) / drawn.height());
+    chart->toPainter(&painter, drawn.width(), drawn.height());
+    painter.end();
+    if (layout.Unit == TPictureLayout::TUnit::Centimetres) {
+        const int dotsPerMetre = int(std::lround(layout.Dpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+    }
+    return image;
+}
+
+QByteArray PngFile(QCustomPlot* chart, const TPictureNotes& notes, const TPictureLayout& layout)
+{
+    QImage image = LaidOutPicture(chart, layout);
     // The PNG's registered keywords.
     image.setText(QStringLiteral("Software"), notes.Software);
     image.setText(QStringLiteral("Creation Time"), notes.Created);
@@ -120,16 +226,31 @@ QByteArray PortableSvgText(const QByteArray& svg, const QMap<QString, QString>& 
     return withFallbacks.toUtf8();
 }
 
-QByteArray SvgFile(QCustomPlot* chart, const TPictureNotes& notes)
+// The SVG's width and height in millimetres to the hundredth, as chosen,
+// rather than the whole pixels the writer counts them from.
+QByteArray ExactSvgSize(const QByteArray& svg, const TPictureLayout& layout)
 {
+    if (layout.Unit != TPictureLayout::TUnit::Centimetres)
+        return svg;
+    static const QRegularExpression size(QStringLiteral("<svg([^>]*) width=\"[^\"]*\" height=\"[^\"]*\""));
+    QString text = QString::fromUtf8(svg);
+    text.replace(size, QStringLiteral("<svg\\1 width=\"%1mm\" height=\"%2mm\"")
+                           .arg(QString::number(layout.Width * 10.0, 'f', 2), QString::number(layout.Height * 10.0, 'f', 2)));
+    return text.toUtf8();
+}
+
+QByteArray SvgFile(QCustomPlot* chart, const TPictureNotes& notes, const TPictureLayout& layout)
+{
+    const QSize drawn = Rounded(PictureLayoutSize(layout, chart->size()));
+    const TPictureLook look(chart, layout, drawn.width());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
     // At 96 dots per inch, the design's own, viewers show it at the chart's size.
     generator.setResolution(96);
-    generator.setSize(chart->size());
-    generator.setViewBox(QRect(QPoint(0, 0), chart->size()));
+    generator.setSize(drawn);
+    generator.setViewBox(QRect(QPoint(0, 0), drawn));
     generator.setTitle(notes.Title);
     generator.setDescription(notes.Software + QStringLiteral(", ") + notes.Created + QLatin1Char('\n') +
                              notes.Description);
@@ -140,9 +261,9 @@ QByteArray SvgFile(QCustomPlot* chart, const TPictureNotes& notes)
     // segments), so that the SVG shows what the window and the PNG show.
     painter.setMode(QCPPainter::pmNoCaching);
     painter.setMode(QCPPainter::pmNonCosmetic);
-    chart->toPainter(&painter, chart->width(), chart->height());
+    chart->toPainter(&painter, drawn.width(), drawn.height());
     painter.end();
-    return PortableSvgText(bytes, DrawnFamilies(chart));
+    return ExactSvgSize(PortableSvgText(bytes, DrawnFamilies(chart)), layout);
 }
 
 // XMP metadata for the PDF: Qt's writer fills the document information's
@@ -177,8 +298,11 @@ QByteArray PdfXmp(const TPictureNotes& notes)
 
 // One page the chart's size in points, drawn as the chart's own PDF export
 // draws it, with the notes in the document information and XMP.
-QByteArray PdfFile(QCustomPlot* chart, const TPictureNotes& notes)
+QByteArray PdfFile(QCustomPlot* chart, const TPictureNotes& notes, const TPictureLayout& layout)
 {
+    const QSizeF laidOut = PictureLayoutSize(layout, chart->size());
+    const QSize drawn = Rounded(laidOut);
+    const TPictureLook look(chart, layout, drawn.width());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -186,18 +310,21 @@ QByteArray PdfFile(QCustomPlot* chart, const TPictureNotes& notes)
     writer.setCreator(notes.Software);
     writer.setTitle(notes.Title);
     writer.setDocumentXmpMetadata(PdfXmp(notes));
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(chart->size()), QPageSize::Point, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    // A device pixel a point: the chart draws at its own size.
-    writer.setResolution(72);
+    const bool centimetres = layout.Unit == TPictureLayout::TUnit::Centimetres;
+    const QPageSize page = centimetres ? QPageSize(QSizeF(layout.Width * 10.0, layout.Height * 10.0),
+                                                   QPageSize::Millimeter, QString(), QPageSize::ExactMatch)
+                                       : QPageSize(QSizeF(drawn), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    writer.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    // A device pixel a point, so that the chart draws at its own size; in
+    // centimetres, a device pixel a pixel at 96 an inch.
+    writer.setResolution(centimetres ? int(kLayoutDpi) : 72);
     QCPPainter painter;
     if (!painter.begin(&writer))
         throw std::runtime_error("Не удалось построить PDF");
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
     painter.setMode(QCPPainter::pmNonCosmetic);
-    chart->toPainter(&painter, chart->width(), chart->height());
+    chart->toPainter(&painter, drawn.width(), drawn.height());
     painter.end();
     return bytes;
 }
@@ -231,27 +358,51 @@ TPictureNotes PictureNotesNow(const QString& title, const std::vector<TCurveSour
             QString::fromStdString(CurveModesText(curves))};
 }
 
-QByteArray ChartPictureFile(QCustomPlot* chart, TPictureFormat format, const TPictureNotes& notes)
+QSizeF PictureLayoutSize(const TPictureLayout& layout, const QSize& chartSize)
+{
+    switch (layout.Unit) {
+    case TPictureLayout::TUnit::Pixels:
+        return QSizeF(layout.Width, layout.Height);
+    case TPictureLayout::TUnit::Centimetres:
+        return QSizeF(layout.Width, layout.Height) * (kLayoutDpi / kCentimetresPerInch);
+    case TPictureLayout::TUnit::AsShown:
+        break;
+    }
+    return QSizeF(chartSize);
+}
+
+QSize PngPixelSize(const TPictureLayout& layout, const QSize& chartSize)
+{
+    if (layout.Unit == TPictureLayout::TUnit::Centimetres)
+        return Rounded(QSizeF(layout.Width, layout.Height) * (layout.Dpi / kCentimetresPerInch));
+    return Rounded(PictureLayoutSize(layout, chartSize) * kPngScale);
+}
+
+QByteArray ChartPictureFile(QCustomPlot* chart, TPictureFormat format, const TPictureNotes& notes,
+                            const TPictureLayout& layout)
 {
     switch (format) {
     case TPictureFormat::Svg:
-        return SvgFile(chart, notes);
+        return SvgFile(chart, notes, layout);
     case TPictureFormat::Pdf:
-        return PdfFile(chart, notes);
+        return PdfFile(chart, notes, layout);
     case TPictureFormat::Png:
         break;
     }
-    return PngFile(chart, notes);
+    const QSize drawn = Rounded(PictureLayoutSize(layout, chart->size()));
+    const TPictureLook look(chart, layout, drawn.width());
+    return PngFile(chart, notes, layout);
 }
 
 void SaveChartPictureAs(QCustomPlot* chart, TSaveDialog& dialog, QWidget* parent,
                         const std::vector<TCurveSource>& curves)
 {
     QString filter;
-    const QString path = dialog.AskPath(parent, QStringLiteral("Сохранить рисунок"), PictureFilters(), &filter);
+    const QString path =
+        dialog.AskPicturePath(parent, QStringLiteral("Сохранить рисунок"), PictureFilters(), &filter, chart->size());
     if (path.isEmpty())
         return;
     const TPictureNotes notes = PictureNotesNow(QStringLiteral("Kestrova: ") + chart->yAxis->label(), curves);
-    WriteFileAtomically(path, ChartPictureFile(chart, PictureFormatFor(path, filter), notes));
+    WriteFileAtomically(path, ChartPictureFile(chart, PictureFormatFor(path, filter), notes, dialog.Picture));
     dialog.Used(path);
 }

@@ -7,6 +7,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 
@@ -17,7 +18,7 @@ const QColor kHiddenEntryText(128, 128, 128);
 constexpr double kTight = 0.0001;
 
 // The properties of a curve, grouped as a line of the heading shows them.
-enum TGroup { gMode, gNumbers, gDrift, gSmoothed, gKind, gWithError, gWithReference, gGroups };
+enum TGroup { gMode, gNumbers, gDrift, gSmoothed, gKind, gWith, gGroups };
 
 struct TProperty {
     TGroup Group;
@@ -37,11 +38,23 @@ QString KindText(TLegendKind kind)
     return QString();
 }
 
+// What a kept curve was kept with, said after the curve's own name.
+QString WithText(const TLegendCurve& curve)
+{
+    if (curve.WithError && curve.WithReference)
+        return QStringLiteral("с погрешностью и эталоном");
+    if (curve.WithError)
+        return QStringLiteral("с погрешностью");
+    if (curve.WithReference)
+        return QStringLiteral("с эталоном");
+    return QString();
+}
+
 std::vector<TProperty> Properties(const TLegendCurve& curve, const QString& decimalSeparator)
 {
     const std::string separator = decimalSeparator.toStdString();
     const auto number = [&separator](double value) {
-        return QString::fromStdString(ShortestNumberText(value, separator));
+        return QString::fromStdString(InputValueText(value, separator));
     };
     return {
         {gMode, ModeShortName(curve.Inputs.Mode)},
@@ -52,19 +65,19 @@ std::vector<TProperty> Properties(const TLegendCurve& curve, const QString& deci
         {gDrift, curve.Inputs.DriftOn ? QStringLiteral("снос вкл.") : QStringLiteral("снос выкл.")},
         {gSmoothed, curve.Smoothed ? QStringLiteral("сглажено") : QString()},
         {gKind, KindText(curve.Kind)},
-        {gWithError, curve.WithError ? QStringLiteral("± погрешность") : QString()},
-        {gWithReference, curve.WithReference ? QStringLiteral("эталон") : QString()},
+        {gWith, WithText(curve)},
     };
 }
 
 // The non-empty texts of `properties` at `shared` places equal to `wanted`,
-// a group to a part, the parts joined by `partSeparator`.
+// a group to a part, the parts joined by `partSeparator`; none of group
+// `left` when one is given.
 QString Joined(const std::vector<TProperty>& properties, const std::vector<bool>& shared, bool wanted,
-               const QString& partSeparator)
+               const QString& partSeparator, int left = gGroups)
 {
     std::array<QStringList, gGroups> groups;
     for (std::size_t i = 0; i < properties.size(); ++i)
-        if (shared[i] == wanted && !properties[i].Text.isEmpty())
+        if (shared[i] == wanted && !properties[i].Text.isEmpty() && properties[i].Group != left)
             groups[properties[i].Group] << properties[i].Text;
     QStringList parts;
     for (const QStringList& group : groups)
@@ -77,10 +90,13 @@ QString Joined(const std::vector<TProperty>& properties, const std::vector<bool>
 // than the curve's name, which stays the full name of its run.
 class TLegendEntry : public QCPPlottableLegendItem {
 public:
-    TLegendEntry(QCPLegend* legend, QCPAbstractPlottable* plottable, const QString& text)
-        : QCPPlottableLegendItem(legend, plottable), text_(text)
+    TLegendEntry(QCPLegend* legend, QCPAbstractPlottable* plottable, const QString& text, TLegendKind kind)
+        : QCPPlottableLegendItem(legend, plottable), text_(text), kind_(kind)
     {
     }
+
+    const QString& Text() const { return text_; }
+    TLegendKind Kind() const { return kind_; }
 
 protected:
     void draw(QCPPainter* painter) override
@@ -131,6 +147,7 @@ private:
     }
 
     QString text_;
+    TLegendKind kind_;
 };
 
 } // namespace
@@ -152,14 +169,20 @@ TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& d
 
     text.Heading = Joined(properties.front(), shared, true, QStringLiteral("\n"));
     int keptNumber = 0;
+    const std::size_t with = count - 1; // the place of gWith
     for (std::size_t c = 0; c < curves.size(); ++c) {
-        const QString own = Joined(properties[c], shared, false, QStringLiteral("; "));
+        const QString own = Joined(properties[c], shared, false, QStringLiteral("; "), gWith);
         if (!curves[c].Live)
             ++keptNumber;
+        QString entry;
         if (curves[c].Live)
-            text.Entries << (own.isEmpty() ? QStringLiteral("расчёт") : QStringLiteral("расчёт: ") + own);
+            entry = own.isEmpty() ? QStringLiteral("расчёт") : QStringLiteral("расчёт: ") + own;
         else
-            text.Entries << (own.isEmpty() ? QStringLiteral("кривая %1").arg(keptNumber) : own);
+            entry = own.isEmpty() ? QStringLiteral("кривая %1").arg(keptNumber) : own;
+        // The curve first, then what it was kept with.
+        if (!shared[with] && !properties[c][with].Text.isEmpty())
+            entry += QLatin1Char(' ') + properties[c][with].Text;
+        text.Entries << entry;
     }
     return text;
 }
@@ -179,6 +202,8 @@ TChartLegend::TChartLegend(QCustomPlot* chart, const QString& decimalSeparator)
     heading_ = new QCPTextElement(chart_, QString(), headingFont);
     heading_->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
     heading_->setLayer(legend->layer());
+    entryFont_ = legend->font();
+    headingFont_ = headingFont;
 
     // The legend leaves the plotting area's inset for a column of its own.
     chart_->axisRect()->insetLayout()->take(legend);
@@ -187,12 +212,57 @@ TChartLegend::TChartLegend(QCustomPlot* chart, const QString& decimalSeparator)
     side_->addElement(1, 0, legend);
     // What is left below the legend, so that its box is only as tall as its entries.
     side_->addElement(2, 0, new QCPLayoutElement(chart_));
+    // Below the plot, what is left right of the legend, so that its box is
+    // only as wide as its columns.
+    // Every cell holds an element: QCustomPlot's layouts do not take empty cells everywhere.
+    for (int row = 0; row < 3; ++row) {
+        besideBoxes_[row] = new QCPLayoutElement(chart_);
+        side_->addElement(row, 1, besideBoxes_[row]);
+    }
+    side_->setColumnStretchFactor(0, kTight);
     side_->setRowStretchFactor(0, kTight);
     side_->setRowStretchFactor(1, kTight);
     side_->setRowSpacing(0);
     // Clear of the panel's edges, as the axis labels are.
     side_->setMargins(QMargins(0, 6, 6, 6));
-    PlaceBeside(false);
+    PlaceAt(TLegendPlace::None, 0);
+    // Fit chooses again at every replot: the axes' labels, whose width it
+    // weighs, change with the view, and the chart's width with a resize.
+    connect(chart_, &QCustomPlot::beforeReplot, this, [this] {
+        if (listed_ && place_ == TLegendPlace::Fit)
+            Arrange();
+    });
+}
+
+void TChartLegend::SetPlace(TLegendPlace place)
+{
+    place_ = place;
+    Arrange();
+}
+
+TLegendPlace TChartLegend::Arrange(int width)
+{
+    if (width <= 0)
+        width = chart_->width();
+    if (!listed_ || place_ == TLegendPlace::None) {
+        PlaceAt(TLegendPlace::None, width);
+        return TLegendPlace::None;
+    }
+    TLegendPlace place = place_;
+    if (place == TLegendPlace::Fit) {
+        // Laid out beside, at the width asked for, as a replot would lay it out.
+        PlaceAt(TLegendPlace::Right, width);
+        QCPLayoutGrid* plot = chart_->plotLayout();
+        const QRect shown = plot->outerRect();
+        plot->setOuterRect(QRect(0, 0, width, std::max(1, chart_->height())));
+        for (const auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+            plot->update(phase);
+        const int plotWidth = chart_->axisRect()->rect().width();
+        plot->setOuterRect(shown);
+        place = plotWidth < FitShare * width ? TLegendPlace::Below : TLegendPlace::Right;
+    }
+    PlaceAt(place, width);
+    return place;
 }
 
 void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
@@ -200,23 +270,77 @@ void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
     QCPLegend* legend = chart_->legend;
     legend->clearItems();
     // The live curves alone need no legend; a kept curve, a band or a reference does.
-    const bool listed = std::any_of(curves.begin(), curves.end(),
-                                    [](const TLegendCurve& c) { return !c.Live || c.Kind != TLegendKind::Curve; });
-    if (!listed) {
+    listed_ = std::any_of(curves.begin(), curves.end(),
+                          [](const TLegendCurve& c) { return !c.Live || c.Kind != TLegendKind::Curve; });
+    if (!listed_) {
+        headingText_.clear();
         heading_->setText(QString());
-        PlaceBeside(false);
+        Arrange();
         return;
     }
     const TLegendText text = LegendText(curves, decimalSeparator_);
-    heading_->setText(text.Heading);
+    headingText_ = text.Heading;
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        legend->addItem(new TLegendEntry(legend, curves[i].Graph, text.Entries[int(i)]));
+        legend->addItem(new TLegendEntry(legend, curves[i].Graph, text.Entries[int(i)], curves[i].Kind));
         MarkShown(curves[i].Graph);
     }
-    PlaceBeside(true);
+    Arrange();
 }
 
-QString TChartLegend::Heading() const { return heading_->text(); }
+void TChartLegend::ScaleFonts(double scale)
+{
+    const auto scaled = [scale](QFont font) {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * scale))));
+        else
+            font.setPointSizeF(font.pointSizeF() * scale);
+        return font;
+    };
+    chart_->legend->setFont(scaled(entryFont_));
+    for (int i = 0; i < chart_->legend->itemCount(); ++i)
+        chart_->legend->item(i)->setFont(scaled(entryFont_));
+    heading_->setFont(scaled(headingFont_));
+}
+
+QString LegendKindTip(TLegendKind kind)
+{
+    switch (kind) {
+    case TLegendKind::ErrorBand:
+        return QStringLiteral("Погрешность шага: оценка ошибки, которую даёт конечный шаг dt. Тот же расчёт "
+                              "повторяется с шагом dt/2, и полоса ±|err| вокруг кривой — err = 2·(y(dt) − y(dt/2)).");
+    case TLegendKind::Reference:
+        return QStringLiteral("Эталон (физика): то же движение (притяжение и снос), проинтегрированное "
+                              "независимо методом высокого порядка и взятое в те же моменты. Отличие кривой от "
+                              "него — ошибка самой схемы расчёта, а не только шага.");
+    case TLegendKind::Curve:
+        break;
+    }
+    return QString();
+}
+
+QString TChartLegend::EntryText(const QCPAbstractPlottable* plottable) const
+{
+    for (int i = 0; i < chart_->legend->itemCount(); ++i) {
+        auto* entry = dynamic_cast<TLegendEntry*>(chart_->legend->item(i));
+        if (entry && entry->plottable() == plottable)
+            return entry->Text();
+    }
+    return QString();
+}
+
+QString TChartLegend::TipAt(const QPoint& pos) const
+{
+    if (!chart_->legend->visible())
+        return QString();
+    for (int i = 0; i < chart_->legend->itemCount(); ++i) {
+        const auto* entry = dynamic_cast<const TLegendEntry*>(chart_->legend->item(i));
+        if (entry && entry->rect().contains(pos))
+            return LegendKindTip(entry->Kind());
+    }
+    return QString();
+}
+
+QString TChartLegend::Heading() const { return headingText_; }
 
 QRect TChartLegend::OuterRect() const { return side_->outerRect(); }
 
@@ -226,25 +350,63 @@ void TChartLegend::MarkShown(QCPGraph* graph)
         entry->setTextColor(graph->visible() ? chart_->legend->textColor() : kHiddenEntryText);
 }
 
-// Beside, the heading and legend take a column right of the plotting area;
-// away, they wait hidden in the area's inset, which gives them no room, and
-// the plotting area fills the chart again.
-void TChartLegend::PlaceBeside(bool beside)
+// Right, the heading and legend take a column right of the plotting area;
+// below, a row under it, the heading on one line and the entries in as many
+// columns as the width holds; in a corner they lie over the plotting area
+// in its inset; away, they wait hidden in the inset, which gives them no
+// room, and the plotting area fills the chart again.
+void TChartLegend::PlaceAt(TLegendPlace place, int width)
 {
-    QCPLayoutGrid* plot = chart_->plotLayout();
-    const bool isBeside = plot->columnCount() > 1 && plot->element(0, 1) == side_;
-    chart_->legend->setVisible(beside);
-    side_->setVisible(beside);
-    heading_->setVisible(beside);
-    if (beside == isBeside && side_->layout())
-        return;
+    QCPLegend* legend = chart_->legend;
+    const bool shown = place != TLegendPlace::None && place != TLegendPlace::Fit;
+    legend->setVisible(shown);
+    side_->setVisible(shown);
+    heading_->setVisible(shown);
+    placed_ = shown ? place : TLegendPlace::None;
+
+    const bool below = place == TLegendPlace::Below;
+    heading_->setText(below ? QString(headingText_).replace(QLatin1Char('\n'), QStringLiteral("; ")) : headingText_);
+    int columns = 1;
+    if (below) {
+        int widest = 1;
+        for (int i = 0; i < legend->itemCount(); ++i)
+            widest = std::max(widest, legend->item(i)->minimumOuterSizeHint().width());
+        const int room = width - side_->margins().left() - side_->margins().right() - legend->margins().left() -
+                         legend->margins().right();
+        const int spacing = legend->columnSpacing();
+        columns = std::clamp((room + spacing) / (widest + spacing), 1, std::max(1, legend->itemCount()));
+    }
+    for (QCPLayoutElement* box : besideBoxes_) {
+        box->setMinimumSize(0, 0);
+        box->setMaximumSize(below ? QWIDGETSIZE_MAX : 0, QWIDGETSIZE_MAX);
+    }
+    side_->setColumnStretchFactor(1, below ? 1.0 : kTight);
+    legend->setWrap(below ? columns : 0);
+    legend->setFillOrder(below ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst, true);
+
     if (side_->layout())
         side_->layout()->take(side_);
-    if (beside) {
+    QCPLayoutGrid* plot = chart_->plotLayout();
+    plot->simplify();
+    switch (placed_) {
+    case TLegendPlace::Right:
         plot->addElement(0, 1, side_);
         plot->setColumnStretchFactor(1, kTight);
-    } else {
-        plot->simplify();
-        chart_->axisRect()->insetLayout()->addElement(side_, Qt::AlignRight | Qt::AlignTop);
+        break;
+    case TLegendPlace::Below:
+        plot->addElement(1, 0, side_);
+        plot->setRowStretchFactor(1, kTight);
+        break;
+    default: {
+        Qt::Alignment corner = Qt::AlignRight | Qt::AlignTop;
+        if (placed_ == TLegendPlace::TopLeft)
+            corner = Qt::AlignLeft | Qt::AlignTop;
+        else if (placed_ == TLegendPlace::BottomLeft)
+            corner = Qt::AlignLeft | Qt::AlignBottom;
+        else if (placed_ == TLegendPlace::BottomRight)
+            corner = Qt::AlignRight | Qt::AlignBottom;
+        chart_->axisRect()->insetLayout()->addElement(side_, corner);
+        break;
+    }
     }
 }

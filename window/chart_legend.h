@@ -7,12 +7,15 @@
 // curves is drawn it is gone and the chart looks as it does without one.
 
 #include "orbit/types.h"
+#include "window/picture_layout.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -37,26 +40,55 @@ struct TLegendText {
     QStringList Entries; // one per curve: the properties where curves differ
 };
 
-// Mode; e, dt, φ0 and ΔV in their shortest exact form with
+// Mode; e, dt, φ0 and ΔV to at most 6 significant digits with
 // `decimalSeparator`; drift; "сглажено"; what a band or reference is
-// ("погрешность шага", "эталон (физика)") and what a kept curve was kept
-// with ("± погрешность", "эталон"). A property every curve has alike
+// ("погрешность шага", "эталон (физика)"); and, after the curve's own
+// name, what a kept curve was kept with ("с погрешностью и эталоном",
+// "с погрешностью", "с эталоном"). A property every curve has alike
 // goes to the heading, the others to each entry. A live curve's entry
 // starts with "расчёт"; a kept one alike in everything to another is named
 // by its number among the kept curves, "кривая 2".
 TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& decimalSeparator);
+
+// What a band or a reference is, in a sentence or two, for the tooltip of
+// its legend entry; empty for a curve.
+QString LegendKindTip(TLegendKind kind);
 
 // The legend of `chart`, which it lives on as a child.
 class TChartLegend : public QObject {
     Q_OBJECT
 
 public:
+    // The least share of the chart's width Fit leaves the plotting area beside the legend.
+    static constexpr double FitShare = 0.6;
+
     TChartLegend(QCustomPlot* chart, const QString& decimalSeparator);
 
-    // Lists `curves` when any of them is not live, beside the plotting
-    // area; otherwise takes the legend away. A hidden curve's entry is
-    // grey. The caller repaints.
+    // Lists `curves` when any of them is not live, where Place says;
+    // otherwise takes the legend away. A hidden curve's entry is grey. The
+    // caller repaints.
     void Show(const std::vector<TLegendCurve>& curves);
+
+    // Where the legend goes while it lists curves; Fit at first. The caller repaints.
+    void SetPlace(TLegendPlace place);
+    TLegendPlace Place() const { return place_; }
+
+    // Lays the legend out for a chart `width` pixels wide, as Place says;
+    // the chart's own width when 0. What Fit chose: Right or Below.
+    TLegendPlace Arrange(int width = 0);
+
+    // Where the legend lies now: Right, Below, a corner, or None while away.
+    TLegendPlace Placed() const { return placed_; }
+
+    // The legend's fonts at `scale` times their own size.
+    void ScaleFonts(double scale);
+
+    // The entry's text of `plottable`; empty when none lists it.
+    QString EntryText(const QCPAbstractPlottable* plottable) const;
+
+    // The tooltip of the entry under `pos` (chart coordinates): what a band
+    // or a reference is; empty elsewhere.
+    QString TipAt(const QPoint& pos) const;
 
     // The heading's text; empty while the legend is away.
     QString Heading() const;
@@ -68,10 +100,17 @@ public:
     void MarkShown(QCPGraph* graph);
 
 private:
-    void PlaceBeside(bool beside);
+    void PlaceAt(TLegendPlace place, int width);
 
     QCustomPlot* chart_;
+    TLegendPlace place_ = TLegendPlace::Fit;
+    TLegendPlace placed_ = TLegendPlace::None;
+    bool listed_ = false;
+    QString headingText_;
+    QFont entryFont_;
+    QFont headingFont_;
     QString decimalSeparator_;
     QPointer<QCPLayoutGrid> side_; // the heading over the legend
     QCPTextElement* heading_;
+    std::array<QCPLayoutElement*, 3> besideBoxes_; // right of the heading, the legend and what is below
 };

@@ -11,6 +11,27 @@
 #include <tuple>
 #include <utility>
 
+namespace {
+
+bool SameInputs(const TOrbitInputs& a, const TOrbitInputs& b)
+{
+    return a.Eccentricity == b.Eccentricity && a.Step == b.Step && a.StartAngle == b.StartAngle &&
+           a.VelocityIncrement == b.VelocityIncrement && a.DriftOn == b.DriftOn && a.Mode == b.Mode;
+}
+
+bool SamePoints(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TChartPoint& p, const TChartPoint& q) { return p.X == q.X && p.Y == q.Y; });
+}
+
+bool SamePoints(const std::optional<std::vector<TChartPoint>>& a, const std::optional<std::vector<TChartPoint>>& b)
+{
+    return a.has_value() == b.has_value() && (!a || SamePoints(*a, *b));
+}
+
+} // namespace
+
 QString ModeShortName(TPlotMode mode)
 {
     switch (mode) {
@@ -26,11 +47,14 @@ QString ModeShortName(TPlotMode mode)
 
 const std::array<QColor, 8>& KeptCurveColours()
 {
-    // Solid: blue (Okabe-Ito), black, purple (Tol), violet (IBM); dashed,
-    // each after the solid colour nearest to it: cyan, grey, magenta, indigo (Tol).
+    // Okabe-Ito's black and blue, a purple bluer than its reddish purple
+    // (which reads as red) and a grey, solid; then the same four dashed.
+    // Its orange, vermillion, yellow, green and sky blue are left out: near
+    // the live red and green, the reference's dark orange, or too faint on
+    // the panel.
     static const std::array<QColor, 8> colours{
-        QColor(0, 114, 178), QColor(0, 0, 0),       QColor(170, 68, 153), QColor(120, 94, 240),
-        QColor(0, 150, 200), QColor(110, 110, 110), QColor(187, 0, 187),  QColor(51, 34, 136),
+        QColor(0, 0, 0),       QColor(0, 114, 178), QColor(120, 40, 180), QColor(110, 110, 110),
+        QColor(0, 0, 0),       QColor(0, 114, 178), QColor(120, 40, 180), QColor(110, 110, 110),
     };
     return colours;
 }
@@ -44,7 +68,7 @@ QString KeptCurveName(const TOrbitInputs& inputs, bool smoothed, const QString& 
 {
     const std::string separator = decimalSeparator.toStdString();
     const auto number = [&separator](double value) {
-        return QString::fromStdString(ShortestNumberText(value, separator));
+        return QString::fromStdString(InputValueText(value, separator));
     };
     QString name = QStringLiteral("%1; e=%2 dt=%3 φ0=%4 ΔV=%5; снос %6")
                        .arg(ModeShortName(inputs.Mode), number(inputs.Eccentricity), number(inputs.Step),
@@ -69,6 +93,12 @@ TKeptCurves::TKeptCurves(QCustomPlot* chart, const QString& decimalSeparator)
 QString TKeptCurves::Keep(const TOrbitInputs& inputs, bool smoothed, const std::vector<TChartPoint>& points,
                          const TKeptAccuracy& accuracy)
 {
+    // The same curve kept twice would only hide one copy under the other.
+    for (const TKeptCurve& kept : curves_) {
+        if (kept.Smoothed == smoothed && SameInputs(kept.Inputs, inputs) && SamePoints(kept.Points, points) &&
+            SamePoints(kept.Error, accuracy.Error) && SamePoints(kept.Reference, accuracy.Reference))
+            return QStringLiteral("Эта кривая уже оставлена: «%1»").arg(kept.Graph->name());
+    }
     QString notice;
     if (int(curves_.size()) == Capacity) {
         const TKeptCurve& oldest = curves_.front();

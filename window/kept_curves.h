@@ -44,20 +44,19 @@ struct TKeptAccuracy {
     std::optional<std::vector<TChartPoint>> Reference;
 };
 
-// The colours of kept curves, one per place. Chosen to stay apart from the
-// live red and green also for the red-green colour-blind (blues, cyan,
-// purples, black, grey; no orange, yellow, brown, olive, pink or teal, which
-// such eyes take for a live curve), and with a contrast of at least 2.5 to
-// both ends of the light green-to-yellow panel.
+// The colours of kept curves, one per place: four that colour-blind eyes
+// tell apart (black, blue, purple, grey), none near the live red and green
+// or the reference's dark orange, each with a contrast of at least 2.5 to
+// both ends of the light green-to-yellow panel; the last four places repeat
+// them dashed.
 const std::array<QColor, 8>& KeptCurveColours();
 
 // The pen of the curve in place `slot`: 1.5 px, so thinner than the live
-// series; the last four places dashed, so that each differs by its pattern
-// from the colour nearest to it among the first four.
+// series; the last four places dashed.
 QPen KeptCurvePen(int slot);
 
 // The legend's name of a curve of the run `inputs`: mode; e, dt, φ0 and ΔV
-// in their shortest exact form with `decimalSeparator`; drift on or off; and
+// to at most 6 significant digits with `decimalSeparator`; drift on or off; and
 // "; сглажено" for the smoothed curve, as in
 // "полусумма; e=0,005 dt=2 φ0=1,57 ΔV=0; снос вкл.".
 QString KeptCurveName(const TOrbitInputs& inputs, bool smoothed, const QString& decimalSeparator);
@@ -92,6 +91,7 @@ public:
 
     // The legend, for where it is laid out and what its heading says.
     const TChartLegend& Legend() const { return *legend_; }
+    TChartLegend& Legend() { return *legend_; }
 
     // Keeps a copy of `points` as a new curve of the run `inputs`, after the
     // others. With Capacity curves kept already, the oldest goes first: the

@@ -1,5 +1,6 @@
 #include "window/range_ticker.h"
 
+#include <algorithm>
 #include <cmath>
 
 int DecimalsOfStep(double step)
@@ -17,12 +18,21 @@ int DecimalsOfStep(double step)
     return kMostDecimals;
 }
 
-TRangeDigitsTicker::TRangeDigitsTicker(const TNumberSeparators& separators) : separators_(separators) {}
+TRangeDigitsTicker::TRangeDigitsTicker(const TNumberSeparators& separators, int mostSignificant)
+    : separators_(separators), mostSignificant_(mostSignificant)
+{
+}
 
 // The labels of one axis are made right after its step is chosen.
 double TRangeDigitsTicker::getTickStep(const QCPRange& range)
 {
-    const double step = QCPAxisTicker::getTickStep(range);
+    double step = QCPAxisTicker::getTickStep(range);
+    const double magnitude = std::max(std::abs(range.lower), std::abs(range.upper));
+    if (mostSignificant_ > 0 && magnitude > 0.0 && std::isfinite(magnitude)) {
+        // Multiples of this power of ten write the largest value in mostSignificant_ digits.
+        const double least = std::pow(10.0, std::floor(std::log10(magnitude)) - (mostSignificant_ - 1));
+        step = std::max(step, least);
+    }
     decimals_ = DecimalsOfStep(step);
     return step;
 }

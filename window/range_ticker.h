@@ -14,7 +14,10 @@ int DecimalsOfStep(double step);
 
 class TRangeDigitsTicker : public QCPAxisTicker {
 public:
-    explicit TRangeDigitsTicker(const TNumberSeparators& separators = {});
+    // An axis of an input's values gives `mostSignificant` 6: its step
+    // never goes below what labels of 6 significant digits can tell apart;
+    // 0 sets no such bound.
+    explicit TRangeDigitsTicker(const TNumberSeparators& separators = {}, int mostSignificant = 0);
 
 protected:
     double getTickStep(const QCPRange& range) override;
@@ -22,5 +25,6 @@ protected:
 
 private:
     TNumberSeparators separators_;
+    int mostSignificant_;
     int decimals_ = 0; // of the step of the ticks being labelled
 };

@@ -2,6 +2,7 @@
 
 #include "jobs/study_output.h"
 #include "text/russian_words.h"
+#include "window/help_text.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -40,5 +41,7 @@ QString FailedCalculateStatusText(const QString& message)
 void ShowStatusText(QLabel* label, const QString& text)
 {
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
-    label->setToolTip(text);
+    // The whole line, then what its accuracy figures are, where it gives any.
+    const bool figures = text.contains(QStringLiteral("погрешность шага")) || text.contains(QStringLiteral("от физики"));
+    label->setToolTip(figures ? text + QStringLiteral("\n\n") + StatusFiguresTip() : text);
 }

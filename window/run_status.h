@@ -30,5 +30,6 @@ QString RunStatusText(const TRunRecord& record, const TStudyRecord* study, const
 QString FailedCalculateStatusText(const QString& message);
 
 // Shows `text` on `label`'s one line, cut with "…" where it is wider, and
-// the whole of it in the label's tooltip.
+// the whole of it in the label's tooltip, followed, where the line gives
+// accuracy figures, by StatusFiguresTip after a blank line.
 void ShowStatusText(QLabel* label, const QString& text);

@@ -2,7 +2,10 @@
 
 // The save dialog as the window's saving commands use it.
 
+#include "window/picture_layout.h"
+
 #include <QHash>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +23,13 @@ using TAskFileName = std::function<QString(QWidget* parent, const QString& capti
 // The standard save dialog; it asks before replacing an existing file.
 QString AskWithFileDialog(QWidget* parent, const QString& caption, const QString& suggestedPath,
                           const QStringList& filters, QString* chosenFilter);
+
+// The standard save dialog with the picture's size, legend and font scale
+// below the file name, starting from `layout` and leaving the choice there
+// unless the user cancels; `chartSize` is what "как на экране" stands for.
+QString AskWithPictureDialog(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                             const QStringList& filters, QString* chosenFilter, TPictureLayout& layout,
+                             const QSize& chartSize);
 
 // "kestrova-YYYYMMDD-HHMMSS.<extension>" for the moment `when`.
 QString DefaultFileName(const QDateTime& when, const QString& extension);
@@ -40,6 +50,15 @@ public:
     // receives the chosen filter.
     QString AskPath(QWidget* parent, const QString& caption, const QStringList& filters, QString* chosenFilter);
 
+    // AskPath for a picture: the standard dialog also offers its layout,
+    // which Picture keeps; a dialog put in Ask's place leaves Picture as it is.
+    QString AskPicturePath(QWidget* parent, const QString& caption, const QStringList& filters,
+                           QString* chosenFilter, const QSize& chartSize);
+
+    // How the next picture is laid out: what the dialog chose last, as the
+    // chart is shown at first.
+    TPictureLayout Picture;
+
     // Makes the folder of `path`, a file just written, the one offered next,
     // and the filter last chosen the one preselected next.
     void Used(const QString& path);
@@ -48,6 +67,9 @@ public:
     QString Folder() const;
 
 private:
+    QString AskWith(const TAskFileName& ask, QWidget* parent, const QString& caption, const QStringList& filters,
+                    QString* chosenFilter);
+
     QString folder_; // empty until a file has been written
     QHash<QString, QString> lastFilter_; // by caption
     QString askedCaption_;                // of the last question, until Used

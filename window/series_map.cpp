@@ -82,8 +82,9 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
 {
     SetUpChartPanel(this, separators);
     setAutoAddPlottableToLegend(false);
-    xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
-    yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    // Both axes hold inputs: at most 6 significant digits.
+    xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators, 6));
+    yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators, 6));
     // A title over the map and its scale: what it shows and of which inputs.
     Title = AddTitleRow(this);
     // Waiting cells are transparent in both maps: the white of the plotting

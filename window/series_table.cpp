@@ -117,12 +117,16 @@ QVariant TSeriesTableModel::data(const QModelIndex& index, int role) const
     if (index.column() < StatusColumn()) {
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return QVariant();
-        // The text the files carry, so that a value typed back gives the same run.
+        // At most 6 significant digits; the tooltip has the text the files
+        // carry, so that a value typed back from it gives the same run.
         std::size_t i = row;
         for (std::size_t axis = axes_.size(); axis-- > 0;) {
             const std::size_t count = axes_[axis].Count;
-            if (axis == static_cast<std::size_t>(index.column()))
-                return InputText(SweepValue(axes_[axis], i % count), decimalSeparatorUtf8_);
+            if (axis == static_cast<std::size_t>(index.column())) {
+                const double value = SweepValue(axes_[axis], i % count);
+                return role == Qt::DisplayRole ? QString::fromStdString(InputValueText(value, decimalSeparatorUtf8_))
+                                               : InputText(value, decimalSeparatorUtf8_);
+            }
             i /= count;
         }
         return QVariant();

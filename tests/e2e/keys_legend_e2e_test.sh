@@ -62,9 +62,9 @@ for angle in 1 1.25 1.5 1.75 2 2.25 2.5 2.75; do
     sleep 0.3
 done
 field_holds 392 34 2.75 || fail "Ctrl+Enter changed the field: '$(field_text 392 34)'"
-# The first kept curve (blue) and the third (purple) are drawn; the last lies under the red one.
-[ "$(chart_pixels "#0072B2")" -gt 100 ] || fail "no first kept curve"
-[ "$(chart_pixels "#AA4499")" -gt 100 ] || fail "no third kept curve"
+# The second kept curve (blue) and the third (purple) are drawn; the last lies under the red one.
+[ "$(chart_pixels "#0072B2")" -gt 100 ] || fail "no second kept curve"
+[ "$(chart_pixels "#7828B4")" -gt 100 ] || fail "no third kept curve"
 
 # Ctrl+G in the field smooths the last run: the green curve.
 xdotool mousemove --window "$window" 392 34 click 1 key --clearmodifiers ctrl+g

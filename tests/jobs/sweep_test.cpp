@@ -7,8 +7,9 @@
 
 namespace {
 
-// Values checked against the same sums in Python's doubles.
-TEST(Sweep, ValuesAreFromPlusTheScaledSpanWithTheEndsExact)
+// Each value is the double nearest to the exact decimal of the grid: the
+// sums in doubles would give the values in the comments.
+TEST(Sweep, ValuesAreTheNearestDoublesToTheExactGrid)
 {
     struct Case {
         double from;
@@ -18,15 +19,26 @@ TEST(Sweep, ValuesAreFromPlusTheScaledSpanWithTheEndsExact)
         double value;
     };
     const Case cases[] = {
-        {0.5, 9.0, 1, 0, 0.5},                   // one value: From
+        {0.5, 9.0, 1, 0, 0.5},     // one value: From
         {0.0, 1.0, 5, 1, 0.25},
         {0.0, 1.0, 5, 3, 0.75},
-        {0.0, 0.3, 10, 3, 0.09999999999999999},  // (3 * 0.3) / 9; 3 * (0.3 / 9) would give 0.1
-        {0.0, 0.3, 11, 7, 0.21000000000000002},  // neither 7 * (0.3 / 10) nor 0.3 * (7 / 10)
-        {0.7, 0.1, 4, 3, 0.1},                   // the formula would give 0.09999999999999998
-        {0.1, 1.0, 10, 9, 1.0},                  // the formula would give 0.9999999999999999
+        {0.0, 0.3, 10, 3, 0.1},    // 0.09999999999999999
+        {0.0, 0.3, 11, 7, 0.21},   // 0.21000000000000002
+        {0.7, 0.1, 4, 3, 0.1},     // the last is To exactly: 0.09999999999999998
+        {0.7, 0.1, 4, 1, 0.5},
+        {0.1, 1.0, 10, 9, 1.0},    // 0.9999999999999999
         {0.1, 1.0, 10, 0, 0.1},
         {-1.0, 1.0, 3, 1, 0.0},
+        {0.001, 0.01, 10, 5, 0.006},    // 0.006000000000000001
+        {0.001, 0.01, 10, 2, 0.003},
+        {-0.3, 0.3, 7, 4, 0.1},         // 0.09999999999999998
+        {-0.3, 0.3, 7, 1, -0.2},
+        {0.0, 6.2832, 7, 1, 1.0472},
+        {0.0, 6.2832, 7, 5, 5.236},     // 5.236000000000001
+        {0.0, 1.0, 3, 1, 0.5},
+        {0.0, 1.0, 4, 1, 1.0 / 3.0},    // a quotient with no end of decimals
+        {1e-5, 2e-5, 3, 1, 1.5e-5},
+        {0.0, 1e300, 3, 1, 5e299},      // too large for the exact sum: the sum in doubles
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.from << ":" << k.to << ":" << k.count << " value " << k.i);

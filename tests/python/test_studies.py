@@ -33,14 +33,14 @@ def same(value, text):
 
 
 @pytest.mark.parametrize("mode", ["half-sum", "axis-minus-radius", "axis-minus-half-sum"])
-@pytest.mark.parametrize("accuracy", [(), ("error",), ("reference",), ("error", "reference")])
+@pytest.mark.parametrize("accuracy", [(), ("error",), ("reference",), ("error", "reference"), ("error", "error_check")])
 def test_run_is_the_programs_run(program, mode, accuracy):
     smooth = mode == "half-sum"
     keywords = {name: True for name in accuracy}
     record = kestrova.run(e=0.01, dt=FAST, phi0=0.3, dv=0.5, mode=mode, smooth=smooth, **keywords)
     options = ["-e", "0.01", "--step", "200", "--angle", "0.3", "--dv", "0.5", "--mode", mode]
     options += ["--smooth"] if smooth else []
-    options += [f"--{name}" for name in accuracy]
+    options += ["--" + name.replace("_", "-") for name in accuracy]
 
     [row] = csv_rows(program(*options, "--summary"))
     assert list(record.summary) == list(row)

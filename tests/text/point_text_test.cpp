@@ -94,3 +94,28 @@ TEST(ShortestNumberText, ReadsBackAsTheSameDouble)
 }
 
 } // namespace
+
+// Inputs on the screen: at most six significant digits, the rest rounded
+// off, nothing added to a value that needs fewer.
+TEST(InputValueText, RoundsToSixSignificantDigits)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.006000000000000001, "0,006"},
+        {0.6499862068965517, "0,649986"},
+        {1.57, "1,57"},
+        {2.0, "2"},
+        {-0.09999999999999998, "-0,1"},
+        {1234567.0, "1234570"},
+        {0.0, "0"},
+        {5.236000000000001, "5,236"},
+        {1.5e-7, "1,5e-07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(InputValueText(c.value, ","), c.text);
+    }
+}

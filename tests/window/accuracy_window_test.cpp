@@ -5,10 +5,13 @@
 #include "jobs/accuracy_record.h"
 #include "jobs/accuracy_run.h"
 #include "jobs/study_output.h"
+#include "text/russian_words.h"
 #include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/accuracy_layers.h"
+#include "window/chart_explorer.h"
 #include "window/chart_legend.h"
+#include "window/help_text.h"
 #include "window/kept_curves.h"
 
 #include <QAction>
@@ -88,8 +91,10 @@ private slots:
     void switchesLastAndSwitchingOffRemoves();
     void stopEndsTheCompanionOnly();
     void legendNamesTheBandAndTheReference();
+    void everyCurveAnswersThePointer();
     void switchedOnAfterARunComputesForIt();
     void statusLineCarriesTheNote();
+    void selfCheckGoesWithTheEstimate();
 
 private:
     // Switches both on, calculates `fields` and waits for the estimate and the reference.
@@ -280,15 +285,70 @@ void TestAccuracyWindow::legendNamesTheBandAndTheReference()
         {TLegendCurve{form.Series1->Graph(), inputs, false, true},
          TLegendCurve{form.AccuracyLayers->Band().Lower, inputs, false, true, TLegendKind::ErrorBand},
          TLegendCurve{form.AccuracyLayers->Reference(), inputs, false, true, TLegendKind::Reference},
-         TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, true, true}},
+         TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, true, true},
+         TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, false, true}},
         QStringLiteral("."));
     QCOMPARE(live.Entries, (QStringList{"расчёт: φ0=1.57", "расчёт: φ0=1.57; погрешность шага",
-                                        "расчёт: φ0=1.57; эталон (физика)", "φ0=0; ± погрешность; эталон"}));
+                                        "расчёт: φ0=1.57; эталон (физика)", "φ0=0 с погрешностью и эталоном",
+                                        "φ0=0 с эталоном"}));
 
     form.StepErrorAction->trigger();
     form.ReferenceAction->trigger();
     QCOMPARE(form.Chart1->legend->itemCount(), 0);
     QCOMPARE(form.KeptCurves->Legend().Heading(), QString());
+}
+
+// The pointer on the reference, the band's edge, a kept curve, and the
+// legend's entries of the band and the reference.
+void TestAccuracyWindow::everyCurveAnswersThePointer()
+{
+    TForm1& form = *form_;
+    form.show();
+    CalculateWithBoth(kQuickFields);
+    form.KeepShownCurves();
+    ShowAllPoints(form.Chart1);
+    form.Chart1->replot();
+    const TChartLegend& legend = form.KeptCurves->Legend();
+    const auto pixel = [&form](const QCPGraph* graph, int index) {
+        const auto point = graph->data()->at(index);
+        return QPoint(int(std::lround(graph->keyAxis()->coordToPixel(point->key))),
+                      int(std::lround(graph->valueAxis()->coordToPixel(point->value))));
+    };
+    const auto days = [&form](double x) { return ChartNumberText(x, form.ChartSeparators()); };
+
+    const QCPGraph* reference = form.AccuracyLayers->Reference();
+    const int last = reference->dataCount() - 1;
+    const QString referenceTip = form.ChartExplorer->PointTip(pixel(reference, last));
+    QVERIFY2(referenceTip.startsWith(legend.EntryText(reference) + QStringLiteral("\nдни: ") +
+                                     days(reference->data()->at(last)->key) + QStringLiteral("\nметры: ")),
+             qPrintable(referenceTip));
+    QVERIFY(legend.EntryText(reference).contains(QStringLiteral("эталон (физика)")));
+
+    // The kept curve lies under the live one, which answers while shown.
+    const TKeptCurve& kept = form.KeptCurves->Curves().front();
+    QVERIFY(form.ChartExplorer->PointTip(pixel(kept.Graph, 3)).startsWith(QStringLiteral("расчёт\n")));
+    form.Series1->Graph()->setVisible(false);
+    const QString keptTip = form.ChartExplorer->PointTip(pixel(kept.Graph, 3));
+    QVERIFY2(keptTip.startsWith(legend.EntryText(kept.Graph) + QStringLiteral("\nдни: ")), qPrintable(keptTip));
+    QVERIFY(legend.EntryText(kept.Graph).endsWith(QStringLiteral("с погрешностью и эталоном")));
+    form.Series1->Graph()->setVisible(true);
+
+    // The band's upper edge.
+    const TBandGraphs& band = form.AccuracyLayers->Band();
+    const int middle = band.Upper->dataCount() / 2;
+    const double halfWidth = (band.Upper->data()->at(middle)->value - band.Lower->data()->at(middle)->value) / 2.0;
+    const QString bandTip = form.ChartExplorer->PointTip(pixel(band.Upper, middle));
+    QCOMPARE(bandTip, legend.EntryText(band.Lower) + QStringLiteral("\nдни: ") +
+                          days(band.Upper->data()->at(middle)->key) + QStringLiteral("\nпогрешность: ±") +
+                          ChartNumberText(std::abs(halfWidth), form.ChartSeparators()) + QStringLiteral(" м"));
+
+    for (const QCPGraph* graph : {static_cast<const QCPGraph*>(band.Lower), reference}) {
+        QCPAbstractLegendItem* entry = form.Chart1->legend->itemWithPlottable(graph);
+        QVERIFY(entry);
+        const QString tip = form.ChartExplorer->PointTip(entry->rect().center());
+        QCOMPARE(tip, LegendKindTip(graph == reference ? TLegendKind::Reference : TLegendKind::ErrorBand));
+        QVERIFY(!tip.isEmpty());
+    }
 }
 
 void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
@@ -304,6 +364,34 @@ void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
     QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
 }
 
+// «Проверка оценки» brings the estimate with it and leaves with it; after a
+// run the status line gives the ratios the command line gives.
+void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
+{
+    TForm1& form = *form_;
+    form.SelfCheckAction->trigger();
+    QVERIFY(form.StepErrorAction->isChecked());
+    SetFields(form, kQuickFields);
+    form.RadioButton3->setChecked(true);
+    Press(form.Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    const TStudyRecord study = StudyRecord(RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, false, true}),
+                                           TStudyOptions{true, true, false, true});
+    QVERIFY(study.Accuracy.ErrorCheckRatio && study.Accuracy.SmoothedErrorCheckRatio);
+    const QString words = QStringLiteral("проверка оценки ") +
+                          QString::fromStdString(RatioText(*study.Accuracy.ErrorCheckRatio, ".")) +
+                          QStringLiteral(" (сглаж. ") +
+                          QString::fromStdString(RatioText(*study.Accuracy.SmoothedErrorCheckRatio, ".")) +
+                          QStringLiteral(")");
+    const QString line = form.RunStatus->toolTip().isEmpty() ? form.RunStatus->text() : form.RunStatus->toolTip();
+    QVERIFY2(line.contains(words), qPrintable(line + " / " + words));
+
+    form.StepErrorAction->trigger();
+    QVERIFY(!form.SelfCheckAction->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("проверка оценки")));
+}
+
 QTEST_MAIN(TestAccuracyWindow)
 #include "accuracy_window_test.moc"
 
@@ -317,7 +405,9 @@ void TestAccuracyWindow::statusLineCarriesTheNote()
     const TStudyRecord study =
         StudyRecord(RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, true}), TStudyOptions{true, true, true});
     QVERIFY(!study.Accuracy.Note.empty());
-    const QString line = form.RunStatus->toolTip();
+    // The whole line, before what its figures are.
+    const QString line = form.RunStatus->toolTip().section(QStringLiteral("\n\n"), 0, 0);
+    QVERIFY(form.RunStatus->toolTip().endsWith(QStringLiteral("\n\n") + StatusFiguresTip()));
     QVERIFY2(line.endsWith(QStringLiteral("; примечание: ") + QString::fromStdString(study.Accuracy.Note)),
              qPrintable(line));
     QVERIFY2(line.contains(QStringLiteral(", обычно ")), qPrintable(line));

@@ -13,6 +13,11 @@
 #include "window/save_dialog.h"
 
 #include <QBuffer>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QSpinBox>
+#include <QTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -208,6 +213,7 @@ private slots:
     void coloursAvoidTheLiveSeries();
     void legendOnlyWhileCurvesAreKept();
     void ninthDropsTheOldest();
+    void sameCurveIsKeptOnce();
     void keptCurveIsACopy();
     void legendClickHidesAndShows();
     void axesScaleToShownCurves();
@@ -221,6 +227,8 @@ private slots:
     void pngIsTwiceTheChartSize();
     void svgIsVectorWithText();
     void pdfIsOneVectorPage();
+    void pictureAtAChosenSize();
+    void pictureDialogKeepsTheChoice();
     void picturesSayWhatMadeThem_data();
     void picturesSayWhatMadeThem();
 
@@ -246,7 +254,7 @@ void TestKeepSave::curveName_data()
     radius.Eccentricity = 0.1 + 0.2; // shortest exact digits, not a rounded display
     radius.VelocityIncrement = -2.5;
     QTest::newRow("radius, drift off") << radius << false << ","
-                                       << "полуось минус апсиды; e=0,30000000000000004 dt=2 φ0=1,57 ΔV=-2,5; снос выкл.";
+                                       << "полуось минус апсиды; e=0,3 dt=2 φ0=1,57 ΔV=-2,5; снос выкл.";
     TOrbitInputs axis = DefaultInputs(pmAxisMinusHalfSum);
     axis.Step = 1e-5;
     QTest::newRow("axis minus half-sum, exponent") << axis << false << ","
@@ -274,12 +282,42 @@ void TestKeepSave::coloursAvoidTheLiveSeries()
         // A thin line stays visible on the light panel, top to bottom.
         QVERIFY2(ContrastRatio(colour, kPanelTop) >= 2.5 && ContrastRatio(colour, kPanelBottom) >= 2.5,
                  qPrintable(colour.name()));
-        for (int j = 0; j < i; ++j)
-            QVERIFY2(!Near(colour, colours[j], 30), qPrintable(colour.name() + " " + colours[j].name()));
+        // Nor the reference's dark orange.
+        QVERIFY2(hue < 0 || HueDistance(hue, HueOf(ReferencePen().color())) > 40, qPrintable(colour.name()));
+        // Two places share neither a near colour nor its pattern.
         const QPen pen = KeptCurvePen(i);
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!Near(colour, colours[j], 30) || pen.style() != KeptCurvePen(j).style(),
+                     qPrintable(colour.name() + " " + colours[j].name()));
+        // Among the solid ones, no two near colours at all.
+        for (int j = 0; j < i && i < 4; ++j)
+            QVERIFY2(!Near(colour, colours[j], 60), qPrintable(colour.name() + " " + colours[j].name()));
         QCOMPARE(pen.color(), colour);
         QCOMPARE(pen.widthF(), 1.5); // the live series are 2 px
     }
+}
+
+// Keeping a curve like one kept already says so and keeps nothing; one
+// that differs in its inputs, its points or what it is kept with is kept.
+void TestKeepSave::sameCurveIsKeptOnce()
+{
+    TKeepFixture c;
+    const std::vector<TChartPoint> points = ChartPoints(kRun);
+    QCOMPARE(c.Kept->Keep(DefaultInputs(), false, points), QString());
+    const QString notice = c.Kept->Keep(DefaultInputs(), false, points);
+    QCOMPARE(notice, QStringLiteral("Эта кривая уже оставлена: «полусумма; e=0,005 dt=2 φ0=1,57 ΔV=0; снос вкл.»"));
+    QCOMPARE(int(c.Kept->Curves().size()), 1);
+    QCOMPARE(c.Chart.legend->itemCount(), 1);
+
+    TOrbitInputs other = DefaultInputs();
+    other.StartAngle = 0.0;
+    std::vector<TChartPoint> moved = points;
+    moved.back().Y += 1.0;
+    QCOMPARE(c.Kept->Keep(other, false, points), QString());
+    QCOMPARE(c.Kept->Keep(DefaultInputs(), true, points), QString());
+    QCOMPARE(c.Kept->Keep(DefaultInputs(), false, moved), QString());
+    QCOMPARE(c.Kept->Keep(DefaultInputs(), false, points, TKeptAccuracy{points, std::nullopt}), QString());
+    QCOMPARE(int(c.Kept->Curves().size()), 5);
 }
 
 void TestKeepSave::legendOnlyWhileCurvesAreKept()
@@ -315,14 +353,15 @@ void TestKeepSave::ninthDropsTheOldest()
     QCOMPARE(c.Chart.graphCount(), 2 + TKeptCurves::Capacity);
     QCOMPARE(c.Chart.legend->itemCount(), TKeptCurves::Capacity);
     // Steps 2 to 9 remain, oldest first, in the legend's order too; the new
-    // one takes the freed colour, so no two share one.
-    QList<QColor> colours;
+    // one takes the freed place, so no two share a colour and its pattern.
+    QList<QPair<QColor, Qt::PenStyle>> colours;
     for (int i = 0; i < TKeptCurves::Capacity; ++i) {
         const TKeptCurve& curve = c.Kept->Curves()[i];
         QCOMPARE(curve.Inputs.Step, double(i + 2));
         QCOMPARE(qobject_cast<QCPPlottableLegendItem*>(c.Chart.legend->item(i))->plottable(), curve.Graph);
-        QVERIFY(!colours.contains(curve.Graph->pen().color()));
-        colours << curve.Graph->pen().color();
+        const QPair<QColor, Qt::PenStyle> look(curve.Graph->pen().color(), curve.Graph->pen().style());
+        QVERIFY(!colours.contains(look));
+        colours << look;
     }
     QVERIFY(c.Kept->Curves().back().Smoothed);
     QCOMPARE(PointsOf(c.Kept->Curves().back().Graph), kHigher);
@@ -565,7 +604,8 @@ void TestKeepSave::pngIsTwiceTheChartSize()
     QVERIFY(PixelsWhere(image, [&kept](const QColor& p) { return Near(p, kept, 40); }) > 100);
     const QRect legend = c.Chart.legend->outerRect();
     const QImage legendPart = image.copy(QRect(legend.topLeft() * 2, legend.size() * 2));
-    QVERIFY(PixelsWhere(legendPart, [](const QColor& p) { return p.lightness() > 230; }) > legendPart.width() * legendPart.height() / 3);
+    // Lighter than the panel's yellow and green (lightness 127 to 191).
+    QVERIFY(PixelsWhere(legendPart, [](const QColor& p) { return p.lightness() > 220; }) > legendPart.width() * legendPart.height() / 3);
 }
 
 void TestKeepSave::svgIsVectorWithText()
@@ -579,7 +619,12 @@ void TestKeepSave::svgIsVectorWithText()
     QVERIFY(texts.contains(QStringLiteral("дни")));
     QVERIFY(texts.contains(QStringLiteral("метры")));
     // Each line of the legend's heading, and its entry, is one element, though it mixes scripts.
-    for (const QString& line : c.Kept->Legend().Heading().split(QLatin1Char('\n')))
+    // On one line below the plot, a line each beside it.
+    const QString heading = c.Kept->Legend().Heading();
+    const QStringList lines = c.Kept->Legend().Placed() == TLegendPlace::Below
+                                  ? QStringList{QString(heading).replace(QLatin1Char('\n'), QStringLiteral("; "))}
+                                  : heading.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
         QVERIFY2(texts.contains(line), qPrintable(line + " in " + texts.join('|')));
     QVERIFY(texts.contains(QStringLiteral("кривая 1")));
     // Every font named, with a generic family for a reader without it.
@@ -641,6 +686,112 @@ void TestKeepSave::pdfIsOneVectorPage()
     const QColor kept = KeptCurveColours()[0];
     QVERIFY(PixelsWhere(page, [](const QColor& p) { return Near(p, kRed, 40); }) > 50);
     QVERIFY(PixelsWhere(page, [&kept](const QColor& p) { return Near(p, kept, 40); }) > 20);
+}
+
+// The y of the first SVG text element that reads `text` (no pattern
+// characters in it); -1 without one.
+double SvgTextY(const QByteArray& svg, const QString& text)
+{
+    const QRegularExpression element(QStringLiteral("<text [^>]* y=\"([^\"]*)\"[^>]*>%1</text>")
+                                         .arg(text));
+    const QRegularExpressionMatch m = element.match(QString::fromUtf8(svg));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+}
+
+// 17 x 10 cm at 300 dpi with the legend below: each file has that size,
+// the legend lies under the axis, and the chart on the screen is as it was.
+void TestKeepSave::pictureAtAChosenSize()
+{
+    TKeepFixture c;
+    c.ShowComparison();
+    const QImage screenBefore = ChartPicture(&c.Chart);
+    TPictureLayout paper;
+    paper.Unit = TPictureLayout::TUnit::Centimetres;
+    paper.Width = 17.0;
+    paper.Height = 10.0;
+    paper.Dpi = 300;
+    paper.Legend = TLegendPlace::Below;
+    paper.FontScale = 1.5;
+
+    QImage png;
+    QVERIFY(png.loadFromData(ChartPictureFile(&c.Chart, TPictureFormat::Png, PictureNotesNow("t", {}), paper), "PNG"));
+    QCOMPARE(png.size(), QSize(2008, 1181));
+    QCOMPARE(png.dotsPerMeterX(), 11811);
+    QCOMPARE(png.text(QStringLiteral("Software")), QStringLiteral("kestrova ") + QStringLiteral(KESTROVA_VERSION));
+    QVERIFY(PixelsWhere(png, [](const QColor& p) { return Near(p, kRed, 40); }) > 100);
+
+    const QByteArray svg = ChartPictureFile(&c.Chart, TPictureFormat::Svg, {}, paper);
+    QVERIFY(svg.contains("width=\"170.00mm\" height=\"100.00mm\""));
+    QCOMPARE(QSvgRenderer(svg).viewBox(), QRect(0, 0, 643, 378));
+    const double axisTitle = SvgTextY(svg, QStringLiteral("дни"));
+    const double entry = SvgTextY(svg, QStringLiteral("кривая 1"));
+    QVERIFY2(axisTitle > 0 && entry > axisTitle, qPrintable(QStringLiteral("%1 %2").arg(axisTitle).arg(entry)));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.pdf"));
+    WriteFileAtomically(path, ChartPictureFile(&c.Chart, TPictureFormat::Pdf, {}, paper));
+    const QString info = QString::fromUtf8(Output(QStringLiteral("pdfinfo"), {path}));
+    // 481.89 x 283.46 points, which Qt's writer gives in whole points.
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+482 x 283 pts"))), qPrintable(info));
+    QVERIFY(Output(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains("кривая 1"));
+
+    // In pixels: the vector files that size, the PNG twice it, as the default is.
+    TPictureLayout wide;
+    wide.Unit = TPictureLayout::TUnit::Pixels;
+    wide.Width = 1200;
+    wide.Height = 500;
+    QVERIFY(png.loadFromData(ChartPictureFile(&c.Chart, TPictureFormat::Png, {}, wide), "PNG"));
+    QCOMPARE(png.size(), QSize(2400, 1000));
+    QCOMPARE(QSvgRenderer(ChartPictureFile(&c.Chart, TPictureFormat::Svg, {}, wide)).viewBox(), QRect(0, 0, 1200, 500));
+
+    QCOMPARE(c.Chart.size(), QSize(777, 425));
+    c.Chart.replot();
+    QCOMPARE(ChartPicture(&c.Chart), screenBefore);
+}
+
+// The choices under the file name become the layout; a cancel leaves it.
+void TestKeepSave::pictureDialogKeepsTheChoice()
+{
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("paper.png"));
+    TPictureLayout layout;
+    const auto answer = [&chosen](bool accept) {
+        QTimer::singleShot(0, [&chosen, accept] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QComboBox*>(QStringLiteral("PictureUnit"))->setCurrentIndex(2);
+            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureWidth"))->setValue(17.0);
+            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureHeight"))->setValue(10.0);
+            dialog->findChild<QSpinBox*>(QStringLiteral("PictureDpi"))->setValue(600);
+            dialog->findChild<QComboBox*>(QStringLiteral("PictureLegend"))->setCurrentIndex(2);
+            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureFontScale"))->setValue(1.5);
+            dialog->selectFile(chosen);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which reads the name
+        });
+    };
+    QString filter = PictureFilters()[0];
+    answer(true);
+    QCOMPARE(AskWithPictureDialog(nullptr, QStringLiteral("Сохранить рисунок"), folder.filePath("k.png"),
+                                  PictureFilters(), &filter, layout, QSize(777, 425)),
+             chosen);
+    QCOMPARE(int(layout.Unit), int(TPictureLayout::TUnit::Centimetres));
+    QCOMPARE(layout.Width, 17.0);
+    QCOMPARE(layout.Height, 10.0);
+    QCOMPARE(layout.Dpi, 600);
+    QCOMPARE(int(layout.Legend), int(TLegendPlace::Below));
+    QCOMPARE(layout.FontScale, 1.5);
+
+    answer(false);
+    QCOMPARE(AskWithPictureDialog(nullptr, QStringLiteral("Сохранить рисунок"), folder.filePath("k.png"),
+                                  PictureFilters(), &filter, layout, QSize(777, 425)),
+             QString());
+    QCOMPARE(layout.Dpi, 600);
+    QCOMPARE(int(layout.Legend), int(TLegendPlace::Below));
 }
 
 void TestKeepSave::picturesSayWhatMadeThem_data()

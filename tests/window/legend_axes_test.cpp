@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QSet>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <qcustomplot.h>
@@ -78,12 +79,15 @@ private slots:
     void legendText();
     void legendBesideThePlot();
     void liveChartUnchanged();
+    void legendBelowWhenBesideIsTooWide();
     void clickOnALiveEntry();
     void otherFamilyOnTheRightAxis();
     void dashedKeptLineStaysDashed();
     void ticksDistinctAtDeepZoom_data();
     void ticksDistinctAtDeepZoom();
     void decimalsOfStep();
+    void wheelStopsWhileTwoLabelsRemain();
+    void inputTicksHaveSixDigits();
 };
 
 void TestLegendAxes::legendText_data()
@@ -156,6 +160,44 @@ void TestLegendAxes::legendBesideThePlot()
     QCOMPARE(ChartPicture(&f.Chart).size(), QSize(777, 425));
 }
 
+// Eight curves in mixed modes at the window's width: beside, the legend
+// would leave the plot under 60 % of the chart, so it goes below in
+// columns; twice as wide, it fits beside. Either way the plot keeps 60 %.
+void TestLegendAxes::legendBelowWhenBesideIsTooWide()
+{
+    TChartFixture f;
+    f.Live(Inputs(0.005, 1.57, pmAxisMinusHalfSum));
+    for (int i = 0; i < TKeptCurves::Capacity; ++i)
+        f.Keep(Inputs(0.005 + 0.001 * i, 1.0 + 0.123457 * i, i % 2 ? pmAxisMinusRadius : pmHalfSumOfApsides));
+    ShowAllPoints(&f.Chart);
+    TChartLegend& legend = f.Kept->Legend();
+    const struct {
+        int width;
+        TLegendPlace placed;
+    } cases[] = {{777, TLegendPlace::Below}, {1800, TLegendPlace::Right}};
+    for (const auto& c : cases) {
+        f.Chart.resize(c.width, 425);
+        f.Chart.replot();
+        QCOMPARE(int(legend.Placed()), int(c.placed));
+        const QRect plot = f.Chart.axisRect()->rect();
+        QVERIFY2(plot.width() >= TChartLegend::FitShare * c.width, qPrintable(QString::number(plot.width())));
+        QVERIFY(!legend.OuterRect().intersects(f.Chart.axisRect()->outerRect()));
+        QVERIFY(QRect(0, 0, c.width, 425).contains(legend.OuterRect()));
+        if (c.placed == TLegendPlace::Below) {
+            QVERIFY(legend.OuterRect().top() >= f.Chart.axisRect()->outerRect().bottom());
+            QVERIFY(f.Chart.legend->columnCount() > 1);
+            QVERIFY(!legend.Heading().isEmpty());
+        }
+    }
+    // A place chosen holds at any width.
+    legend.SetPlace(TLegendPlace::Right);
+    f.Chart.resize(777, 425);
+    QCOMPARE(int(legend.Placed()), int(TLegendPlace::Right));
+    legend.SetPlace(TLegendPlace::None);
+    QVERIFY(!f.Chart.legend->visible());
+    QCOMPARE(f.Chart.plotLayout()->elementCount(), 1);
+}
+
 // Without kept curves the chart is what it was before any was kept.
 void TestLegendAxes::liveChartUnchanged()
 {
@@ -167,7 +209,8 @@ void TestLegendAxes::liveChartUnchanged()
 
     f.Keep(Inputs(0.01, 1.57, pmAxisMinusRadius));
     ShowAllPoints(&f.Chart);
-    QVERIFY(f.Chart.axisRect()->outerRect().width() < plotBefore.width());
+    const QRect plotBeside = f.Chart.axisRect()->outerRect();
+    QVERIFY(plotBeside.width() < plotBefore.width() || plotBeside.height() < plotBefore.height());
     f.Kept->RemoveAll();
     ShowAllPoints(&f.Chart);
 
@@ -233,7 +276,7 @@ void TestLegendAxes::dashedKeptLineStaysDashed()
 {
     TChartFixture f;
     QCPGraph* graph = AddChartLine(&f.Chart, Qt::black);
-    graph->setPen(KeptCurvePen(TKeptCurves::Capacity - 1));
+    graph->setPen(KeptCurvePen(TKeptCurves::Capacity / 2)); // black, dashed
     for (int i = 0; i <= 2000; ++i)
         graph->addData(i * 0.01, 1.1); // off the grid's lines
     f.Chart.xAxis->setRange(0, 20);
@@ -291,6 +334,56 @@ void TestLegendAxes::decimalsOfStep()
     const std::pair<double, int> cases[] = {{5, 0}, {0.5, 1}, {0.05, 2}, {0.25, 2}, {0.0025, 4}, {2e-7, 7}, {0, 0}};
     for (const auto& [step, decimals] : cases)
         QCOMPARE(DecimalsOfStep(step), decimals);
+}
+
+// A hundred wheel steps into a half-sum curve: each axis stops with at
+// least two labels that read differently, the time axis too.
+void TestLegendAxes::wheelStopsWhileTwoLabelsRemain()
+{
+    TChartFixture f;
+    f.Live(Inputs());
+    ShowAllPoints(&f.Chart);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Chart));
+    f.Chart.setInteractions(QCP::iRangeDrag | QCP::iRangeZoom); // as the window's chart
+    const QPoint centre = f.Chart.axisRect()->rect().center();
+    for (int step = 0; step < 100; ++step) {
+        QWheelEvent wheel(centre, f.Chart.mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&f.Chart, &wheel);
+    }
+    for (QCPAxis* axis : {f.Chart.xAxis, f.Chart.yAxis}) {
+        QVERIFY2(axis->range().size() >= 0.002 && axis->range().size() < 0.004,
+                 qPrintable(QString::number(axis->range().size())));
+        const QStringList labels = TickLabels(axis);
+        QVERIFY2(labels.size() >= 2, qPrintable(labels.join(' ')));
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    }
+    // A range set narrower, as for a curve flatter than that, is widened about its middle.
+    f.Chart.yAxis->setRange(26656000.0, 26656000.0001);
+    QVERIFY(f.Chart.yAxis->range().size() >= 0.002);
+    QVERIFY(f.Chart.yAxis->range().contains(26656000.00005));
+}
+
+// An input's axis, as the map's: labels of at most 6 significant digits,
+// still at least two that read differently.
+void TestLegendAxes::inputTicksHaveSixDigits()
+{
+    QCustomPlot chart;
+    chart.resize(777, 425);
+    SetUpChartPanel(&chart);
+    chart.show();
+    chart.xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(TNumberSeparators{}, 6));
+    chart.xAxis->setRange(1234.5, 1234.52);
+    const QStringList labels = TickLabels(chart.xAxis);
+    QVERIFY2(labels.size() >= 2, qPrintable(labels.join(' ')));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    for (const QString& label : labels) {
+        QString digits = label;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        while (digits.endsWith(QLatin1Char('0')) && digits.size() > 1)
+            digits.chop(1);
+        QVERIFY2(digits.size() <= 6, qPrintable(label));
+    }
 }
 
 QTEST_MAIN(TestLegendAxes)

@@ -196,7 +196,9 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
         }
         const double varied[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
                                  result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
-        QVERIFY(f.Text(row, 0).toDouble() == varied[parameter]);
+        // The input to 6 significant digits, every digit in the tooltip.
+        QCOMPARE(f.Text(row, 0), QString::fromStdString(InputValueText(varied[parameter], ".")));
+        QVERIFY(CellText(f.Window.Table, row, 0, Qt::ToolTipRole).toDouble() == varied[parameter]);
         const bool finished = result.Record.Outcome == TRunOutcome::Finished;
         QCOMPARE(f.Text(row, 1) == QStringLiteral("готово"), finished);
         if (finished && slope)
@@ -410,7 +412,8 @@ void TSeriesTest::keyboard()
     parameters->setFocus();
     const QList<QWidget*> chain{f.Window.FromEdit,     f.Window.ToEdit,       f.Window.CountEdit,
                                 f.Window.SecondParameterBox, f.Window.StepErrorBox, f.Window.ReferenceBox,
-                                f.Window.StartButton,  f.Window.Table,        f.Window.SaveTableButton};
+                                f.Window.ErrorCheckBox, f.Window.StartButton, f.Window.Table,
+                                f.Window.SaveTableButton};
     for (QWidget* next : chain) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);

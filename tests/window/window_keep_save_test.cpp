@@ -399,7 +399,10 @@ void TestWindowKeepSave::commandsLeaveTheView()
 
     QCOMPARE(replots, 1);
     QCOMPARE(box.Text, command == Copy ? kChartCopied : command == Notice ? kFirstPlotHalfSum : QString());
-    QCOMPARE(int(form.KeptCurves->Curves().size()), command == Keep ? 2 : command == Remove ? 0 : 1);
+    // Keeping the kept curve again keeps nothing and says so.
+    QCOMPARE(int(form.KeptCurves->Curves().size()), command == Remove ? 0 : 1);
+    if (command == Keep)
+        QVERIFY(form.RunStatus->text().startsWith(QStringLiteral("Эта кривая уже оставлена: «")));
     if (command == SavePicture)
         QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("c.png")});
     if (command == SaveData)
@@ -419,8 +422,11 @@ void TestWindowKeepSave::ninthKeptCurveSaysSoBelowTheChart()
     form.show();
     Calculate(form, kQuickFields, form.RadioButton3);
     const QString runStatus = form.RunStatus->text();
-    for (int i = 0; i < TKeptCurves::Capacity; ++i)
-        form.KeepShownCurves();
+    for (int i = 0; i < TKeptCurves::Capacity; ++i) {
+        TOrbitInputs other = form.LastRun->Inputs;
+        other.StartAngle = i;
+        form.KeptCurves->Keep(other, false, form.Series1->Points());
+    }
     QCOMPARE(form.RunStatus->text(), runStatus);
     const QString oldest = form.KeptCurves->Curves().front().Graph->name();
 
@@ -502,7 +508,9 @@ void TestWindowKeepSave::shortcutsFromAnEditField()
     TForm1& form = *form_;
     QVERIFY(ShowActive(form));
     Calculate(form, kQuickFields, form.RadioButton3);
-    form.KeepShownCurves();
+    TOrbitInputs other = form.LastRun->Inputs; // another curve, kept before
+    other.StartAngle = 0.0;
+    form.KeptCurves->Keep(other, false, form.Series1->Points());
     form.Edit2->setFocus();
     QCOMPARE(QApplication::focusWidget(), form.Edit2);
     const QString typed = form.Edit2->text();
@@ -539,8 +547,8 @@ void TestWindowKeepSave::aRunBlocksKeepingAndSaving()
         form.StopRun();
     });
 
-    // Only removing, the series window and the two switches stay.
-    QCOMPARE(enabled, (QList<bool>{false, true, false, false, false, true, true, true}));
+    // Only removing, the series window, the three switches, the chart's window and the help stay.
+    QCOMPARE(enabled, (QList<bool>{false, true, false, false, false, true, true, true, true, true, true}));
     QCOMPARE(box.Shown, 0);
     QCOMPARE(ask_.Asked, 0);
     QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
@@ -567,7 +575,8 @@ void TestWindowKeepSave::chartMenuListsTheCommands()
     QCOMPARE(entries, (QStringList{"Копировать данные", "Показать всё", "---", "Оставить для сравнения\tCtrl+D",
                                    "Убрать сравнения\tCtrl+Shift+D", "Сохранить рисунок…\tCtrl+S",
                                    "Сохранить данные…\tCtrl+Shift+S", "Сохр. в буфер\tCtrl+Shift+C",
-                                   "Серия расчётов…\tCtrl+R", "Погрешность шага\tF7", "Эталон (физика)\tF8"}));
+                                   "Серия расчётов…\tCtrl+R", "Погрешность шага\tF7", "Проверка оценки\tShift+F7",
+                                   "Эталон (физика)\tF8", "График в отдельном окне\tF9", "Справка\tF1"}));
 }
 
 // Eight kept curves and their legend, saved as PNG and SVG: the SVG drawn

@@ -1,0 +1,11 @@
+#pragma once
+
+// The window's own words on what its figures are and which keys it has.
+
+#include <QString>
+
+// The short help F1 shows: the accuracy figures, then the keys.
+QString HelpText();
+
+// The tooltip of the status line below the chart: what its figures are.
+QString StatusFiguresTip();
