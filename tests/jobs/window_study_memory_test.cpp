@@ -33,9 +33,13 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The pair of the malloc above, which GCC cannot see through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept { std::free(memory); }
 
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace {
 
