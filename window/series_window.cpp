@@ -125,8 +125,8 @@ QCPGraph* SetUpSlopeChart(QCustomPlot* chart, const TNumberSeparators& separator
     SetUpChartPanel(chart, separators);
     // As many decimals as the range of a sweep needs: a step sweep's slopes
     // differ in the fourth.
-    chart->xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators, 6)); // the inputs
-    chart->yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    chart->xAxis->setTicker(MakeRangeDigitsTicker(separators, 6)); // the inputs
+    chart->yAxis->setTicker(MakeRangeDigitsTicker(separators));
     chart->yAxis->setLabel(QStringLiteral("м/сут"));
     chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     QCPGraph* graph = AddChartLine(chart, kSlopeColour);
