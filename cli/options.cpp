@@ -238,6 +238,7 @@ struct TGivenOptions {
     bool Summary = false;
     bool Resume = false;
     bool StepError = false;
+    bool ErrorCheck = false;
     bool Reference = false;
     bool Version = false;
 };
@@ -269,6 +270,10 @@ void Declare(CLI::App& app, TGivenOptions& given)
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
     app.add_flag("--error", given.StepError,
                  "Добавить оценку ошибки шага (прогон с половинным шагом): кривые error, smoothed_error")
+        ->disable_flag_override();
+    app.add_flag("--error-check", given.ErrorCheck,
+                 "С --error ещё прогон с четвертью шага: проверка оценки, столбцы error_check_ratio, "
+                 "smoothed_error_check_ratio (около 2 в области первого порядка)")
         ->disable_flag_override();
     app.add_flag("--reference", given.Reference,
                  "Добавить опорное решение физической задачи: кривые reference, reference_smoothed")
@@ -348,7 +353,8 @@ TCliOptions Read(const TGivenOptions& given)
     options.Swept = !options.Sweep.Axes.empty();
     options.Smooth = given.Smooth;
     options.Summary = given.Summary;
-    options.StepError = given.StepError;
+    options.ErrorCheck = given.ErrorCheck;
+    options.StepError = given.StepError || given.ErrorCheck;
     options.Reference = given.Reference;
     if (options.Smooth && options.Sweep.Base.Mode != pmHalfSumOfApsides)
         throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
@@ -431,7 +437,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         return line;
     } catch (const CLI::ParseError&) {
         RefuseFlagValue(parserArgc, parserArgv.data(),
-                        {"--smooth", "--error", "--reference", "--summary", "--resume", "--version", "--help"});
+                        {"--smooth", "--error", "--error-check", "--reference", "--summary", "--resume", "--version", "--help"});
     }
     RefuseLeftOver(app.remaining());
     // After "--" every argument is an operand, and this program takes none.

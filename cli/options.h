@@ -16,6 +16,7 @@ struct TCliOptions {
     bool Smooth = false; // the smoothed curve too
     bool Summary = false;
     bool StepError = false; // --error: the step-halving estimate's curves
+    bool ErrorCheck = false; // --error-check: the estimate's self-check too (StepError with it)
     bool Reference = false; // --reference: the physical reference's curves
     std::string Output;  // empty: standard output
     bool Resume = false; // keep the runs beside Output and take up those kept

@@ -100,7 +100,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         else if (!output.Path().empty())
             std::fprintf(stderr, "%s'%s' — не обычный файл; описание .datapackage.json рядом не пишется\n",
                          kProgram, PrintableText(output.Path()).c_str());
-        const TStudyOptions study{options.Smooth, options.StepError, options.Reference};
+        const TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
         const std::string header = OutputHeader(options, study);
         output.Write(header);
         // With --resume, every run is kept as it ends, beside the output,
@@ -163,8 +163,9 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
                            std::to_string(wanted) + " (" + SystemReason(error) + "); прогоны идут на них");
         };
-        RunPool(first, range.Last, inputsAt, TPoolSettings{options.Jobs, TDeliveryOrder::Index, 0}, write,
-                stop, job, fewer);
+        TPoolSettings pool{options.Jobs, TDeliveryOrder::Index, 0};
+        pool.PartsPerRun = StudyRunParts(study);
+        RunPool(first, range.Last, inputsAt, pool, write, stop, job, fewer);
         if (stop.load())
             return esInterrupted;
         if (kept)

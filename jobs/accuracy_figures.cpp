@@ -23,6 +23,36 @@ void AddNote(std::string& note, const std::string& part)
     note += part;
 }
 
+// How many points `marks` flags.
+std::size_t MarkedCount(const std::vector<bool>& marks)
+{
+    std::size_t count = 0;
+    for (const bool marked : marks)
+        count += marked ? 1 : 0;
+    return count;
+}
+
+// Where the ratio of a step-halving estimate stands in the first-order regime.
+constexpr double kLeastFirstOrderRatio = 1.6;
+constexpr double kMostFirstOrderRatio = 2.5;
+
+bool OutsideFirstOrder(const std::optional<double>& ratio)
+{
+    return ratio && !(*ratio >= kLeastFirstOrderRatio && *ratio <= kMostFirstOrderRatio);
+}
+
+void CheckFigures(const TRunRecord& record, const TStepErrorCheck& check, bool smoothed, TAccuracySummary& summary)
+{
+    summary.ErrorCheckRatio = check.Ratio;
+    if (smoothed)
+        summary.SmoothedErrorCheckRatio = check.SmoothedRatio;
+    const bool checkFailed = check.Outcome == TRunOutcome::Faulted || check.Outcome == TRunOutcome::Refused;
+    if (checkFailed && record.Outcome == TRunOutcome::Finished)
+        AddNote(summary.Note, "прогон с четвертью шага: " + OutcomeText(check.Outcome, check.Message));
+    if (OutsideFirstOrder(summary.ErrorCheckRatio) || OutsideFirstOrder(summary.SmoothedErrorCheckRatio))
+        AddNote(summary.Note, "шаг вне области первого порядка: оценка ненадёжна");
+}
+
 // "0,25 сут": a point's day to two decimals, with a decimal comma.
 std::string DayText(double days)
 {
@@ -80,6 +110,11 @@ void StepErrorFigures(const TRunRecord& record, const TStepErrorRecord& error, b
         AddNote(summary.Note, "прогон с половинным шагом: " + OutcomeText(error.CompanionOutcome, error.CompanionMessage));
     if (error.Unpaired > 0)
         AddNote(summary.Note, "без пары в оценке шага: " + PointCountText(error.Unpaired));
+    const std::size_t marked = MarkedCount(error.RawMarked) + (smoothed ? MarkedCount(error.SmoothedMarked) : 0);
+    if (marked > 0)
+        AddNote(summary.Note, "апсиды не определены в оценке шага: " + PointCountText(marked));
+    if (error.Check)
+        CheckFigures(record, *error.Check, smoothed, summary);
 }
 
 void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, TAccuracySummary& summary)
@@ -104,6 +139,10 @@ void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, TAccurac
         AddNote(summary.Note, "опорное решение: " + reference.Message);
     if (reference.Unpaired > 0)
         AddNote(summary.Note, "без пары в опорном решении: " + PointCountText(reference.Unpaired));
+    const std::size_t marked =
+        MarkedCount(reference.DeviationMarked) + (smoothed ? MarkedCount(reference.SmoothedDeviationMarked) : 0);
+    if (marked > 0)
+        AddNote(summary.Note, "апсиды не определены в опорном решении: " + PointCountText(marked));
 }
 
 } // namespace

@@ -11,6 +11,17 @@
 #include <string>
 #include <vector>
 
+// The estimate's check of itself: a third run at dt/4, and how the
+// difference between runs shrinks as the step halves. In the first-order
+// regime max|y(dt) - y(dt/2)| / max|y(dt/2) - y(dt/4)| is about 2.
+struct TStepErrorCheck {
+    TRunOutcome Outcome = TRunOutcome::Finished; // of the run at dt/4
+    std::string Message;
+    std::optional<double> Ratio;         // over the raw points; none without a pair or a difference
+    std::optional<double> SmoothedRatio; // when all three runs give a smoothed curve
+    double Seconds = 0.0;
+};
+
 // The estimate err = 2 (y(dt) - y(dt/2)) per paired point.
 struct TStepErrorRecord {
     TRunOutcome CompanionOutcome = TRunOutcome::Finished; // of the run at dt/2
@@ -23,6 +34,7 @@ struct TStepErrorRecord {
     // left out of the robust figures: empty when none is marked, else a flag
     // per point of Raw and of Smoothed.
     std::vector<bool> RawMarked, SmoothedMarked;
+    std::optional<TStepErrorCheck> Check; // when the self-check was asked for
 };
 
 // The reference beside a run: its own points and the run's deviation from it.
@@ -49,6 +61,7 @@ struct TReferenceRecord {
 struct TAccuracyWanted {
     bool StepError = false;
     bool Reference = false;
+    bool SelfCheck = false; // with StepError: the run at dt/4 too
 };
 
 // Held by a TRunRecord's Accuracy.

@@ -1,6 +1,7 @@
 #include "jobs/accuracy_run.h"
 
 #include "jobs/apsis_pairing.h"
+#include "jobs/side_part.h"
 #include "jobs/smoothed_curve.h"
 #include "jobs/step_error.h"
 #include "orbit/errors.h"
@@ -8,12 +9,11 @@
 #include "orbit/step_sampling.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -22,30 +22,30 @@ double SecondsSince(std::chrono::steady_clock::time_point began)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
-// The run's radius samples' step indices, doubled for a step of half the length.
-std::vector<std::int32_t> DoubledSampleSteps(double dt)
+// The run's radius samples' step indices, multiplied by `divisor` for a step that much shorter.
+std::vector<std::int32_t> MultipliedSampleSteps(double dt, int divisor)
 {
-    std::vector<std::int32_t> doubled;
+    std::vector<std::int32_t> multiplied;
     for (const std::int32_t step : RadiusSampleSteps(dt)) {
-        const std::int64_t twice = 2 * static_cast<std::int64_t>(step);
-        // Beyond the counter the run at dt/2 is refused anyway.
-        if (twice > std::numeric_limits<std::int32_t>::max())
+        const std::int64_t times = divisor * static_cast<std::int64_t>(step);
+        // Beyond the counter the shorter run is refused anyway.
+        if (times > std::numeric_limits<std::int32_t>::max())
             break;
-        doubled.push_back(static_cast<std::int32_t>(twice));
+        multiplied.push_back(static_cast<std::int32_t>(times));
     }
-    return doubled;
+    return multiplied;
 }
 
-// The radius-mode companion, caught into a record as RecordRun does.
-TRunRecord RadiusCompanion(const TOrbitInputs& inputs, const TRunProgress& progress)
+// The radius-mode companion at dt / divisor, caught into a record as RecordRun does.
+TRunRecord RadiusCompanion(const TOrbitInputs& inputs, int divisor, const TRunProgress& progress)
 {
     const auto began = std::chrono::steady_clock::now();
     TRunRecord record;
     record.Inputs = inputs;
-    record.Inputs.Step = inputs.Step / 2.0;
+    record.Inputs.Step = inputs.Step / divisor;
     TMemorySeries points;
     try {
-        const std::vector<std::int32_t> steps = DoubledSampleSteps(inputs.Step);
+        const std::vector<std::int32_t> steps = MultipliedSampleSteps(inputs.Step, divisor);
         const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
         const TInitialState start = InitialState(record.Inputs, constants);
         const bool whole = RunSampledAtSteps(record.Inputs, constants, start, steps, points, progress);
@@ -81,18 +81,90 @@ TPairing PairWithReference(const TRunRecord& run, const std::vector<TChartPoint>
 {
     if (run.Inputs.Mode == pmAxisMinusRadius)
         return PairByIndex(runPoints, reference);
-    return PairApsides(runPoints, RunApsisKinds(runPoints.size(), kindOffset), reference, kinds);
+    return PairApsides(runPoints, RunApsisKinds(runPoints.size(), kindOffset), reference, kinds,
+                       QuarterPeriodDays(run.Inputs));
+}
+
+// Two runs of one orbit at different steps, paired as the mode samples them.
+TPairing PairRuns(const TOrbitInputs& inputs, const std::vector<TChartPoint>& own, const std::vector<TChartPoint>& other,
+                  std::size_t kindOffset)
+{
+    if (inputs.Mode == pmAxisMinusRadius)
+        return PairByIndex(own, other);
+    return PairApsides(own, RunApsisKinds(own.size(), kindOffset), other, RunApsisKinds(other.size(), kindOffset),
+                       QuarterPeriodDays(inputs));
+}
+
+// The marks of a run's own points: none in the radius mode, which samples no apsides.
+std::vector<bool> RunMarks(const TOrbitInputs& inputs, const std::vector<TChartPoint>& points)
+{
+    if (inputs.Mode == pmAxisMinusRadius)
+        return std::vector<bool>(points.size());
+    return UnpairedHalfSums(points, QuarterPeriodDays(inputs));
+}
+
+// The marks of the reference's points: an apsis of a nearly circular
+// orbit, or a half-sum that pairs no revolution's apsides.
+std::vector<bool> ReferenceMarks(const TOrbitInputs& inputs, const TReferenceResult& reference)
+{
+    std::vector<bool> marks(reference.Points.size());
+    if (inputs.Mode == pmAxisMinusRadius)
+        return marks;
+    std::vector<TChartPoint> apsides;
+    for (const TReferencePoint& point : reference.Points)
+        apsides.push_back({point.Days, point.Metres});
+    marks = UnpairedHalfSums(apsides, QuarterPeriodDays(inputs));
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        marks[k] = marks[k] || !(reference.Points[k].Eccentricity >= kLeastApsisEccentricity);
+    return marks;
+}
+
+// max |own - other| over the pairs; none without a pair.
+std::optional<double> LargestDifference(const std::vector<TChartPoint>& own, const std::vector<TChartPoint>& other,
+                                        const TPairing& pairing)
+{
+    std::optional<double> largest;
+    for (const TChartPoint& point : Differences(own, other, pairing)) {
+        // A NaN is the largest: a ratio that hid it would mislead.
+        if (!largest || !(std::fabs(point.Y) <= *largest))
+            largest = std::fabs(point.Y);
+    }
+    return largest;
+}
+
+// max|y(dt) - y(dt/2)| / max|y(dt/2) - y(dt/4)|; none where either has no
+// pair or the second is 0.
+std::optional<double> ShrinkRatio(const TOrbitInputs& inputs, const std::vector<TChartPoint>& run,
+                                  const std::vector<TChartPoint>& half, const std::vector<TChartPoint>& quarter,
+                                  std::size_t kindOffset)
+{
+    const std::optional<double> first = LargestDifference(run, half, PairRuns(inputs, run, half, kindOffset));
+    const std::optional<double> second =
+        LargestDifference(half, quarter, PairRuns(inputs, half, quarter, kindOffset));
+    if (!first || !second || *second == 0.0)
+        return std::nullopt;
+    return *first / *second;
+}
+
+TRunRecord CompanionAt(const TOrbitInputs& inputs, int divisor, const TRunProgress& progress)
+{
+    if (inputs.Mode == pmAxisMinusRadius)
+        return RadiusCompanion(inputs, divisor, progress);
+    TOrbitInputs shorter = inputs;
+    shorter.Step = inputs.Step / divisor;
+    return RecordRun(shorter, progress);
 }
 
 } // namespace
 
 TRunRecord CompanionRecord(const TOrbitInputs& inputs, const TRunProgress& progress)
 {
-    if (inputs.Mode == pmAxisMinusRadius)
-        return RadiusCompanion(inputs, progress);
-    TOrbitInputs half = inputs;
-    half.Step = inputs.Step / 2.0;
-    return RecordRun(half, progress);
+    return CompanionAt(inputs, 2, progress);
+}
+
+TRunRecord CheckRecord(const TOrbitInputs& inputs, const TRunProgress& progress)
+{
+    return CompanionAt(inputs, 4, progress);
 }
 
 TReferenceInputs ReferenceInputsOf(const TOrbitInputs& inputs)
@@ -120,22 +192,39 @@ TStepErrorRecord StepErrorOf(const TRunRecord& run, const TRunRecord& companion)
     error.CompanionOutcome = companion.Outcome;
     error.CompanionMessage = companion.Message;
     error.CompanionSeconds = companion.Seconds;
-    const bool radius = run.Inputs.Mode == pmAxisMinusRadius;
-    const TPairing raw =
-        radius ? PairByIndex(run.Points, companion.Points)
-               : PairApsides(run.Points, RunApsisKinds(run.Points.size()), companion.Points,
-                             RunApsisKinds(companion.Points.size()));
+    const TPairing raw = PairRuns(run.Inputs, run.Points, companion.Points, 0);
     error.Raw = DoubledDifferences(run.Points, companion.Points, raw);
     error.Unpaired = raw.Unpaired;
+    // A point is marked where either run's half-sum pairs no revolution's apsides.
+    const std::vector<bool> runMarks = RunMarks(run.Inputs, run.Points);
+    const std::vector<bool> companionMarks = RunMarks(run.Inputs, companion.Points);
+    error.RawMarked = RecordedMarks(PairMarks(raw, runMarks, companionMarks));
     const auto smoothed = SmoothedCurve(run);
     const auto companionSmoothed = SmoothedCurve(companion);
     if (smoothed && companionSmoothed) {
-        const TPairing pairs = PairApsides(*smoothed, RunApsisKinds(smoothed->size(), 1), *companionSmoothed,
-                                           RunApsisKinds(companionSmoothed->size(), 1));
+        const TPairing pairs = PairRuns(run.Inputs, *smoothed, *companionSmoothed, 1);
         error.Smoothed = DoubledDifferences(*smoothed, *companionSmoothed, pairs);
         error.Unpaired += pairs.Unpaired;
+        error.SmoothedMarked =
+            RecordedMarks(PairMarks(pairs, SmoothedMarks(runMarks), SmoothedMarks(companionMarks)));
     }
     return error;
+}
+
+TStepErrorCheck StepErrorCheckOf(const TRunRecord& run, const TRunRecord& companion, const TRunRecord& check)
+{
+    fpfault::TFpuSession fpu;
+    TStepErrorCheck result;
+    result.Outcome = check.Outcome;
+    result.Message = check.Message;
+    result.Seconds = check.Seconds;
+    result.Ratio = ShrinkRatio(run.Inputs, run.Points, companion.Points, check.Points, 0);
+    const auto smoothed = SmoothedCurve(run);
+    const auto companionSmoothed = SmoothedCurve(companion);
+    const auto checkSmoothed = SmoothedCurve(check);
+    if (smoothed && companionSmoothed && checkSmoothed)
+        result.SmoothedRatio = ShrinkRatio(run.Inputs, *smoothed, *companionSmoothed, *checkSmoothed, 1);
+    return result;
 }
 
 TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& reference)
@@ -158,6 +247,9 @@ TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& 
     const TPairing raw = PairWithReference(run, run.Points, 0, beside.Points, kinds);
     beside.Deviation = Differences(run.Points, beside.Points, raw);
     beside.Unpaired = raw.Unpaired;
+    const std::vector<bool> runMarks = RunMarks(run.Inputs, run.Points);
+    const std::vector<bool> referenceMarks = ReferenceMarks(run.Inputs, reference);
+    beside.DeviationMarked = RecordedMarks(PairMarks(raw, runMarks, referenceMarks));
 
     const auto smoothed = SmoothedCurve(run);
     if (smoothed) {
@@ -168,6 +260,8 @@ TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& 
             const TPairing pairs = PairWithReference(run, *smoothed, 1, *beside.Smoothed, smoothedKinds);
             beside.SmoothedDeviation = Differences(*smoothed, *beside.Smoothed, pairs);
             beside.Unpaired += pairs.Unpaired;
+            beside.SmoothedDeviationMarked =
+                RecordedMarks(PairMarks(pairs, SmoothedMarks(runMarks), SmoothedMarks(referenceMarks)));
         } else {
             beside.Smoothed = std::vector<TChartPoint>();
             beside.SmoothedDeviation = std::vector<TChartPoint>();
@@ -178,50 +272,34 @@ TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& 
 }
 
 TRunAccuracy AccuracyBeside(const TRunRecord& run, const TRunRecord* companion, const TReferenceResult* reference,
-                            double referenceSeconds)
+                            double referenceSeconds, const TRunRecord* check)
 {
     TRunAccuracy accuracy;
     if (reference) {
         accuracy.Reference = ReferenceBeside(run, *reference);
         accuracy.Reference->Seconds = referenceSeconds;
     }
-    if (companion)
+    if (companion) {
         accuracy.StepError = StepErrorOf(run, *companion);
+        if (check)
+            accuracy.StepError->Check = StepErrorCheckOf(run, *companion, *check);
+    }
     return accuracy;
 }
 
 TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWanted& wanted,
                                  const TRunProgress& progress)
 {
+    // The longest part is offered first, so that a thread to spare takes it.
+    const bool checked = wanted.StepError && wanted.SelfCheck;
+    TRunRecord check;
     TRunRecord companion;
-    std::exception_ptr companionFailure;
-    std::thread companionThread;
-    const auto runCompanion = [&] {
-        try {
-            companion = CompanionRecord(inputs, progress);
-        } catch (...) {
-            companionFailure = std::current_exception();
-        }
-    };
-    bool companionLater = false;
-    if (wanted.StepError) {
-        // Without a thread to spare (a process or memory limit), the
-        // companion runs here after the run: slower, the same record.
-        try {
-            companionThread = std::thread(runCompanion);
-        } catch (const std::system_error&) {
-            companionLater = true;
-        }
-    }
-    // Joined on every way out, also when this thread's part throws.
-    struct TJoin {
-        std::thread& Thread;
-        ~TJoin()
-        {
-            if (Thread.joinable())
-                Thread.join();
-        }
-    } join{companionThread};
+    std::optional<TSidePart> checkPart;
+    std::optional<TSidePart> companionPart;
+    if (checked)
+        checkPart.emplace([&] { check = CheckRecord(inputs, progress); });
+    if (wanted.StepError)
+        companionPart.emplace([&] { companion = CompanionRecord(inputs, progress); });
 
     TRunRecord record = RecordRun(inputs, progress);
     std::optional<TReferenceResult> reference;
@@ -231,17 +309,18 @@ TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWant
         reference = RunReference(ReferenceInputsOf(inputs));
         referenceSeconds = SecondsSince(began);
     }
-    if (companionThread.joinable())
-        companionThread.join();
-    if (companionLater)
-        runCompanion();
-    if (companionFailure)
-        std::rethrow_exception(companionFailure);
+    if (companionPart)
+        companionPart->Finish();
+    if (checkPart)
+        checkPart->Finish();
     // A companion cut short by a stop stops the run's record too.
-    if (wanted.StepError && companion.Outcome == TRunOutcome::Stopped && record.Outcome == TRunOutcome::Finished)
+    const bool companionStopped = (wanted.StepError && companion.Outcome == TRunOutcome::Stopped) ||
+                                  (checked && check.Outcome == TRunOutcome::Stopped);
+    if (companionStopped && record.Outcome == TRunOutcome::Finished)
         record.Outcome = TRunOutcome::Stopped;
-    auto accuracy = std::make_shared<TRunAccuracy>(AccuracyBeside(
-        record, wanted.StepError ? &companion : nullptr, reference ? &*reference : nullptr, referenceSeconds));
+    auto accuracy = std::make_shared<TRunAccuracy>(AccuracyBeside(record, wanted.StepError ? &companion : nullptr,
+                                                                  reference ? &*reference : nullptr,
+                                                                  referenceSeconds, checked ? &check : nullptr));
     record.Accuracy = std::move(accuracy);
     return record;
 }

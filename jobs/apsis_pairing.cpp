@@ -1,6 +1,31 @@
 #include "jobs/apsis_pairing.h"
 
+#include "orbit/errors.h"
+#include "orbit/float_faults.h"
+#include "orbit/integrator.h"
+
+#include <algorithm>
 #include <cmath>
+
+double QuarterPeriodDays(const TOrbitInputs& inputs)
+{
+    fpfault::TFpuSession fpu;
+    try {
+        const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+        const TOrbitState start = InitialState(inputs, constants).State;
+        const long double mu = constants.GravParam;
+        const long double v = start.Speed;
+        const long double energy = v * v / 2 - mu / start.Radius;
+        if (!(energy < 0.0L))
+            return kQuarterOrbitDays;
+        const long double axis = -mu / (2 * energy);
+        const long double period = 2 * std::acos(-1.0L) * std::sqrt(axis * axis * axis / mu);
+        const double quarter = static_cast<double>(period / 4 / constants.SecondsPerDay);
+        return std::isfinite(quarter) && quarter > 0.0 ? quarter : kQuarterOrbitDays;
+    } catch (const TOrbitError&) {
+        return kQuarterOrbitDays;
+    }
+}
 
 std::vector<bool> RunApsisKinds(std::size_t count, std::size_t offset)
 {
@@ -11,19 +36,20 @@ std::vector<bool> RunApsisKinds(std::size_t count, std::size_t offset)
 }
 
 TPairing PairApsides(const std::vector<TChartPoint>& own, const std::vector<bool>& ownApocentre,
-                     const std::vector<TChartPoint>& other, const std::vector<bool>& otherApocentre)
+                     const std::vector<TChartPoint>& other, const std::vector<bool>& otherApocentre,
+                     double quarterDays)
 {
     TPairing pairing;
     // Both curves ascend in time: the search for the nearest starts where the last one ended.
     std::size_t from = 0;
     for (std::size_t k = 0; k < own.size(); ++k) {
         const double day = own[k].X;
-        while (from < other.size() && other[from].X < day - kQuarterOrbitDays)
+        while (from < other.size() && other[from].X < day - quarterDays)
             ++from;
         bool found = false;
         std::size_t best = 0;
         double bestDistance = 0.0;
-        for (std::size_t j = from; j < other.size() && other[j].X <= day + kQuarterOrbitDays; ++j) {
+        for (std::size_t j = from; j < other.size() && other[j].X <= day + quarterDays; ++j) {
             const double distance = std::fabs(other[j].X - day);
             if (otherApocentre[j] == ownApocentre[k] && (!found || distance < bestDistance)) {
                 found = true;
@@ -47,4 +73,41 @@ TPairing PairByIndex(const std::vector<TChartPoint>& own, const std::vector<TCha
         pairing.Pairs.push_back({k, k});
     pairing.Unpaired = own.size() - common;
     return pairing;
+}
+
+std::vector<bool> UnpairedHalfSums(const std::vector<TChartPoint>& apsides, double quarterDays)
+{
+    std::vector<bool> marks(apsides.size());
+    double previous = 0.0;
+    for (std::size_t k = 0; k < apsides.size(); ++k) {
+        // Half a period apart, within a quarter either way.
+        const double apart = apsides[k].X - previous;
+        marks[k] = !(std::fabs(apart - 2.0 * quarterDays) <= quarterDays);
+        previous = apsides[k].X;
+    }
+    return marks;
+}
+
+std::vector<bool> SmoothedMarks(const std::vector<bool>& raw)
+{
+    std::vector<bool> marks;
+    for (std::size_t j = 0; j + 2 < raw.size(); ++j)
+        marks.push_back(raw[j] || raw[j + 1] || raw[j + 2]);
+    return marks;
+}
+
+std::vector<bool> PairMarks(const TPairing& pairing, const std::vector<bool>& own, const std::vector<bool>& other)
+{
+    std::vector<bool> marks;
+    marks.reserve(pairing.Pairs.size());
+    for (const TPointPair& pair : pairing.Pairs)
+        marks.push_back((pair.Own < own.size() && own[pair.Own]) || (pair.Other < other.size() && other[pair.Other]));
+    return marks;
+}
+
+std::vector<bool> RecordedMarks(std::vector<bool> marks)
+{
+    if (std::find(marks.begin(), marks.end(), true) == marks.end())
+        marks.clear();
+    return marks;
 }

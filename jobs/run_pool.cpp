@@ -1,5 +1,6 @@
 #include "jobs/run_pool.h"
 
+#include "jobs/side_part.h"
 #include "jobs/usable_cpus.h"
 
 #include <algorithm>
@@ -67,7 +68,10 @@ public:
         : first_(first), last_(last), inputsAt_(inputsAt), job_(job), order_(settings.Order), stop_(stop), next_(first),
           nextInOrder_(first)
     {
-        const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(settings.Workers, last - first));
+        const std::size_t parts = std::max<std::size_t>(1, settings.PartsPerRun);
+        const std::size_t runs = last - first;
+        const std::size_t tasks = runs > static_cast<std::size_t>(-1) / parts ? runs : runs * parts;
+        const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(settings.Workers, tasks));
         window_ = settings.Window != 0 ? settings.Window : 4 * workers;
         CapMallocArenas();
         threads_.reserve(workers);
@@ -141,16 +145,40 @@ private:
 
     void Work()
     {
+        // The parts the runs on this worker offer go to the idle workers.
+        const TSidePartScope offers([this](const std::shared_ptr<TSidePartState>& part) { Offer(part); });
         try {
             std::unique_lock<std::mutex> lock(mutex_);
             for (;;) {
-                workCv_.wait(lock, [this] { return Stopping() || next_ == last_ || Undelivered() < window_; });
+                // With every run handed out, a worker stays for the parts
+                // of the runs still under way.
+                workCv_.wait(lock, [this] {
+                    return !parts_.empty() || Stopping() || (next_ == last_ && running_ == 0) ||
+                           (next_ != last_ && Undelivered() < window_);
+                });
+                if (!parts_.empty()) {
+                    const std::shared_ptr<TSidePartState> part = std::move(parts_.front());
+                    parts_.pop_front();
+                    lock.unlock();
+                    RunSidePart(part);
+                    lock.lock();
+                    continue;
+                }
                 if (Stopping() || next_ == last_)
                     break;
                 const std::size_t index = next_++;
+                ++running_;
                 lock.unlock();
-                TRunRecord record = RunOne(inputsAt_(index));
+                TRunRecord record;
+                try {
+                    record = RunOne(inputsAt_(index));
+                } catch (...) {
+                    lock.lock();
+                    RunEnded();
+                    throw;
+                }
                 lock.lock();
+                RunEnded();
                 if (record.Outcome == TRunOutcome::Stopped)
                     anyStopped_ = true;
                 if (order_ == TDeliveryOrder::Index)
@@ -165,6 +193,21 @@ private:
         std::lock_guard<std::mutex> lock(mutex_);
         --workersLeft_;
         readyCv_.notify_one();
+    }
+
+    // Under the lock: the last run's end lets the waiting workers go.
+    void RunEnded()
+    {
+        if (--running_ == 0 && next_ == last_)
+            workCv_.notify_all();
+    }
+
+    // A part a run offers; an idle worker takes it, or the run itself does.
+    void Offer(const std::shared_ptr<TSidePartState>& part)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        parts_.push_back(part);
+        workCv_.notify_one();
     }
 
     // A worker starts with its creator's floating-point settings, which may
@@ -227,6 +270,8 @@ private:
     std::size_t nextInOrder_;         // in index order, the next index to deliver
     std::size_t delivered_ = 0;
     std::size_t workersLeft_ = 0;
+    std::size_t running_ = 0;                             // runs handed out and not yet ended
+    std::deque<std::shared_ptr<TSidePartState>> parts_; // offered, in the order offered
     std::map<std::size_t, TRunRecord> byIndex_;
     std::deque<TIndexedRecord> byCompletion_;
     bool anyStopped_ = false;

@@ -22,11 +22,15 @@ enum class TDeliveryOrder {
 using TRunJob = std::function<TRunRecord(const TOrbitInputs& inputs, const TRunProgress& progress)>;
 
 struct TPoolSettings {
-    unsigned Workers = 1; // threads, at least 1
+    unsigned Workers = 1; // threads, at least 1: at most this many run at a time
     TDeliveryOrder Order = TDeliveryOrder::Index;
     // Most runs handed out and not yet delivered (a delivery ends when the
     // sink returns); 0: four per worker.
     std::size_t Window = 0;
+    // The parts of one run's job that may go on at once (a run and its
+    // companions, offered as TSidePart); a pool of fewer runs than workers
+    // starts up to this many threads per run.
+    unsigned PartsPerRun = 1;
 };
 
 // Told on the calling thread, before any delivery, when only `started` of
@@ -51,7 +55,8 @@ using TRunInputsAt = std::function<TOrbitInputs(std::size_t index)>;
 using TRecordSink = std::function<void(std::size_t index, TRunRecord&& record)>;
 
 // Runs `first` to `last` - 1 with `job` (RecordRun when empty) on settings.Workers threads
-// (never more than there are runs) and gives each record to `sink`. `stop`
+// (never more than there are runs' parts) and gives each record to `sink`.
+// The parts a job offers (TSidePart) go to the idle workers first. `stop`
 // is read at every progress report of a run (every 65536 steps) and before
 // each new run: once it is set, the runs under way end as Stopped, no run
 // starts, and their records are still delivered. Returns when every run

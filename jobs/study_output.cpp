@@ -36,7 +36,15 @@ TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, co
 {
     if (!options.StepError && !options.Reference)
         return RecordRun(inputs, progress);
-    return RecordRunWithAccuracy(inputs, TAccuracyWanted{options.StepError, options.Reference}, progress);
+    return RecordRunWithAccuracy(inputs, TAccuracyWanted{options.StepError, options.Reference, options.ErrorCheck},
+                                 progress);
+}
+
+unsigned StudyRunParts(const TStudyOptions& options)
+{
+    if (!options.StepError)
+        return 1;
+    return options.ErrorCheck ? 3 : 2;
 }
 
 namespace {
@@ -101,7 +109,7 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
 
 TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
 {
-    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference};
+    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference, options.ErrorCheck};
 }
 
 TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
@@ -184,6 +192,10 @@ TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSumma
         return NumberValue(accuracy.ReferenceMeanAxisOffset);
     case TSummaryField::ReferenceAxisSlope:
         return NumberValue(accuracy.ReferenceAxisSlope);
+    case TSummaryField::ErrorCheckRatio:
+        return NumberValue(accuracy.ErrorCheckRatio);
+    case TSummaryField::SmoothedErrorCheckRatio:
+        return NumberValue(accuracy.SmoothedErrorCheckRatio);
     }
     throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
 }
@@ -270,6 +282,28 @@ std::string UpTo(const std::optional<double>& raw, const std::optional<double>& 
     return text;
 }
 
+// "проверка оценки 2,02 (сглаж. 2,00)", as far as the check has come.
+std::string SelfCheckWords(const TAccuracySummary& figures, TAccuracyState state, const std::string& decimalSeparator)
+{
+    switch (state) {
+    case TAccuracyState::Off:
+        break;
+    case TAccuracyState::Pending:
+        return "проверка оценки считается…";
+    case TAccuracyState::Stopped:
+        return "проверка оценки прервана";
+    case TAccuracyState::Ready: {
+        std::string text = "проверка оценки " + (figures.ErrorCheckRatio
+                                                      ? RatioText(*figures.ErrorCheckRatio, decimalSeparator)
+                                                      : std::string("неизвестна"));
+        if (figures.SmoothedErrorCheckRatio)
+            text += " (сглаж. " + RatioText(*figures.SmoothedErrorCheckRatio, decimalSeparator) + ")";
+        return text;
+    }
+    }
+    return "";
+}
+
 // The run's slope, smoothed where it has a smoothed curve, beside the
 // reference's own: "сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при
 // a − 49 м"; empty without the reference's figures.
@@ -328,6 +362,8 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
             parts.push_back(physics);
         break;
     }
+    if (const std::string check = SelfCheckWords(figures, progress.SelfCheck, decimalSeparator); !check.empty())
+        parts.push_back(check);
     if (!parts.empty() && !figures.Note.empty())
         parts.push_back("примечание: " + figures.Note);
     std::string line;

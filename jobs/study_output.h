@@ -23,6 +23,7 @@ struct TStudyOptions {
     bool Smoothed = false; // the semi-axis evolution of a half-sum run
     bool StepError = false; // the step-halving estimate of the run's error
     bool Reference = false; // the physical reference beside the run
+    bool ErrorCheck = false; // with StepError: the estimate's self-check by a run at dt/4
 };
 
 // A run's record with what is derived from it.
@@ -54,6 +55,10 @@ std::string SmoothedReferenceCurveName(const std::string& suffix);
 
 // The job that makes a run's record with what `options` add beside it.
 TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress = {});
+
+// How many runs of the scheme StudyRun makes at once for one run: the run
+// and its companions.
+unsigned StudyRunParts(const TStudyOptions& options);
 
 // `record` with what `options` derive from it and the summary over them.
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
@@ -101,15 +106,18 @@ enum class TAccuracyState { Off, Pending, Stopped, Ready };
 struct TAccuracyProgress {
     TAccuracyState StepError = TAccuracyState::Off;
     TAccuracyState Reference = TAccuracyState::Off;
+    TAccuracyState SelfCheck = TAccuracyState::Off;
 };
 
-// The status line's words for the estimate and the reference of `study`, as
-// far as `progress` has come: each largest figure with its median, then the
-// run's slope beside the reference's own and the note in full, e.g.
+// The status line's words for the estimate, the reference and the
+// estimate's self-check of `study`, as far as `progress` has come: each
+// largest figure with its median, then the run's slope beside the
+// reference's own, the self-check's ratios and the note in full, e.g.
 // "погрешность шага до 18 м, обычно 9,1 м (сглаж. 0,18 м, обычно 0,05 м);
 // от физики до 1,9 км, обычно 1,2 км (сглаж. 5,2 м, обычно 3,1 м);
 // сглаж. наклон 0,67 м/сут, у физики 0,0012 м/сут при a − 49 м;
-// примечание: ..."; empty with both off. Decimals with `decimalSeparator`.
+// проверка оценки 2,02 (сглаж. 2,00); примечание: ..."; empty with all off.
+// Decimals with `decimalSeparator`.
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
                                const std::string& decimalSeparator);
 

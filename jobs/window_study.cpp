@@ -25,6 +25,14 @@ TPartResult CompanionPart(const TOrbitInputs& inputs, const std::atomic<bool>& s
     return result;
 }
 
+// The self-check's run at dt/4: four times the run's own length.
+TPartResult CheckPart(const TOrbitInputs& inputs, const std::atomic<bool>& stop)
+{
+    TPartResult result;
+    result.Run = CheckRecord(inputs, [&stop](double) { return !stop.load(); });
+    return result;
+}
+
 // A few hundredths of a second: it ends by itself, unstopped.
 TPartResult ReferencePart(const TOrbitInputs& inputs, const std::atomic<bool>&)
 {
@@ -37,7 +45,7 @@ TPartResult ReferencePart(const TOrbitInputs& inputs, const std::atomic<bool>&)
 
 // The kinds of part, in the order of the owner's parts; a new kind is one
 // more entry here and its place in Compose.
-enum class TPartKind { StepError, Reference };
+enum class TPartKind { StepError, Reference, SelfCheck };
 
 struct TPartKindEntry {
     TPartKind Kind;
@@ -49,6 +57,7 @@ struct TPartKindEntry {
 const TPartKindEntry kPartKinds[] = {
     {TPartKind::StepError, &TAccuracyWanted::StepError, &TAccuracyProgress::StepError, CompanionPart},
     {TPartKind::Reference, &TAccuracyWanted::Reference, &TAccuracyProgress::Reference, ReferencePart},
+    {TPartKind::SelfCheck, &TAccuracyWanted::SelfCheck, &TAccuracyProgress::SelfCheck, CheckPart},
 };
 
 constexpr std::size_t kPartCount = sizeof(kPartKinds) / sizeof(kPartKinds[0]);
@@ -362,13 +371,15 @@ void TWindowStudy::Compose()
     const TPartResult* const companion = held(TPartKind::StepError);
     const TPartResult* const reference =
         lastRun_->Outcome == TRunOutcome::Finished ? held(TPartKind::Reference) : nullptr;
+    // The check's ratios need the companion's run between the two.
+    const TPartResult* const check = companion ? held(TPartKind::SelfCheck) : nullptr;
     TRunRecord shown = *lastRun_;
     if (companion || reference)
         shown.Accuracy = std::make_shared<TRunAccuracy>(
             AccuracyBeside(shown, companion ? &companion->Run : nullptr, reference ? &reference->Reference : nullptr,
-                           reference ? reference->Seconds : 0.0));
-    study_ = StudyRecord(std::move(shown),
-                         TStudyOptions{lastRun_->SmoothingAllowed, companion != nullptr, reference != nullptr});
+                           reference ? reference->Seconds : 0.0, check ? &check->Run : nullptr));
+    study_ = StudyRecord(std::move(shown), TStudyOptions{lastRun_->SmoothingAllowed, companion != nullptr,
+                                                         reference != nullptr, check != nullptr});
 }
 
 int TWindowStudy::TSharedPoints::Count() const

@@ -86,3 +86,14 @@ long double OsculatingPericentre(const TMotion& motion, const TPlanarState& x)
     const long double e = std::sqrt(std::fmax(e2, 0.0L));
     return (h * h) / (mu * (1 + e));
 }
+
+long double OsculatingEccentricity(const TMotion& motion, const TPlanarState& x)
+{
+    const long double mu = motion.GravParam;
+    const long double v2 = x[2] * x[2] + x[3] * x[3];
+    const long double radial = v2 - mu / RadiusOf(x);
+    const long double rv = RadialProduct(x);
+    const long double ex = (radial * x[0] - rv * x[2]) / mu;
+    const long double ey = (radial * x[1] - rv * x[3]) / mu;
+    return std::sqrt(ex * ex + ey * ey);
+}

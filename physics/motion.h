@@ -38,3 +38,6 @@ long double SpecificEnergy(const TMotion& motion, const TPlanarState& x);
 long double OsculatingAxis(const TMotion& motion, const TPlanarState& x);
 // The pericentre of the osculating conic: h^2 / (mu (1 + e)).
 long double OsculatingPericentre(const TMotion& motion, const TPlanarState& x);
+// The eccentricity of the osculating conic, |(v^2 - mu / r) r - (r . v) v| / mu:
+// the vector form keeps its digits where e is near 0.
+long double OsculatingEccentricity(const TMotion& motion, const TPlanarState& x);

@@ -19,6 +19,11 @@ constexpr long double kSecondsPerDay = 86400.0L;
 // rq: about 270 s on the default orbit (8,653 steps), where the integrator's
 // error stays within 1e-7 m over the run.
 constexpr long double kStepPerPericentreTime = 0.04L;
+// A start whose d(r . v)/dt is within this share of v^2 of 0 is a circle to
+// the digits its start values carry (e below 1e-12): its radius passes r0
+// without an extremum, so the start is no apsis, and the first step tells
+// which way the radius goes.
+constexpr long double kCircularStartRate = 1e-12L;
 // A radius below a hundredth of the axis counts as a fall onto the centre:
 // such an orbit is within 1 % of a radial one (e > 0.99), and resolving its
 // pericentre passage would take tens of millions of steps and more.
@@ -116,18 +121,23 @@ public:
     bool RadiusMode() const { return Inputs.Sampling == TReferenceSampling::AxisMinusRadius; }
 
     // The apsis at t = 0 when the radius starts out decreasing, and the
-    // radius samples at t = 0.
+    // radius samples at t = 0. A circular start has no apsis there.
     void Start(const TMotion& motion, const TPlanarState& x)
     {
         if (RadiusMode()) {
             SampleUpTo(motion, x, 0.0L, 0.0L, x);
             return;
         }
-        if (RadialProductRate(motion, x, 0.0L) < 0.0L) {
-            Apsis(0.0L, RadiusOf(x), true);
+        const long double v2 = x[2] * x[2] + x[3] * x[3];
+        const long double rate = RadialProductRate(motion, x, 0.0L);
+        if (std::fabs(rate) <= kCircularStartRate * v2) {
+            Sign = 0;
+        } else if (rate < 0.0L) {
+            Apsis(0.0L, x, motion, true);
             Sign = -1;
         }
     }
+
 
     // The radius samples in (t, t + dt], from the step start x and its end.
     void SampleUpTo(const TMotion& motion, const TPlanarState& x, long double t, long double dt,
@@ -144,14 +154,22 @@ public:
     }
 
     // Whether r . v changed sign against the expected one during the step.
-    bool PassesApsis(long double f1) const { return f1 * Sign < 0.0L; }
-
-    void Apsis(long double t, long double radius, bool apocentre)
+    // After a circular start, the first r . v away from 0 gives the sign to expect.
+    bool PassesApsis(long double f1)
     {
-        const double thisRadius = static_cast<double>(radius);
+        if (Sign == 0 && f1 != 0.0L)
+            Sign = f1 > 0.0L ? +1 : -1;
+        return f1 * Sign < 0.0L;
+    }
+
+    // The apsis at t in the state `at`.
+    void Apsis(long double t, const TPlanarState& at, const TMotion& motion, bool apocentre)
+    {
+        const double thisRadius = static_cast<double>(RadiusOf(at));
         const long double halfSum = (static_cast<long double>(PrevApsisRadius) + thisRadius) / 2;
         const long double value = Inputs.Sampling == TReferenceSampling::HalfSum ? halfSum : kSemiMajorAxis - halfSum;
-        Result.Points.push_back({static_cast<double>(t / kSecondsPerDay), static_cast<double>(value), apocentre});
+        Result.Points.push_back({static_cast<double>(t / kSecondsPerDay), static_cast<double>(value), apocentre,
+                                 static_cast<double>(OsculatingEccentricity(motion, at))});
         PrevApsisRadius = thisRadius;
         Sign = -Sign;
     }
@@ -161,7 +179,7 @@ public:
 private:
     const TReferenceInputs& Inputs;
     double PrevApsisRadius;
-    int Sign = +1; // +1 while r . v is expected positive (the radius grows)
+    int Sign = +1; // +1 while r . v is expected positive (the radius grows); 0 until a circular start moves
     std::size_t NextInstant = 0;
     TReferenceResult& Result;
 };
@@ -205,10 +223,10 @@ TReferenceResult Integrate(const TReferenceInputs& in, int stepDivisor)
             sampler.SampleUpTo(motion, x, t0, dt, x1);
         } else if (sampler.PassesApsis(f1)) {
             const long double tau = ApsisOffset(motion, x, t0, dt, f0, f1);
-            const long double radius = RadiusOf(Advance(motion, x, t0, tau));
-            if (!(radius >= kCollisionRadius))
+            const TPlanarState at = Advance(motion, x, t0, tau);
+            if (!(RadiusOf(at) >= kCollisionRadius))
                 return Failed(result, TReferenceOutcome::Collided, kCollided);
-            sampler.Apsis(t0 + tau, radius, sampler.NextIsApocentre());
+            sampler.Apsis(t0 + tau, at, motion, sampler.NextIsApocentre());
         }
         if (!(RadiusOf(x1) >= kCollisionRadius))
             return Failed(result, TReferenceOutcome::Collided, kCollided);

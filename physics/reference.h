@@ -37,6 +37,7 @@ struct TReferencePoint {
     double Days = 0.0;       // the instant, s / 86400
     double Metres = 0.0;     // the sampled quantity
     bool Apocentre = false;  // apsis sampling: a maximum of r (else a minimum)
+    double Eccentricity = 0.0; // apsis sampling: the osculating e at the apsis
 };
 
 struct TReferenceResult {

@@ -16,6 +16,10 @@ struct TAccuracySummary {
     std::optional<double> SmoothedErrorSlope;
     std::optional<double> ReferenceMaxDeviation; // the largest |run - reference| over paired points
     std::optional<double> SmoothedReferenceMaxDeviation;
+    // The self-check: max|y(dt) - y(dt/2)| / max|y(dt/2) - y(dt/4)|, about 2
+    // where the step is in the first-order regime.
+    std::optional<double> ErrorCheckRatio;
+    std::optional<double> SmoothedErrorCheckRatio;
     std::string Note; // empty, or why a figure fell short
     // Beside each largest figure, the median and the 95th percentile of the
     // same magnitudes, without the points marked as artefacts.

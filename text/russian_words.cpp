@@ -92,6 +92,11 @@ std::string RateText(double metresPerDay, const std::string& decimalSeparator)
     return TwoSignificant(metresPerDay, decimalSeparator) + " м/сут";
 }
 
+std::string RatioText(double ratio, const std::string& decimalSeparator)
+{
+    return Decimals(ratio, 2, decimalSeparator);
+}
+
 std::string PointCountText(std::size_t count)
 {
     static const char* const endings[] = {" точка", " точки", " точек"};

@@ -18,6 +18,9 @@ std::string DistanceText(double metres, const std::string& decimalSeparator);
 // A rate to two significant digits: "0,67 м/сут", "-0,0012 м/сут".
 std::string RateText(double metresPerDay, const std::string& decimalSeparator);
 
+// A ratio to two decimals: "2,02"; decimals with `decimalSeparator`.
+std::string RatioText(double ratio, const std::string& decimalSeparator);
+
 // "1 точка", "2 точки", "5 точек": a number of points in the nominative.
 std::string PointCountText(std::size_t count);
 

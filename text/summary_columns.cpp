@@ -75,6 +75,11 @@ const std::vector<TSummaryColumn> kColumns = {
      G::Reference, "the reference's osculating semi-major axis averaged over time, minus the nominal a", T::Yes, 90},
     {F::ReferenceAxisSlope, "reference_a_slope_m_per_day", "физика: наклон полуоси, м/сут", "m/d", K::Number,
      G::Reference, "least-squares slope of the reference's osculating semi-major axis", T::Yes, 91},
+    {F::ErrorCheckRatio, "error_check_ratio", "проверка оценки", "", K::Number, G::ErrorCheck,
+     "max|y(dt) - y(dt/2)| / max|y(dt/2) - y(dt/4)| over paired points: about 2 where the estimate holds",
+     T::Unsmoothed, 63},
+    {F::SmoothedErrorCheckRatio, "smoothed_error_check_ratio", "сглаж. проверка оценки", "", K::Number,
+     G::SmoothedErrorCheck, "the same ratio of the smoothed curves", T::Yes, 53},
 };
 
 std::vector<const TSummaryColumn*> ColumnsWhere(const TSummaryOptions& options, bool (*wanted)(const TSummaryColumn&,
@@ -118,6 +123,10 @@ bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options)
         return options.Reference && options.Smoothed;
     case G::Accuracy:
         return options.StepError || options.Reference;
+    case G::ErrorCheck:
+        return options.StepError && options.ErrorCheck;
+    case G::SmoothedErrorCheck:
+        return options.StepError && options.ErrorCheck && options.Smoothed;
     }
     return false;
 }

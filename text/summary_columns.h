@@ -48,6 +48,8 @@ enum class TSummaryField {
     SmoothedReferenceP95Deviation,
     ReferenceMeanAxisOffset,
     ReferenceAxisSlope,
+    ErrorCheckRatio,
+    SmoothedErrorCheckRatio,
 };
 
 // What a summary holds beyond a run's own figures.
@@ -55,11 +57,22 @@ struct TSummaryOptions {
     bool Smoothed = false;  // the figures of the smoothed curve
     bool StepError = false; // of the step-halving estimate
     bool Reference = false; // of the deviation from the physical reference
+    bool ErrorCheck = false; // of the estimate's self-check, with StepError
 };
 
 // When a column is present: always, or with what `TSummaryOptions` adds
 // (the smoothed kinds of the estimate and the reference need both).
-enum class TSummaryGroup { Run, Smoothed, StepError, SmoothedStepError, Reference, SmoothedReference, Accuracy };
+enum class TSummaryGroup {
+    Run,
+    Smoothed,
+    StepError,
+    SmoothedStepError,
+    Reference,
+    SmoothedReference,
+    Accuracy,
+    ErrorCheck,
+    SmoothedErrorCheck,
+};
 
 // How a value is written in the CSV: a whole number, a double read back
 // exactly, a word as it is, or a text always quoted.

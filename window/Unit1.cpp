@@ -296,15 +296,27 @@ void TForm1::CreateActions()
     // F7 and F8: a field of a real X server's window takes Ctrl+E for itself.
     StepErrorAction = AddAction(QStringLiteral("Погрешность шага"), QKeySequence(Qt::Key_F7),
                                 &TForm1::AccuracySwitched);
+    SelfCheckAction = AddAction(QStringLiteral("Проверка оценки"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
+                                &TForm1::AccuracySwitched);
     ReferenceAction = AddAction(QStringLiteral("Эталон (физика)"), QKeySequence(Qt::Key_F8),
                                 &TForm1::AccuracySwitched);
-    for (QAction* action : {StepErrorAction, ReferenceAction})
+    for (QAction* action : {StepErrorAction, SelfCheckAction, ReferenceAction})
         action->setCheckable(true);
+    // The check is the estimate's: it brings F7 with it and goes with it.
+    connect(SelfCheckAction, &QAction::toggled, StepErrorAction, [this](bool on) {
+        if (on)
+            StepErrorAction->setChecked(true);
+    });
+    connect(StepErrorAction, &QAction::toggled, SelfCheckAction, [this](bool on) {
+        if (!on)
+            SelfCheckAction->setChecked(false);
+    });
     ChartWindowAction = AddAction(QStringLiteral("График в отдельном окне"), QKeySequence(Qt::Key_F9),
                                   &TForm1::ToggleChartWindow);
     HelpAction = AddAction(QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::ShowHelp);
     ChartExplorer->AddMenuActions({KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction,
-                                   SeriesAction, StepErrorAction, ReferenceAction, ChartWindowAction, HelpAction});
+                                   SeriesAction, StepErrorAction, SelfCheckAction, ReferenceAction, ChartWindowAction,
+                                   HelpAction});
     // The two buttons' own keys, outside the menu.
     CalculateAction = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
     CalculateAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
@@ -742,7 +754,8 @@ const TAccuracyProgress& TForm1::AccuracyProgress() const { return study_->Progr
 // The parts the switches ask for.
 TAccuracyWanted TForm1::WantedAccuracy() const
 {
-    return TAccuracyWanted{StepErrorAction->isChecked(), ReferenceAction->isChecked()};
+    return TAccuracyWanted{StepErrorAction->isChecked(), ReferenceAction->isChecked(),
+                           StepErrorAction->isChecked() && SelfCheckAction->isChecked()};
 }
 
 // Esc or "Прервать" after the run's end: the parts still running stop,

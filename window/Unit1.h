@@ -110,8 +110,11 @@ public:
     QAction* SeriesAction;      // "Серия расчётов…", Ctrl+R
     QAction* CalculateAction;   // Button1Click: F5, Ctrl+Enter
     QAction* EvolutionAction;   // Button3Click: Ctrl+G
-    // Switches kept for the following runs until switched off; both off at start-up.
+    // Switches kept for the following runs until switched off; all off at start-up.
     QAction* StepErrorAction; // "Погрешность шага", F7: the band of the step-halving estimate
+    // "Проверка оценки", Shift+F7: the estimate with its check by a run at
+    // dt/4; switching it on switches F7 on, F7 off switches it off.
+    QAction* SelfCheckAction;
     QAction* ReferenceAction; // "Эталон (физика)", F8: the physical reference as a curve
     QAction* ChartWindowAction; // "График в отдельном окне", F9: Chart1 in a window of its own, and back
     QAction* HelpAction;        // "Справка", F1: the accuracy figures and the keys
@@ -196,7 +199,8 @@ public:
     // smoothing stays forbidden; the form is ready when this returns.
     void StopRun();
 
-    // Switching either of the two on or off ("Погрешность шага", "Эталон (физика)").
+    // Switching any of the three on or off ("Погрешность шага", "Проверка
+    // оценки", "Эталон (физика)").
     void AccuracySwitched();
 
 signals:

@@ -177,6 +177,9 @@ void TSeriesWindow::CreateEntries()
     StepErrorBox->setObjectName(QStringLiteral("StepErrorBox"));
     ReferenceBox = new QCheckBox(QStringLiteral("Эталон (физика)"), this);
     ReferenceBox->setObjectName(QStringLiteral("ReferenceBox"));
+    ErrorCheckBox = new QCheckBox(QStringLiteral("Проверка оценки"), this);
+    ErrorCheckBox->setObjectName(QStringLiteral("ErrorCheckBox"));
+    ErrorCheckBox->setToolTip(QStringLiteral("Погрешность шага и ещё прогон с четвертью шага: около 2 — оценка надёжна"));
     Progress = new QProgressBar(this);
     Progress->setObjectName(QStringLiteral("Progress"));
     Progress->setRange(0, 1);
@@ -303,9 +306,10 @@ void TSeriesWindow::LayOut()
         entries->addWidget(secondLabelled[column].second, 3, column);
     }
     // The check boxes under «Начать» and «Прервать», in the second input's
-    // row, so that the window stays narrow enough to open beside the form.
+    // rows, so that the window stays narrow enough to open beside the form.
     entries->addWidget(StepErrorBox, 3, 4);
     entries->addWidget(ReferenceBox, 3, 5);
+    entries->addWidget(ErrorCheckBox, 2, 4);
     entries->addWidget(StartButton, 1, 4);
     entries->addWidget(StopButton, 1, 5);
     entries->setColumnStretch(6, 1);
@@ -332,7 +336,7 @@ void TSeriesWindow::SetTabOrder()
 {
     QWidget* const tabOrder[] = {ParameterBox,       FromEdit,       ToEdit,       CountEdit,
                                  SecondParameterBox, SecondFromEdit, SecondToEdit, SecondCountEdit,
-                                 StepErrorBox,       ReferenceBox,   StartButton,  StopButton,
+                                 StepErrorBox,       ReferenceBox,   ErrorCheckBox, StartButton,  StopButton,
                                  Table,              FigureBox,      SaveTableButton, SaveChartButton,
                                  SaveCurvesButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
@@ -481,8 +485,10 @@ void TSeriesWindow::Start()
     axis_ = sweep.Axes.front();
     secondAxis_ = sweep.Axes.size() > 1 ? std::optional<TSweepAxis>(sweep.Axes[1]) : std::nullopt;
     sweep_ = sweep;
-    output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides, StepErrorBox->isChecked(),
-                            ReferenceBox->isChecked()};
+    // The check implies the estimate it checks.
+    output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides,
+                            StepErrorBox->isChecked() || ErrorCheckBox->isChecked(), ReferenceBox->isChecked(),
+                            ErrorCheckBox->isChecked()};
     results_.assign(*SweepRunCount(sweep), nullptr);
     done_ = 0;
     timeLeft_ = std::make_unique<TTimeLeft>(sweep, DefaultWorkerCount());

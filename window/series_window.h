@@ -80,6 +80,7 @@ public:
     // estimate, error bars of its slope on the chart.
     QCheckBox* StepErrorBox; // «Погрешность шага»
     QCheckBox* ReferenceBox; // «Эталон (физика)»
+    QCheckBox* ErrorCheckBox; // «Проверка оценки»: the estimate with its run at dt/4
     QProgressBar* Progress;   // runs done of all, time left
     QTableView* Table;        // one row a run, in sweep order
     TSeriesTableModel* TableModel; // what Table shows, read from the results

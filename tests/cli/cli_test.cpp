@@ -629,3 +629,36 @@ TEST(KestrovaRun, ReferenceMeanAxisIsGaussOffset)
 }
 
 } // namespace
+
+namespace {
+
+// --error-check brings the estimate with it and two columns after the note;
+// at dt 40 the raw ratio is out of the first-order regime and the note says
+// so; the same bytes whether the runs at dt/2 and dt/4 share one thread or three.
+TEST(KestrovaRun, ErrorCheckColumnsAndNote)
+{
+    const std::vector<std::string> checked = {"--step", "40", "--error-check", "--smooth", "--summary"};
+    const TProgramResult serial = RunProgram(With(checked, {"--jobs", "1"}));
+    const TProgramResult parallel = RunProgram(With(checked, {"--jobs", "3"}));
+    EXPECT_EQ(serial.Status, 0);
+    EXPECT_TRUE(serial.Out == parallel.Out);
+    const std::vector<std::string> lines = Lines(serial.Out);
+    ASSERT_EQ(lines.size(), 2u);
+    const TFields header = SplitCsvLine(lines[0]);
+    const TFields row = SplitCsvLine(lines[1]);
+    ASSERT_EQ(row.size(), header.size());
+    const auto field = [&](const std::string& name) {
+        const auto at = std::find(header.begin(), header.end(), name);
+        return at == header.end() ? std::string("(none)") : row[static_cast<std::size_t>(at - header.begin())];
+    };
+    EXPECT_GT(std::stod(field("error_max_m")), 100.0);
+    EXPECT_NEAR(std::stod(field("error_check_ratio")), 2.75, 0.01);
+    EXPECT_NEAR(std::stod(field("smoothed_error_check_ratio")), 2.22, 0.01);
+    EXPECT_EQ(field("accuracy_note"), "шаг вне области первого порядка: оценка ненадёжна");
+    EXPECT_EQ(header.back(), "smoothed_error_check_ratio");
+
+    const TProgramResult estimateOnly = RunProgram({"--step", "40", "--error", "--summary"});
+    EXPECT_EQ(Lines(estimateOnly.Out)[0].find("error_check_ratio"), std::string::npos);
+}
+
+} // namespace

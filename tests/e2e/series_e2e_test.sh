@@ -96,9 +96,9 @@ echo "table: $(($(wc -l <"$work/table.csv") - 1)) rows, the same as kestrova-run
 
 # A second series, long enough to refuse a Calculate while it runs; closing
 # the window stops it.
-# From the table back past «Начать», the two check boxes and the second
+# From the table back past «Начать», the three check boxes and the second
 # input's list to «число».
-xdotool key --clearmodifiers shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+xdotool key --clearmodifiers shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 xdotool type --delay 20 '180'
 xdotool key --clearmodifiers Return
 wait_for 100 eval 'series_title | grep -q " из 180$"' || fail "no series of 180 runs started: title '$(series_title)'"

@@ -237,7 +237,8 @@ TEST(AccuracyFigures, RobustFiguresAndTheirNote)
     EXPECT_EQ(figures.SmoothedReferenceP95Deviation, 2.0);
     EXPECT_EQ(figures.ReferenceMeanAxisOffset, -49.1);
     EXPECT_EQ(figures.ReferenceAxisSlope, 0.001);
-    EXPECT_EQ(figures.Note, "сглаж. от физики: максимум от 3 точек: 1,50 сут, 2,50 сут, 9,75 сут");
+    EXPECT_EQ(figures.Note, "сглаж. от физики: максимум от 3 точек: 1,50 сут, 2,50 сут, 9,75 сут; "
+                            "апсиды не определены в опорном решении: 3 точки");
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "jobs/accuracy_record.h"
 #include "jobs/run_pool.h"
+#include "jobs/study_output.h"
 #include "jobs/usable_cpus.h"
 #include "tests/support/core_test_support.h"
 
@@ -387,6 +389,57 @@ TEST(RunPool, GoesOnWithTheThreadsThatStart)
         return 31;
     });
     EXPECT_EQ(none, 0);
+}
+
+// The threads of this process now.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        static_cast<void>(entry);
+        ++count;
+    }
+    return count;
+}
+
+// With the estimate, a run's companion is a part of the pool's work: two
+// workers are all the threads beside the calling one, whether the runs keep
+// both busy or one run alone lends its companion to the idle worker.
+TEST(RunPool, CompanionsShareTheWorkers)
+{
+    const std::atomic<bool> stop{false};
+    const TStudyOptions options{false, true, false, false};
+    // A 20-s step: a progress report in every run and three in its companion.
+    const TRunInputsAt inputsAt = [](std::size_t index) {
+        TOrbitInputs inputs = Quick(0.1 * static_cast<double>(index));
+        inputs.Step = 20.0;
+        return inputs;
+    };
+    std::atomic<std::size_t> most{0};
+    const TRunJob job = [&](const TOrbitInputs& inputs, const TRunProgress& progress) {
+        return StudyRun(inputs, options, [&](double done) {
+            const std::size_t now = ThreadCount();
+            for (std::size_t seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            return progress(done);
+        });
+    };
+    TPoolSettings settings{2, TDeliveryOrder::Index, 0};
+    settings.PartsPerRun = StudyRunParts(options);
+    // A sanitizer may keep a thread of its own.
+    const std::size_t before = ThreadCount();
+    for (const std::size_t runs : {8u, 1u}) {
+        SCOPED_TRACE(testing::Message() << runs << " runs");
+        most = 0;
+        std::size_t delivered = 0;
+        EXPECT_TRUE(RunPool(0, runs, inputsAt, settings,
+                            [&](std::size_t, TRunRecord&& record) {
+                                delivered += record.Accuracy && record.Accuracy->StepError ? 1 : 0;
+                            },
+                            stop, job));
+        EXPECT_EQ(delivered, runs);
+        EXPECT_EQ(most.load(), before + 2);
+    }
 }
 
 } // namespace

@@ -121,6 +121,8 @@ TEST(StudyOutput, AccuracyWordsOfTheStatusLine)
     study.Accuracy.SmoothedErrorMax = 0.1777;
     study.Accuracy.ReferenceMaxDeviation = 1866.0;
     study.Accuracy.SmoothedReferenceMaxDeviation = 5.2;
+    study.Accuracy.ErrorCheckRatio = 0.7934;
+    study.Accuracy.SmoothedErrorCheckRatio = 2.0046;
     TStudyRecord rawOnly;
     rawOnly.Accuracy.ErrorMax = 9.96;
     rawOnly.Accuracy.ReferenceMaxDeviation = 999.0;
@@ -139,6 +141,9 @@ TEST(StudyOutput, AccuracyWordsOfTheStatusLine)
         {&study, {S::Pending, S::Ready}, ",", "погрешность шага считается…; от физики до 1,9 км (сглаж. 5,2 м)"},
         {&study, {S::Stopped, S::Pending}, ",", "погрешность шага прервана; эталон считается…"},
         {&rawOnly, {S::Off, S::Stopped}, ",", "эталон прерван"},
+        {&study, {S::Ready, S::Off, S::Ready}, ",", "погрешность шага до 18 м (сглаж. 0,18 м); проверка оценки 0,79 (сглаж. 2,00)"},
+        {&rawOnly, {S::Pending, S::Off, S::Pending}, ",", "погрешность шага считается…; проверка оценки считается…"},
+        {&rawOnly, {S::Stopped, S::Off, S::Stopped}, ",", "погрешность шага прервана; проверка оценки прервана"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AccuracyStatusLine(*c.study, c.progress, c.separator), c.line);

@@ -233,7 +233,7 @@ TEST(WindowStudy, PartEndingAfterATakeIsHandedOutByTheNext)
 }
 
 // The run and the parts handed out make the record and summary the command
-// line makes of the same inputs, bit for bit.
+// line makes of the same inputs, bit for bit, the estimate's self-check included.
 TEST(WindowStudy, ComposesTheCommandLinesRecord)
 {
     for (const TPlotMode mode : {pmHalfSumOfApsides, pmAxisMinusRadius}) {
@@ -242,11 +242,14 @@ TEST(WindowStudy, ComposesTheCommandLinesRecord)
         inputs.Mode = mode;
         TNewsCount news;
         TWindowStudy study(news.Callback());
-        Start(study, inputs, TAccuracyWanted{true, true});
+        const TAccuracyWanted wanted{true, true, true};
+        Start(study, inputs, wanted);
         const TRunRecord run = TakeAll(study, news);
-        const TStudyOptions options{run.SmoothingAllowed, true, true};
-        const TStudyRecord whole = StudyRecord(RecordRunWithAccuracy(inputs, TAccuracyWanted{true, true}), options);
+        const TStudyOptions options{run.SmoothingAllowed, true, true, true};
+        const TStudyRecord whole = StudyRecord(RecordRunWithAccuracy(inputs, wanted), options);
         const TStudyRecord& shown = *study.Study();
+        EXPECT_EQ(study.Progress().SelfCheck, TAccuracyState::Ready);
+        ASSERT_TRUE(shown.Accuracy.ErrorCheckRatio);
         EXPECT_EQ(StudySummaryRow(1, shown, options), StudySummaryRow(1, whole, options));
         const std::vector<TCurve> shownCurves = StudyCurves(shown, "");
         const std::vector<TCurve> wholeCurves = StudyCurves(whole, "");

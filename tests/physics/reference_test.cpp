@@ -72,6 +72,7 @@ TEST(Reference, DriftOffHalfSumIsTheAxisAtEveryApsis)
         for (std::size_t i = 0; i < r.Points.size(); ++i) {
             EXPECT_NEAR(r.Points[i].Metres, c.expected, 1e-6) << "point " << i;
             EXPECT_EQ(r.Points[i].Apocentre, i % 2 == 0) << "point " << i;
+            EXPECT_NEAR(r.Points[i].Eccentricity, c.e, 1e-12) << "point " << i;
         }
         EXPECT_NEAR(r.MeanOsculatingAxis, kA, 1e-6);
     }
@@ -156,6 +157,28 @@ TEST(Reference, NegativeEccentricityGivesAnApsisAtTheStart)
         EXPECT_NEAR(r.Points[1].Days, 0.25, 0.001);
         EXPECT_FALSE(r.Points[1].Apocentre);
         EXPECT_NEAR(r.Points[1].Metres, c.later, 1e-6);
+    }
+}
+
+// A circular start passes r0 without an extremum: whichever way the drift
+// moves the radius, the first apsis comes a good part of an orbit later,
+// of the kind the radius heads for, its eccentricity that of a circle
+// just disturbed.
+TEST(Reference, CircularStartIsNoApsis)
+{
+    struct Case {
+        double phi0;
+        bool firstApocentre; // the drift moves the radius out first
+    };
+    for (const Case& c : {Case{1.57, true}, Case{4.7, false}, Case{0.0, true}, Case{3.14, false}}) {
+        SCOPED_TRACE(testing::Message() << "phi0 " << c.phi0);
+        const TReferenceResult r = RunReference(InputsOf(0.0, c.phi0, true));
+        ASSERT_EQ(r.Outcome, TReferenceOutcome::Finished);
+        ASSERT_GE(r.Points.size(), 2u);
+        EXPECT_GT(r.Points[0].Days, 0.1);
+        EXPECT_EQ(r.Points[0].Apocentre, c.firstApocentre);
+        EXPECT_LT(r.Points[0].Eccentricity, 1e-5);
+        EXPECT_GT(r.Points[1].Eccentricity, r.Points[0].Eccentricity);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "jobs/accuracy_record.h"
 #include "jobs/accuracy_run.h"
 #include "jobs/study_output.h"
+#include "text/russian_words.h"
 #include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/accuracy_layers.h"
@@ -93,6 +94,7 @@ private slots:
     void everyCurveAnswersThePointer();
     void switchedOnAfterARunComputesForIt();
     void statusLineCarriesTheNote();
+    void selfCheckGoesWithTheEstimate();
 
 private:
     // Switches both on, calculates `fields` and waits for the estimate and the reference.
@@ -360,6 +362,34 @@ void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
     const TRunRecord core = RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{false, true});
     QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Reference()), core.Accuracy->Reference->Points));
     QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
+}
+
+// «Проверка оценки» brings the estimate with it and leaves with it; after a
+// run the status line gives the ratios the command line gives.
+void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
+{
+    TForm1& form = *form_;
+    form.SelfCheckAction->trigger();
+    QVERIFY(form.StepErrorAction->isChecked());
+    SetFields(form, kQuickFields);
+    form.RadioButton3->setChecked(true);
+    Press(form.Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    const TStudyRecord study = StudyRecord(RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, false, true}),
+                                           TStudyOptions{true, true, false, true});
+    QVERIFY(study.Accuracy.ErrorCheckRatio && study.Accuracy.SmoothedErrorCheckRatio);
+    const QString words = QStringLiteral("проверка оценки ") +
+                          QString::fromStdString(RatioText(*study.Accuracy.ErrorCheckRatio, ".")) +
+                          QStringLiteral(" (сглаж. ") +
+                          QString::fromStdString(RatioText(*study.Accuracy.SmoothedErrorCheckRatio, ".")) +
+                          QStringLiteral(")");
+    const QString line = form.RunStatus->toolTip().isEmpty() ? form.RunStatus->text() : form.RunStatus->toolTip();
+    QVERIFY2(line.contains(words), qPrintable(line + " / " + words));
+
+    form.StepErrorAction->trigger();
+    QVERIFY(!form.SelfCheckAction->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("проверка оценки")));
 }
 
 QTEST_MAIN(TestAccuracyWindow)

@@ -509,6 +509,7 @@ void TSeriesMapTest::everySummaryColumnShows()
     TGridFixture f;
     f.Window.StepErrorBox->setChecked(true);
     f.Window.ReferenceBox->setChecked(true);
+    f.Window.ErrorCheckBox->setChecked(true);
     f.Enter(2, {"0", "3", "2"}, 1, {"100", "200", "2"});
     QCOMPARE(f.RunToEnd().Shown, 0);
     QTemporaryDir folder;

@@ -412,7 +412,8 @@ void TSeriesTest::keyboard()
     parameters->setFocus();
     const QList<QWidget*> chain{f.Window.FromEdit,     f.Window.ToEdit,       f.Window.CountEdit,
                                 f.Window.SecondParameterBox, f.Window.StepErrorBox, f.Window.ReferenceBox,
-                                f.Window.StartButton,  f.Window.Table,        f.Window.SaveTableButton};
+                                f.Window.ErrorCheckBox, f.Window.StartButton, f.Window.Table,
+                                f.Window.SaveTableButton};
     for (QWidget* next : chain) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
