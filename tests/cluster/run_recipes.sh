@@ -120,6 +120,7 @@ per_task=5
 "$here/readme_scripts.sh" "$readme" slurm |
     sed -e "s/$readme_study/$study/" -e "s/--cpus-per-task=5\$/--cpus-per-task=$per_task/" > "$slurm/study.sh"
 cat "$slurm/study.sh"
+grep -qF -- "$study" "$slurm/study.sh"
 parts=$(sed -n 's/^parts=//p' "$slurm/study.sh")
 wait_for_job() {
     while squeue -h -j "$1" 2>/dev/null | grep -q .; do sleep 1; done
@@ -187,6 +188,7 @@ mkdir -p "$work/parallel" && cd "$work/parallel"
 # The README's command as written, with the study of this run.
 "$here/readme_scripts.sh" "$readme" parallel | sed "s/$readme_study/$study/" > "$work/parallel.sh"
 cat "$work/parallel.sh"
+grep -qF -- "$study" "$work/parallel.sh"
 start=$(seconds)
 sh -e "$work/parallel.sh"
 parallel_time=$(took "$start" "$(seconds)")
