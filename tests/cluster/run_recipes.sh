@@ -19,8 +19,8 @@
 #
 # Usage: tests/cluster/run_recipes.sh [build/cli/kestrova-run [ANGLES]]
 # ANGLES, the number of angles of the README's sweep (360, its 3600 runs,
-# when not given), makes the study smaller: 48 (480 runs) takes about two
-# minutes here. KESTROVA_STUDY sets another sweep, put in place of the
+# when not given), makes the study smaller: all of it took about 7 minutes
+# here at 360 and 1 to 2 minutes at 48 (480 runs), on a busy machine. KESTROVA_STUDY sets another sweep, put in place of the
 # README's sweep options. The join's `total` becomes the study's run count;
 # on a node with fewer than 5 CPUs the script's --cpus-per-task=5 becomes
 # the node's count. Nothing else of the README's recipes is changed.
