@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include "cli/inputs_file.h"
 #include "jobs/run_pool.h"
 #include "orbit/errors.h"
 #include "text/mode_name.h"
@@ -111,6 +112,16 @@ bool NumberForm(const std::string& text, bool& nonzero)
         ++at;
     return at == word.size() && at > exponent && (digits > 0 || word[0] == '.' || word.find('.') != std::string::npos);
 }
+
+double Number(const std::string& optionName, const std::string& text);
+
+} // namespace
+
+double OptionNumber(const char* optionName, const std::string& text) { return Number(optionName, text); }
+
+TRunList StudyRunList(const TCliOptions& options) { return TRunList{options.Sweep, options.Listed, options.Chosen}; }
+
+namespace {
 
 // `text` read with the window's conversion, a point as decimal separator. A
 // value beyond the double's range, either way, is refused as such, and so
@@ -233,6 +244,8 @@ struct TGivenOptions {
     TValueOption Output{"--output,-o", {}};
     TValueOption Jobs{"--jobs,-j", {}};
     TValueOption Part{"--part", {}};
+    TValueOption Inputs{"--inputs", {}};
+    TValueOption Runs{"--runs", {}};
     std::vector<const TValueOption*> Declared; // in the order of the help
     bool Smooth = false;
     bool Summary = false;
@@ -267,6 +280,12 @@ void Declare(CLI::App& app, TGivenOptions& given)
     AddValueOption(app, given.Declared, given.Sweep, "NAME=FROM:TO:COUNT",
                    "Серия по входу eccentricity, step, angle или dv; "
                    "несколько --sweep дают сетку, последний меняется быстрее всех");
+    AddValueOption(app, given.Declared, given.Inputs, "FILE.csv",
+                   "Входы прогонов из CSV со столбцами e, dt, phi0, dv, drift, mode (любыми из них; "
+                   "остальные — из параметров, прочие столбцы не читаются); не вместе с --sweep");
+    AddValueOption(app, given.Declared, given.Runs, "LIST",
+                   "Только прогоны с этими номерами серии или файла --inputs, например 4,8,15-20; "
+                   "номера в выводе сохраняются");
     app.add_flag("--smooth", given.Smooth, "Добавить сглаженную кривую (эволюция полуоси)")->disable_flag_override();
     app.add_flag("--error", given.StepError,
                  "Добавить оценку ошибки шага (прогон с половинным шагом): кривые error, smoothed_error")
@@ -350,7 +369,16 @@ TCliOptions Read(const TGivenOptions& given)
     TCliOptions options;
     ReadInputs(given, options.Sweep.Base);
     ReadSweeps(given, options.Sweep);
-    options.Swept = !options.Sweep.Axes.empty();
+    if (const std::string* inputs = SingleValue(given.Inputs)) {
+        if (!options.Sweep.Axes.empty())
+            throw TUsageError(Quoted("--inputs") + " — не вместе с --sweep");
+        TInputsFile file = ReadInputsFile(*inputs, options.Sweep.Base);
+        options.Listed = std::move(file.Runs);
+        options.ListedHash = std::move(file.Hash);
+    }
+    options.Swept = !options.Sweep.Axes.empty() || options.Listed;
+    if (const std::string* runs = SingleValue(given.Runs))
+        options.Chosen = ParseRunNumbers(*runs, *RunListTotal(StudyRunList(options)));
     options.Smooth = given.Smooth;
     options.Summary = given.Summary;
     options.ErrorCheck = given.ErrorCheck;

@@ -2,17 +2,23 @@
 
 // The command line of kestrova-run: what to run, how to write it, where.
 
+#include "jobs/run_list.h"
 #include "jobs/sweep.h"
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A field that changes what is written belongs in the study's identity too
 // (cli/sweep_identity.cpp), so that kept runs are never taken up by another study.
 struct TCliOptions {
     TSweep Sweep;        // the inputs, and the axes of --sweep
-    bool Swept = false;  // --sweep given: curves are numbered run1, run2, ...
+    bool Swept = false;  // --sweep or --inputs given: curves are numbered run1, run2, ...
+    std::optional<std::vector<TOrbitInputs>> Listed; // --inputs: the runs one by one, instead of the grid
+    std::string ListedHash; // of the --inputs file's content
+    std::optional<std::vector<std::size_t>> Chosen; // --runs: only these indices (from 0), ascending
     bool Smooth = false; // the smoothed curve too
     bool Summary = false;
     bool StepError = false; // --error: the step-halving estimate's curves
@@ -44,3 +50,10 @@ struct TUsageError : std::runtime_error {
 
 // Reads the arguments after the program's name; throws TUsageError.
 TCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The runs `options` describe: the grid or the listed inputs, and the chosen of them.
+TRunList StudyRunList(const TCliOptions& options);
+
+// `text` read as the options' numbers are, a point as decimal separator;
+// throws TUsageError naming `optionName`.
+double OptionNumber(const char* optionName, const std::string& text);

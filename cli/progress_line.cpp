@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-TProgressLine::TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers,
+TProgressLine::TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers,
                              bool enabled)
-    : total_(last > first ? last - first : 0), enabled_(enabled), timeLeft_(sweep, first, last, workers)
+    : total_(last > first ? last - first : 0), enabled_(enabled), timeLeft_(runs, first, last, workers)
 {
     Show();
 }

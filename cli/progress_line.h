@@ -4,6 +4,7 @@
 // done of the total and the time left. Silent unless enabled (standard
 // error is a terminal).
 
+#include "jobs/run_list.h"
 #include "jobs/sweep.h"
 #include "jobs/time_left.h"
 
@@ -13,15 +14,20 @@
 
 class TProgressLine {
 public:
-    // The runs `first` to `last` (not included) of `sweep`, `workers` at a
-    // time; shows 0 of them at once when enabled.
-    TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers, bool enabled);
+    // The runs at the positions `first` to `last` (not included) of `runs`,
+    // `workers` at a time; shows 0 of them at once when enabled.
+    TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers, bool enabled);
+    // The runs `first` to `last` (not included) of the grid `sweep`.
+    TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers, bool enabled)
+        : TProgressLine(TRunList{sweep, std::nullopt, std::nullopt}, first, last, workers, enabled)
+    {
+    }
     // Clears the line.
     ~TProgressLine();
     TProgressLine(const TProgressLine&) = delete;
     TProgressLine& operator=(const TProgressLine&) = delete;
 
-    // Run `index` has ended after `seconds`, having `computed` its points
+    // The run at position `index` has ended after `seconds`, having `computed` its points
     // or not, and the line shows it.
     void Ended(std::size_t index, bool computed, double seconds);
 

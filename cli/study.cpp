@@ -33,17 +33,21 @@ std::string OutputHeader(const TCliOptions& options, const TStudyOptions& study)
 }
 
 // The rows of run `index` (from 0 in the whole sweep), numbered index + 1
-// in a sweep: its curves, or its summary row.
-std::string RecordRows(std::size_t index, TRunRecord&& record, const TCliOptions& options,
-                       const TStudyOptions& study)
+// in a sweep: its curves, or its summary row. A front end that watches the
+// records gets each with its rows.
+std::string RecordRows(std::size_t index, TStudyRecord&& output, const TCliOptions& options,
+                       const TStudyOptions& study, const TStudyHooks& hooks)
 {
-    const TStudyRecord output = StudyRecord(std::move(record), study);
     const std::size_t number = index + 1;
-    if (options.Summary)
-        return StudySummaryRow(number, output, study);
     std::string rows;
-    for (const TCurve& curve : StudyCurves(output, options.Swept ? std::to_string(number) : ""))
-        rows += CurveCsvRows(curve);
+    if (options.Summary) {
+        rows = StudySummaryRow(number, output, study);
+    } else {
+        for (const TCurve& curve : StudyCurves(output, CurveSuffix(options, index)))
+            rows += CurveCsvRows(curve);
+    }
+    if (hooks.Record)
+        hooks.Record(index, std::move(output), rows);
     return rows;
 }
 
@@ -72,37 +76,96 @@ std::optional<int> FinishedStatus(const TCliOptions& options, const std::string&
 
 } // namespace
 
-TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
-                     const std::atomic<bool>& stop)
+std::string CurveSuffix(const TCliOptions& options, std::size_t index)
 {
-    const TRunRange range = SweepPart(*SweepRunCount(options.Sweep), options.Part, options.Parts);
+    return options.Swept ? std::to_string(index + 1) : "";
+}
+
+std::string StudyOutputHeader(const TCliOptions& options)
+{
+    return OutputHeader(options,
+                        TStudyOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
+}
+
+TStudyFiles::TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell)
+    : Output(options.Output, stop)
+{
+    if (Output.IsFile())
+        Sidecar.emplace(DataPackagePath(options.Output), stop);
+    else if (!Output.Path().empty())
+        tell("'" + PrintableText(Output.Path()) + "' — не обычный файл; описание .datapackage.json рядом не пишется");
+}
+
+bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std::string& header,
+                      const std::vector<std::string>& commandLine, const std::string& identity, int status,
+                      const std::atomic<bool>& stop)
+{
+    if (files.Sidecar) {
+        TProvenance provenance = ProvenanceNow("kestrova-run");
+        provenance.CommandLine = commandLine;
+        provenance.StudyIdentity = identity;
+        provenance.StudyStatus = status;
+        provenance.Bytes = static_cast<long long>(files.Output.Written());
+        files.Sidecar->Write(DataPackageJson(options.Output, CsvColumns(header), provenance));
+        files.Sidecar->Prepare();
+    }
+    files.Output.Prepare();
+    // The final commit: a stop that came before it leaves every earlier
+    // file as it was; the renames that follow are not stopped, so a
+    // stop during them finds the study complete, and the process then
+    // ends by the signal all the same. The description goes first, the
+    // data last: a file under the output's name always has its
+    // description beside it.
+    if (stop.load())
+        return false;
+    if (files.Sidecar)
+        files.Sidecar->Rename();
+    try {
+        files.Output.Rename();
+    } catch (const TOutputError&) {
+        if (files.Sidecar)
+            unlink(DataPackagePath(options.Output).c_str());
+        throw;
+    }
+    return true;
+}
+
+TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
+                     const std::atomic<bool>& stop, const TStudyHooks& hooks)
+{
+    const TRunList runs = StudyRunList(options);
+    // Parts share the runs made, by position; each run keeps its own index.
+    const TRunRange range = SweepPart(RunListSize(runs), options.Part, options.Parts);
     const std::string identity = SweepIdentity(options);
+    const TStudyTell tell = [&hooks](const std::string& line) {
+        if (hooks.Tell)
+            hooks.Tell(line);
+        else
+            std::fprintf(stderr, "%s%s\n", kProgram, line.c_str());
+    };
     // Kept runs need a file to be written from at the end.
     if (options.Resume && IsStreamPath(options.Output)) {
-        std::fprintf(stderr, "%s'--resume' — только с --output FILE, а '%s' — не обычный файл\n", kProgram,
-                     PrintableText(options.Output).c_str());
+        tell("'--resume' — только с --output FILE, а '" + PrintableText(options.Output) + "' — не обычный файл");
         return esUsage;
     }
     try {
         // The same --resume command again, after the study ended: its output stays as it is.
         if (options.Resume && access(KeptRunsPath(options.Output).c_str(), F_OK) != 0) {
             if (const std::optional<int> status = FinishedStatus(options, identity)) {
-                std::fprintf(stderr, "%s'%s' уже посчитан этой серией; ничего не пересчитано\n", kProgram,
-                             PrintableText(options.Output).c_str());
+                tell("'" + PrintableText(options.Output) + "' уже посчитан этой серией; ничего не пересчитано");
                 return static_cast<TExitStatus>(*status);
             }
         }
-        // Every file the study writes is made, or refused, before the first run.
-        TOutput output(options.Output, &stop);
-        std::optional<TOutput> sidecar;
-        if (output.IsFile())
-            sidecar.emplace(DataPackagePath(options.Output), &stop);
-        else if (!output.Path().empty())
-            std::fprintf(stderr, "%s'%s' — не обычный файл; описание .datapackage.json рядом не пишется\n",
-                         kProgram, PrintableText(output.Path()).c_str());
+        // Every file the study writes is made, or refused, before the first
+        // run; a front end that takes the records itself may want no
+        // standard output.
+        std::optional<TStudyFiles> files;
+        if (!options.Output.empty() || !hooks.NoStandardOutput)
+            files.emplace(options, &stop, tell);
         const TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
         const std::string header = OutputHeader(options, study);
-        output.Write(header);
+        if (files)
+            files->Output.Write(header);
         // With --resume, every run is kept as it ends, beside the output,
         // and the output is written from the kept runs once they are all
         // there; the runs an earlier invocation kept are not made again.
@@ -110,42 +173,49 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         if (options.Resume) {
             kept.emplace(KeptRunsPath(options.Output), identity, range.First, range.Last, options.Output);
             if (!kept->SetAsideNote().empty())
-                std::fprintf(stderr, "%s%s\n", kProgram, kept->SetAsideNote().c_str());
+                tell(kept->SetAsideNote());
         }
         const std::size_t first = kept ? kept->Next() : range.First;
-        TProgressLine progress(options.Sweep, first, range.Last, options.Jobs, isatty(STDERR_FILENO) == 1);
+        TProgressLine progress(runs, first, range.Last, options.Jobs, !hooks.Tell && isatty(STDERR_FILENO) == 1);
+        const auto print = [&](const std::string& line) {
+            if (hooks.Tell)
+                hooks.Tell(line);
+            else
+                progress.Print(kProgram + line);
+        };
         bool anyFailed = false;
         if (kept) {
             for (const std::string& failure : kept->KeptFailures()) {
                 anyFailed = true;
-                progress.Print(kProgram + failure);
+                print(failure);
             }
         }
         std::set<double> toldSteps;
-        const TRunInputsAt inputsAt = [&options](std::size_t index) { return SweepRunInputs(options.Sweep, index); };
-        const TRecordSink write = [&](std::size_t index, TRunRecord&& record) {
+        const TRunInputsAt inputsAt = [&runs](std::size_t position) { return RunListInputs(runs, position); };
+        const TRecordSink write = [&](std::size_t position, TRunRecord&& record) {
             // After a stop nothing more is written or kept: the runs it cut
             // short are not whole, and a run kept after one of them would
             // leave a gap in the sweep order.
             if (stop.load())
                 return;
+            const std::size_t index = RunListIndex(runs, position);
             const bool computed = RunComputed(record.Outcome);
             const double seconds = record.Seconds;
             const std::string failure = FailureLine(index, record);
             if (!failure.empty()) {
                 anyFailed = true;
-                progress.Print(kProgram + failure);
+                print(failure);
             }
             // Why a run found no point, once for each step that cannot.
             const std::string noSample = NoSampleInstantText(record.Inputs, ",");
             if (!noSample.empty() && toldSteps.insert(record.Inputs.Step).second)
-                progress.Print(kProgram + noSample);
-            std::string rows = RecordRows(index, std::move(record), options, study);
+                print(noSample);
+            std::string rows = RecordRows(index, StudyRecord(std::move(record), study), options, study, hooks);
             if (kept)
-                kept->Keep(TKeptRun{index, failure, std::move(rows)});
-            else
-                output.Write(rows);
-            progress.Ended(index, computed, seconds);
+                kept->Keep(TKeptRun{position, failure, std::move(rows)});
+            else if (files)
+                files->Output.Write(rows);
+            progress.Ended(position, computed, seconds);
         };
         const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
             try {
@@ -160,57 +230,32 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             }
         };
         const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
-            progress.Print(kProgram + std::string("запущено потоков: ") + std::to_string(started) + " из " +
-                           std::to_string(wanted) + " (" + SystemReason(error) + "); прогоны идут на них");
+            print(std::string("запущено потоков: ") + std::to_string(started) + " из " + std::to_string(wanted) + " (" +
+                  SystemReason(error) + "); прогоны идут на них");
         };
         TPoolSettings pool{options.Jobs, TDeliveryOrder::Index, 0};
         pool.PartsPerRun = StudyRunParts(study);
         RunPool(first, range.Last, inputsAt, pool, write, stop, job, fewer);
         if (stop.load())
             return esInterrupted;
-        if (kept)
-            kept->CopyRows([&output](const std::string& rows) { output.Write(rows); });
+        if (kept && files)
+            kept->CopyRows([&files](const std::string& rows) { files->Output.Write(rows); });
         const TExitStatus status = anyFailed ? esRunFailed : esSuccess;
-        if (sidecar) {
-            TProvenance provenance = ProvenanceNow("kestrova-run");
-            provenance.CommandLine = commandLine;
-            provenance.StudyIdentity = identity;
-            provenance.StudyStatus = status;
-            provenance.Bytes = static_cast<long long>(output.Written());
-            sidecar->Write(DataPackageJson(options.Output, CsvColumns(header), provenance));
-            sidecar->Prepare();
-        }
-        output.Prepare();
-        // The final commit: a stop that came before it leaves every earlier
-        // file as it was; the renames that follow are not stopped, so a
-        // stop during them finds the study complete, and the process then
-        // ends by the signal all the same. The description goes first, the
-        // data last: a file under the output's name always has its
-        // description beside it.
-        if (stop.load())
+        if (files && !CommitStudyFiles(*files, options, header, commandLine, identity, status, stop))
             return esInterrupted;
-        if (sidecar)
-            sidecar->Rename();
-        try {
-            output.Rename();
-        } catch (const TOutputError&) {
-            if (sidecar)
-                unlink(DataPackagePath(options.Output).c_str());
-            throw;
-        }
         if (kept)
             kept->Remove();
         return status;
     } catch (const TOutputStopped&) {
         return esInterrupted;
     } catch (const TKeptRunsRefused& error) {
-        std::fprintf(stderr, "%s%s\n", kProgram, error.what());
+        tell(error.what());
         return esUsage;
     } catch (const TOutputError& error) {
-        std::fprintf(stderr, "%s%s\n", kProgram, error.what());
+        tell(error.what());
         return esOutputFailed;
     } catch (const TWorkersUnavailable&) {
-        std::fprintf(stderr, "%sне удалось запустить потоки; уменьшите --jobs\n", kProgram);
+        tell("не удалось запустить потоки; уменьшите --jobs");
         return esRunFailed;
     }
 }

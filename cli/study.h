@@ -4,8 +4,13 @@
 // text in sweep order to the output, failures and progress on standard error.
 
 #include "cli/options.h"
+#include "cli/output.h"
+#include "jobs/study_output.h"
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +23,46 @@ enum TExitStatus {
     esInterrupted = 130, // stopped by a signal; no file left. The process then ends by that signal
 };
 
+// What a front end other than the program's own main sees of a study.
+struct TStudyHooks {
+    // Each run as it is written, in order: its index in the whole list, its
+    // record with what is derived from it, and its rows of the output.
+    std::function<void(std::size_t index, TStudyRecord&& record, const std::string& rows)> Record;
+    // The lines for the user (a failed run, fewer threads, why the study
+    // failed), without the program's name; standard error, with a progress
+    // display on a terminal, when not given.
+    std::function<void(const std::string& line)> Tell;
+    // Without an output file, nothing is written to standard output.
+    bool NoStandardOutput = false;
+};
+
 // Runs the study `options` describe until done or until `stop` is set. An
 // output file gets its description beside it, naming `commandLine`.
 TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
-                     const std::atomic<bool>& stop);
+                     const std::atomic<bool>& stop, const TStudyHooks& hooks = {});
+
+// The first line of the output `options` ask for.
+std::string StudyOutputHeader(const TCliOptions& options);
+
+// The suffix of the curve names of run `index`: its number in a series, else nothing.
+std::string CurveSuffix(const TCliOptions& options, std::size_t index);
+
+// Tells the user a line, without the program's name.
+using TStudyTell = std::function<void(const std::string& line)>;
+
+// The files a study writes: the output (standard output when its path is
+// empty) and, for a file, its description beside it; made, or refused, at
+// once. Throws TOutputError or TOutputStopped.
+struct TStudyFiles {
+    TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell);
+    TOutput Output;
+    std::optional<TOutput> Sidecar;
+};
+
+// Writes the description of `files`' output, whose rows are all written,
+// naming `commandLine`, the study's `identity` and its exit `status`, then
+// gives both files their names, the description first. False, leaving no
+// file, when `stop` was set before. Throws TOutputError, leaving neither.
+bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std::string& header,
+                      const std::vector<std::string>& commandLine, const std::string& identity, int status,
+                      const std::atomic<bool>& stop);

@@ -26,6 +26,23 @@ std::string SweepIdentity(const TCliOptions& options)
         identity += std::string("sweep ") + SweepInputName(axis.Input) + " " + CsvNumber(axis.From) + " " +
                     CsvNumber(axis.To) + " " + std::to_string(axis.Count) + "\n";
     }
+    if (options.Listed)
+        identity += "inputs " + options.ListedHash + "\n";
+    if (options.Chosen) {
+        // The chosen runs as ranges of numbers from 1: "runs 4 8 15-20".
+        identity += "runs";
+        const std::vector<std::size_t>& chosen = *options.Chosen;
+        for (std::size_t k = 0; k < chosen.size();) {
+            std::size_t end = k;
+            while (end + 1 < chosen.size() && chosen[end + 1] == chosen[end] + 1)
+                ++end;
+            identity += " " + std::to_string(chosen[k] + 1);
+            if (end > k)
+                identity += "-" + std::to_string(chosen[end] + 1);
+            k = end + 1;
+        }
+        identity += "\n";
+    }
     identity += std::string("smooth ") + YesNo(options.Smooth) + "\n";
     identity += std::string("error ") + YesNo(options.StepError) + "\n";
     identity += std::string("error-check ") + YesNo(options.ErrorCheck) + "\n";

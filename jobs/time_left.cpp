@@ -23,16 +23,23 @@ TTimeLeft::TTimeLeft(const TSweep& sweep, unsigned workers)
 }
 
 TTimeLeft::TTimeLeft(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers)
+    : TTimeLeft(TRunList{sweep, std::nullopt, std::nullopt}, first, last, workers)
+{
+}
+
+TTimeLeft::TTimeLeft(const TRunList& list, std::size_t first, std::size_t last, unsigned workers)
     : first_(first), workers_(std::max(workers, 1u))
 {
     const std::size_t runs = last > first ? last - first : 0;
-    // Without the step among the axes every run costs the same.
-    const bool stepVaries = std::any_of(sweep.Axes.begin(), sweep.Axes.end(),
-                                        [](const TSweepAxis& axis) { return axis.Input == TSweepInput::Step; });
+    // Without the step among a grid's axes every run costs the same.
+    const TSweep& sweep = list.Grid;
+    const bool stepVaries = list.Listed || std::any_of(sweep.Axes.begin(), sweep.Axes.end(), [](const TSweepAxis& axis) {
+                                return axis.Input == TSweepInput::Step;
+                            });
     const double baseCost = RunCost(sweep.Base.Step);
     cost_.reserve(runs);
     for (std::size_t i = 0; i < runs; ++i) {
-        cost_.push_back(stepVaries ? RunCost(SweepRunInputs(sweep, first + i).Step) : baseCost);
+        cost_.push_back(stepVaries ? RunCost(RunListInputs(list, first + i).Step) : baseCost);
         waitingCost_ += cost_.back();
     }
     ended_.assign(runs, false);

@@ -7,6 +7,7 @@
 // each timed on its own worker: a refused or failed run ends in no time and
 // says nothing about how long the others take.
 
+#include "jobs/run_list.h"
 #include "jobs/sweep.h"
 #include "orbit/run_outcome.h"
 
@@ -20,6 +21,9 @@ public:
     TTimeLeft(const TSweep& sweep, unsigned workers);
     // The runs `first` to `last` (not included) of `sweep` waiting.
     TTimeLeft(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers);
+    // The runs at the positions `first` to `last` (not included) of `list`
+    // waiting; Ended then takes a position in the list.
+    TTimeLeft(const TRunList& list, std::size_t first, std::size_t last, unsigned workers);
 
     // Run `index` (from 0 in sweep order) has ended after `seconds` on its
     // worker; it sets the pace only when it `computed`. A second call

@@ -54,6 +54,14 @@ if(TARGET kestrova-run)
   string(APPEND CPACK_PACKAGE_DESCRIPTION
          "\nkestrova-run makes the same runs, and sweeps of them, from the command line\nand writes their points as CSV.")
 endif()
+if(TARGET _kestrova)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION
+         "\nThe Python 3 module kestrova makes them from Python, into pandas tables,\nand on Dask clusters.")
+  # The module is for Debian's Python 3.11; it needs NumPy and pandas, Dask
+  # only for its clusters. Neither the window nor kestrova-run needs them.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3 (>= 3.11), python3 (<< 3.12), python3-numpy, python3-pandas")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-distributed")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -436,3 +436,118 @@ TEST(KestrovaRunResume, NeedsAnOutputFile)
 }
 
 } // namespace
+
+namespace {
+
+// The lines of `text` from the second on.
+std::vector<std::string> RowLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = text.find('\n') + 1;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin + 1));
+    return lines;
+}
+
+} // namespace
+
+// The grid's own summary, read back as a list of inputs (its other columns
+// ignored), is the same study: the same curve bytes; chosen runs keep their
+// numbers, and parts of a choice joined, or a choice resumed after a kill,
+// give the grid's rows of those runs.
+TEST(KestrovaRunLists, InputsAndChosenRunsAreTheGridsRows)
+{
+    const TScratchFolder folder;
+    const TProgramResult summary = RunProgram(With(kStudy, {"--summary", "-o", folder / "grid.csv"}));
+    ASSERT_EQ(summary.Status, 1);
+    const std::string gridSummary = FileText(folder / "grid.csv");
+    const std::string inputs = folder / "grid.csv";
+
+    const TProgramResult grid = RunProgram(kStudy);
+    const std::vector<std::string> listed = {"--inputs", inputs, "--smooth"};
+    const TProgramResult fromFile = RunProgram(With(listed, {"--jobs", "3"}));
+    EXPECT_EQ(fromFile.Status, grid.Status);
+    EXPECT_EQ(fromFile.Err, grid.Err);
+    EXPECT_TRUE(fromFile.Out == grid.Out);
+
+    const std::string choice = "2,5-9,13,40-44,9";
+    const std::vector<std::size_t> chosen = {2, 5, 6, 7, 8, 9, 13, 40, 41, 42, 43, 44};
+    const std::vector<std::string> gridRows = RowLines(gridSummary);
+    std::string expected = gridSummary.substr(0, gridSummary.find('\n') + 1);
+    for (const std::size_t number : chosen)
+        expected += gridRows[number - 1];
+    for (const auto& study : {With(kStudy, {"--summary"}), With(listed, {"--summary"})}) {
+        std::string joined;
+        for (const char* part : {"1/3", "2/3", "3/3"}) {
+            const TProgramResult result = RunProgram(With(study, {"--runs", choice, "--part", part}));
+            joined += std::string(part) == "1/3" ? result.Out : result.Out.substr(result.Out.find('\n') + 1);
+        }
+        EXPECT_TRUE(joined == expected) << joined;
+    }
+
+    const std::vector<std::string> chosenFromFile = With(listed, {"--summary", "--runs", choice, "--jobs", "1"});
+    const TScratchFolder resumed;
+    Interrupt(chosenFromFile, resumed, SIGKILL, 2, chosen.size());
+    const TProgramResult rest = RunProgram(With(chosenFromFile, {"--resume", "--output", resumed / "x.csv"}));
+    EXPECT_TRUE(FileText(resumed / "x.csv") == expected);
+    EXPECT_EQ(VisibleNames(resumed), (std::vector<std::string>{"x.csv", "x.datapackage.json"}));
+
+    // Kept runs are refused by the same choice of another file's content.
+    const TScratchFolder changed;
+    Interrupt(chosenFromFile, changed, SIGKILL, 2, chosen.size());
+    WriteFile(inputs, gridSummary + gridRows.front());
+    const TProgramResult refused = RunProgram(With(chosenFromFile, {"--resume", "--output", changed / "x.csv"}));
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find("(там 'inputs crc32 "), std::string::npos) << refused.Err;
+}
+
+// A file of inputs with some columns takes the rest from the options; a
+// bad file or choice is refused before any run, naming the line or number.
+TEST(KestrovaRunLists, InputsFileAndChoiceErrors)
+{
+    const TScratchFolder folder;
+    const auto file = [&folder](const std::string& name, const std::string& text) {
+        WriteFile(folder / name, text);
+        return folder / name;
+    };
+    const TProgramResult partial = RunProgram(
+        {"--inputs", file("partial.csv", "note,mode,phi0\r\n\"a, b\",axis-minus-radius,0.5\r\n"), "--step", "200",
+         "--drift", "off", "--summary"});
+    EXPECT_EQ(partial.Status, 0) << partial.Err;
+    EXPECT_EQ(RowLines(partial.Out).at(0).substr(0, 40), "1,0.005,200,0.5,0,off,axis-minus-radius,");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string good = file("good.csv", "e\n0.1\n0.2\n");
+    const Case cases[] = {
+        {"with a sweep", {"--inputs", good, "--sweep", "angle=0:1:2"}, "'--inputs' — не вместе с --sweep"},
+        {"no file", {"--inputs", folder / "none.csv"},
+         "'--inputs': не удалось прочитать '" + folder / "none.csv" + "': нет такого файла или папки"},
+        {"not a number", {"--inputs", file("a.csv", "dt,e\n2,0.1\n2,x\n")}, "'--inputs, строка 3, e': 'x' не число"},
+        {"a bad mode", {"--inputs", file("m.csv", "mode\nhalf\n")},
+         "'--inputs, строка 2, mode': 'half' — ожидается half-sum, axis-minus-radius или axis-minus-half-sum"},
+        {"a bad drift", {"--inputs", file("d.csv", "drift\nyes\n")},
+         "'--inputs, строка 2, drift': 'yes' — ожидается on или off"},
+        {"a short line", {"--inputs", file("s.csv", "e,dt\n0.1,2\n0.1\n")},
+         "'--inputs', строка 3: полей 1, а в заголовке 2"},
+        {"a column twice", {"--inputs", file("t.csv", "e,e\n0.1,0.1\n")}, "'--inputs': столбец e задан дважды"},
+        {"no run", {"--inputs", file("h.csv", "e\n")}, "'--inputs': в '" + folder / "h.csv" + "' нет ни одного прогона"},
+        {"a run past the end", {"--inputs", good, "--runs", "1-3"}, "'--runs': прогона 3 нет — прогонов всего 2"},
+        {"run 0", {"--sweep", "angle=0:1:4", "--runs", "0,1"},
+         "'--runs': '0,1' — ожидаются номера прогонов, например 4,8,15-20"},
+        {"a backward range", {"--sweep", "angle=0:1:4", "--runs", "3-2"},
+         "'--runs': '3-2' — ожидаются номера прогонов, например 4,8,15-20"},
+        {"an empty item", {"--sweep", "angle=0:1:4", "--runs", "1,,2"},
+         "'--runs': '1,,2' — ожидаются номера прогонов, например 4,8,15-20"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const TProgramResult result = RunProgram(k.arguments);
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, "kestrova-run: " + k.message + "\n");
+        EXPECT_EQ(result.Out, "");
+    }
+}

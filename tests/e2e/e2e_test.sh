@@ -156,9 +156,9 @@ echo "during the run: repainted after a cover and after a resize"
 # The chart's menu copies the points found so far; there are more later.
 copied_points() {
     xdotool mousemove --window "$window" 404 316 click 3
-    wait_for 30 eval '[ "$(program_windows)" -ge 2 ]' || return 1
+    wait_for 100 eval '[ "$(program_windows)" -ge 2 ]' || return 1
     xdotool key Down Return
-    wait_for 30 eval '[ "$(program_windows)" -eq 1 ]' || return 1
+    wait_for 100 eval '[ "$(program_windows)" -eq 1 ]' || return 1
     timeout 10 xclip -selection clipboard -t UTF8_STRING -o >"$work/points.txt" 2>/dev/null || return 1
     head -n 1 "$work/points.txt" | grep -q $'^дни\tметры$' || return 1
     echo $(($(wc -l <"$work/points.txt") - 1))

@@ -110,6 +110,24 @@ TEST(TimeLeft, FollowsTheRunsAsTheyEnd)
     EXPECT_EQ(*left.Seconds(), 0.0);
 }
 
+// Listed runs, and chosen ones, are weighed by their own steps, by position.
+TEST(TimeLeft, WeighsListedAndChosenRunsByTheirOwnSteps)
+{
+    TRunList listed{SweepOf({}), std::vector<TOrbitInputs>(3, DefaultInputs(pmHalfSumOfApsides)), std::nullopt};
+    (*listed.Listed)[0].Step = 1.0;
+    (*listed.Listed)[1].Step = 4.0;
+    (*listed.Listed)[2].Step = 2.0;
+    TTimeLeft left(listed, 0, 3, 1);
+    left.Ended(0, true, 2.0); // 2 s a unit; 1/4 + 1/2 to come
+    EXPECT_DOUBLE_EQ(*left.Seconds(), 1.5);
+
+    // Of the grid's steps 1, 2, 3, 4 only the second and the fourth.
+    const TRunList chosen{SweepOf({{TSweepInput::Step, 1.0, 4.0, 4}}), std::nullopt, std::vector<std::size_t>{1, 3}};
+    TTimeLeft some(chosen, 0, 2, 1);
+    some.Ended(1, true, 1.0); // 4 s a unit; 1/2 to come
+    EXPECT_DOUBLE_EQ(*some.Seconds(), 2.0);
+}
+
 TEST(TimeLeft, RunCostIsOneOverTheStepOrNothingWhenRefused)
 {
     EXPECT_EQ(RunCost(2.0), 0.5);

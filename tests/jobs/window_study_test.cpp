@@ -331,9 +331,11 @@ TEST(WindowStudy, StopEndsTheRunAtItsNextReport)
 // switched on again it is computed anew.
 TEST(WindowStudy, StopAndSwitchOffAfterTheRun)
 {
+    // The companion's thread (the second made) waits until released, so it
+    // is still under way when the run and the reference have ended.
+    TThreadScript threads(0, 2);
     TNewsCount news;
-    TWindowStudy study(news.Callback());
-    // The companion at dt/2 takes about twice the run, the reference a tenth of it.
+    TWindowStudy study(news.Callback(), threads.Start());
     Start(study, DefaultInputs(), TAccuracyWanted{true, true});
     std::optional<TRunRecord> run;
     for (int seen = 1; !run || study.Progress().Reference != TAccuracyState::Ready; ++seen) {
@@ -344,6 +346,8 @@ TEST(WindowStudy, StopAndSwitchOffAfterTheRun)
     ASSERT_TRUE(study.IsAccuracyRunning());
     EXPECT_EQ(AccuracyStatusLine(*study.Study(), study.Progress(), ",").rfind("погрешность шага считается…", 0), 0u);
 
+    // Released, the companion needs about 0.6 s; the stop comes at once.
+    threads.Release();
     study.StopAccuracy();
     EXPECT_FALSE(study.IsAccuracyRunning());
     EXPECT_EQ(study.Progress().StepError, TAccuracyState::Stopped);
