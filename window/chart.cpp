@@ -33,6 +33,12 @@ constexpr double kLineSampledAbove = 8.0;
 // next one, so that the two overlap instead of leaving a seam between their
 // antialiased ends. A quarter pixel is nearest to a joined polyline.
 constexpr double kJoinOverlap = 0.25;
+// How far, in pixels, a point left out of a drawn line may lie from it: a
+// tenth of a pixel is below what antialiasing of a 1.5 px pen shows.
+constexpr double kMergeTolerance = 0.1;
+// At most this many points go into one merged segment, which bounds the
+// cost of checking them.
+constexpr qsizetype kMergeSpan = 32;
 
 bool IsFinite(const QPointF& point) { return std::isfinite(point.x()) && std::isfinite(point.y()); }
 
@@ -42,6 +48,50 @@ QLineF Lengthened(const QPointF& from, const QPointF& to, double before, double 
     const QLineF segment(from, to);
     const QPointF unit = (to - from) / segment.length();
     return QLineF(from - before * unit, to + after * unit);
+}
+
+// Whether every point of `points` strictly between `from` and `to` lies
+// within kMergeTolerance of the segment from `from` to `to`.
+bool Straight(const QVector<QPointF>& points, qsizetype from, qsizetype to)
+{
+    const QPointF a = points[from];
+    const QPointF d = points[to] - a;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    for (qsizetype k = from + 1; k < to; ++k) {
+        const QPointF v = points[k] - a;
+        const double along = v.x() * d.x() + v.y() * d.y();
+        // A point behind the start or past the end is a turn back.
+        if (along < 0.0 || along > length2)
+            return false;
+        const double across = v.x() * d.y() - v.y() * d.x();
+        if (across * across > kMergeTolerance * kMergeTolerance * length2)
+            return false;
+    }
+    return true;
+}
+
+// The segments of the line through `points` from `from` to `to` (all
+// finite), with runs of points that lie on a straight stretch merged into
+// one segment: a dense curve is drawn with far fewer segments and looks the
+// same.
+void AppendMerged(const QVector<QPointF>& points, qsizetype from, qsizetype to, QVector<QPointF>& ends)
+{
+    qsizetype anchor = from;
+    ends.append(points[anchor]);
+    qsizetype last = from; // the farthest point the current segment reaches
+    for (qsizetype next = from + 1; next <= to; ++next) {
+        if (points[next] == points[last])
+            continue;
+        if (last == anchor || (next - anchor <= kMergeSpan && Straight(points, anchor, next))) {
+            last = next;
+            continue;
+        }
+        ends.append(points[last]);
+        anchor = last;
+        last = next;
+    }
+    if (last != anchor)
+        ends.append(points[last]);
 }
 
 // The drawn pieces of a dash `pattern` (dash and gap lengths in pen widths,
@@ -102,18 +152,34 @@ protected:
         pen.setCapStyle(Qt::FlatCap);
         pen.setStyle(Qt::SolidLine);
         painter->setPen(pen);
-        QVector<QLineF> segments;
-        segments.reserve(lines.size());
-        // A point that is not finite is a gap: the line ends there as at its ends.
-        const auto noPoint = [&lines](qsizetype i) { return i < 0 || i >= lines.size() || !IsFinite(lines[i]); };
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            if (noPoint(i - 1) || noPoint(i) || lines[i - 1] == lines[i])
+        // The line's stretches between gaps, each thinned to the points it turns at.
+        QVector<QPointF> ends;
+        QVector<qsizetype> starts; // where each stretch begins in `ends`
+        for (qsizetype i = 0; i < lines.size();) {
+            if (!IsFinite(lines[i])) {
+                ++i;
                 continue;
-            if (dashed)
-                segments.append(QLineF(lines[i - 1], lines[i]));
-            else
-                segments.append(Lengthened(lines[i - 1], lines[i], noPoint(i - 2) ? cap : kJoinOverlap,
-                                           noPoint(i + 1) ? cap : kJoinOverlap));
+            }
+            qsizetype j = i;
+            while (j + 1 < lines.size() && IsFinite(lines[j + 1]))
+                ++j;
+            starts.append(ends.size());
+            AppendMerged(lines, i, j, ends);
+            i = j + 1;
+        }
+        starts.append(ends.size());
+        QVector<QLineF> segments;
+        segments.reserve(ends.size());
+        for (qsizetype s = 0; s + 1 < starts.size(); ++s) {
+            const qsizetype first = starts[s];
+            const qsizetype last = starts[s + 1] - 1;
+            for (qsizetype i = first + 1; i <= last; ++i) {
+                if (dashed)
+                    segments.append(QLineF(ends[i - 1], ends[i]));
+                else
+                    segments.append(Lengthened(ends[i - 1], ends[i], i - 1 == first ? cap : kJoinOverlap,
+                                               i == last ? cap : kJoinOverlap));
+            }
         }
         painter->drawLines(dashed ? DashPieces(segments, pattern, pen.widthF()) : segments);
     }
@@ -133,6 +199,25 @@ protected:
         }
         *lineData = QVector<QCPGraphData>(begin, end);
     }
+};
+
+class TChartNumberTicker : public QCPAxisTicker {
+public:
+    explicit TChartNumberTicker(const TNumberSeparators& separators) : separators_(separators) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        return std::max(QCPAxisTicker::getTickStep(range), kSmallestTickStep);
+    }
+
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        return ChartNumberText(tick, separators_);
+    }
+
+private:
+    TNumberSeparators separators_;
 };
 
 QFont AxisTitleFont()
@@ -172,16 +257,9 @@ QString ChartNumberText(double value, const TNumberSeparators& separators, int d
     return text;
 }
 
-TChartNumberTicker::TChartNumberTicker(const TNumberSeparators& separators) : separators_(separators) {}
-
-double TChartNumberTicker::getTickStep(const QCPRange& range)
+QSharedPointer<QCPAxisTicker> MakeChartNumberTicker(const TNumberSeparators& separators)
 {
-    return std::max(QCPAxisTicker::getTickStep(range), SmallestStep);
-}
-
-QString TChartNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int)
-{
-    return ChartNumberText(tick, separators_);
+    return QSharedPointer<TChartNumberTicker>::create(separators);
 }
 
 QVector<QCPGraphData> GraphData(const std::vector<TChartPoint>& points)
@@ -251,7 +329,7 @@ void SetUpChartPanel(QCustomPlot* chart, const TNumberSeparators& separators)
     for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
         axis->setLabelFont(AxisTitleFont());
         axis->setLabelColor(Qt::black);
-        axis->setTicker(QSharedPointer<TChartNumberTicker>::create(separators));
+        axis->setTicker(MakeChartNumberTicker(separators));
         axis->grid()->setPen(gridPen);
         axis->grid()->setZeroLinePen(gridPen);
     }
@@ -268,11 +346,11 @@ void ShowPointMarkers(QCPGraph* graph, const QColor& colour)
 
 void KeepAxesLabelled(QCustomPlot* chart)
 {
-    // Two ticks TChartNumberTicker::SmallestStep apart fit in any range this
+    // Two ticks kSmallestTickStep apart fit in any range this
     // wide; a little more is given where a range is widened, so that the
     // widened range passes the test whatever its rounding.
-    constexpr double least = 2.0 * TChartNumberTicker::SmallestStep;
-    constexpr double widened = 2.1 * TChartNumberTicker::SmallestStep;
+    constexpr double least = 2.0 * kSmallestTickStep;
+    constexpr double widened = 2.1 * kSmallestTickStep;
     for (QCPAxis* axis : {chart->xAxis, chart->yAxis, chart->yAxis2}) {
         // A zoom stops at that width; a curve flatter than that is shown in it.
         QObject::connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), axis, [axis](const QCPRange& range) {

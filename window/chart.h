@@ -21,25 +21,14 @@ class QImage;
 // is "0". The group and decimal separators are those of `separators`.
 QString ChartNumberText(double value, const TNumberSeparators& separators = {}, int decimals = 3);
 
-// Every axis label of the chart goes through ChartNumberText. The tick step
-// never falls below the last decimal the labels print, so that no two
-// labels read the same however far the axis is zoomed in.
-class TChartNumberTicker : public QCPAxisTicker {
-public:
-    static constexpr double SmallestStep = 0.001;
+// The shortest tick step of the chart's axes: the last decimal the labels
+// print.
+constexpr double kSmallestTickStep = 0.001;
 
-    explicit TChartNumberTicker(const TNumberSeparators& separators = {});
-
-    const TNumberSeparators& Separators() const { return separators_; }
-
-protected:
-    double getTickStep(const QCPRange& range) override;
-    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
-                         int precision) override;
-
-private:
-    TNumberSeparators separators_;
-};
+// A ticker whose every label goes through ChartNumberText. Its step never
+// falls below kSmallestTickStep, so that no two labels read the same however
+// far the axis is zoomed in.
+QSharedPointer<QCPAxisTicker> MakeChartNumberTicker(const TNumberSeparators& separators = {});
 
 // `points`, in their order, as a graph's data.
 QVector<QCPGraphData> GraphData(const std::vector<TChartPoint>& points);

@@ -1,5 +1,9 @@
 #include "window/range_ticker.h"
 
+#include "window/chart.h"
+
+#include <qcustomplot.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,26 +22,44 @@ int DecimalsOfStep(double step)
     return kMostDecimals;
 }
 
-TRangeDigitsTicker::TRangeDigitsTicker(const TNumberSeparators& separators, int mostSignificant)
-    : separators_(separators), mostSignificant_(mostSignificant)
-{
-}
+namespace {
 
-// The labels of one axis are made right after its step is chosen.
-double TRangeDigitsTicker::getTickStep(const QCPRange& range)
-{
-    double step = QCPAxisTicker::getTickStep(range);
-    const double magnitude = std::max(std::abs(range.lower), std::abs(range.upper));
-    if (mostSignificant_ > 0 && magnitude > 0.0 && std::isfinite(magnitude)) {
-        // Multiples of this power of ten write the largest value in mostSignificant_ digits.
-        const double least = std::pow(10.0, std::floor(std::log10(magnitude)) - (mostSignificant_ - 1));
-        step = std::max(step, least);
+class TRangeDigitsTicker : public QCPAxisTicker {
+public:
+    TRangeDigitsTicker(const TNumberSeparators& separators, int mostSignificant)
+        : separators_(separators), mostSignificant_(mostSignificant)
+    {
     }
-    decimals_ = DecimalsOfStep(step);
-    return step;
-}
 
-QString TRangeDigitsTicker::getTickLabel(double tick, const QLocale&, QChar, int)
+protected:
+    // The labels of one axis are made right after its step is chosen.
+    double getTickStep(const QCPRange& range) override
+    {
+        double step = QCPAxisTicker::getTickStep(range);
+        const double magnitude = std::max(std::abs(range.lower), std::abs(range.upper));
+        if (mostSignificant_ > 0 && magnitude > 0.0 && std::isfinite(magnitude)) {
+            // Multiples of this power of ten write the largest value in mostSignificant_ digits.
+            const double least = std::pow(10.0, std::floor(std::log10(magnitude)) - (mostSignificant_ - 1));
+            step = std::max(step, least);
+        }
+        decimals_ = DecimalsOfStep(step);
+        return step;
+    }
+
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        return ChartNumberText(tick, separators_, decimals_);
+    }
+
+private:
+    TNumberSeparators separators_;
+    int mostSignificant_;
+    int decimals_ = 0; // of the step of the ticks being labelled
+};
+
+} // namespace
+
+QSharedPointer<QCPAxisTicker> MakeRangeDigitsTicker(const TNumberSeparators& separators, int mostSignificant)
 {
-    return ChartNumberText(tick, separators_, decimals_);
+    return QSharedPointer<TRangeDigitsTicker>::create(separators, mostSignificant);
 }

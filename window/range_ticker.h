@@ -4,27 +4,19 @@
 // neighbouring labels differ at any range: 0.6645, 0.665, 0.6655 rather
 // than 0.665 three times.
 
-#include "window/chart.h"
+#include "window/number_separators.h"
 
-#include <qcustomplot.h>
+#include <QSharedPointer>
+
+class QCPAxisTicker;
 
 // The fewest decimals that write `step` exactly (up to 15), e.g. 2 for
 // 0.05 and 4 for 0.0025; 0 for a whole or non-positive step.
 int DecimalsOfStep(double step);
 
-class TRangeDigitsTicker : public QCPAxisTicker {
-public:
-    // An axis of an input's values gives `mostSignificant` 6: its step
-    // never goes below what labels of 6 significant digits can tell apart;
-    // 0 sets no such bound.
-    explicit TRangeDigitsTicker(const TNumberSeparators& separators = {}, int mostSignificant = 0);
-
-protected:
-    double getTickStep(const QCPRange& range) override;
-    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
-
-private:
-    TNumberSeparators separators_;
-    int mostSignificant_;
-    int decimals_ = 0; // of the step of the ticks being labelled
-};
+// A ticker whose labels are written by ChartNumberText with the decimals
+// of the tick step. An axis of an input's values gives `mostSignificant` 6:
+// its step never goes below what labels of 6 significant digits can tell
+// apart; 0 sets no such bound.
+QSharedPointer<QCPAxisTicker> MakeRangeDigitsTicker(const TNumberSeparators& separators = {},
+                                                    int mostSignificant = 0);

@@ -105,6 +105,10 @@ private:
         width_->setEnabled(!own);
         height_->setEnabled(!own);
         dpi_->setEnabled(unit == TPictureLayout::TUnit::Centimetres);
+        // Pixels are whole: "1280.0" would read as a length.
+        const int decimals = unit == TPictureLayout::TUnit::Centimetres ? 1 : 0;
+        width_->setDecimals(decimals);
+        height_->setDecimals(decimals);
         if (own || (changed && unit == TPictureLayout::TUnit::Pixels)) {
             width_->setValue(chartSize_.width());
             height_->setValue(chartSize_.height());

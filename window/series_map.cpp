@@ -83,8 +83,8 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
     SetUpChartPanel(this, separators);
     setAutoAddPlottableToLegend(false);
     // Both axes hold inputs: at most 6 significant digits.
-    xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators, 6));
-    yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators, 6));
+    xAxis->setTicker(MakeRangeDigitsTicker(separators, 6));
+    yAxis->setTicker(MakeRangeDigitsTicker(separators, 6));
     // A title over the map and its scale: what it shows and of which inputs.
     Title = AddTitleRow(this);
     // Waiting cells are transparent in both maps: the white of the plotting
@@ -100,7 +100,7 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
     ColourMap->setInterpolate(false);
     Scale = new QCPColorScale(this);
     Scale->setType(QCPAxis::atRight);
-    Scale->axis()->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    Scale->axis()->setTicker(MakeRangeDigitsTicker(separators));
     plotLayout()->addElement(kMapRow, 1, Scale);
     // The map takes the scale's gradient, so the gradient is the scale's.
     ColourMap->setColorScale(Scale);

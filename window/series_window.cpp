@@ -10,6 +10,7 @@
 #include "window/data_export.h"
 #include "window/error_report.h"
 #include "window/file_write.h"
+#include "window/kept_curves.h"
 #include "window/range_ticker.h"
 #include "window/run_status.h"
 #include "window/series_map.h"
@@ -124,8 +125,8 @@ QCPGraph* SetUpSlopeChart(QCustomPlot* chart, const TNumberSeparators& separator
     SetUpChartPanel(chart, separators);
     // As many decimals as the range of a sweep needs: a step sweep's slopes
     // differ in the fourth.
-    chart->xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators, 6)); // the inputs
-    chart->yAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(separators));
+    chart->xAxis->setTicker(MakeRangeDigitsTicker(separators, 6)); // the inputs
+    chart->yAxis->setTicker(MakeRangeDigitsTicker(separators));
     chart->yAxis->setLabel(QStringLiteral("м/сут"));
     chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     QCPGraph* graph = AddChartLine(chart, kSlopeColour);
@@ -631,22 +632,31 @@ void TSeriesWindow::GiveTableItsWidth(int columns)
     resultsSplit_->setSizes({table, total - table});
 }
 
-// The inputs the series does not vary, by their short names in the files:
-// "dt = 2 · dv = 0 · drift = on · mode = half-sum".
+// The inputs the series does not vary, written as a kept curve's name
+// writes them: "dt = 2 · ΔV = 0 · снос вкл. · полусумма".
 QString TSeriesWindow::FixedInputsText() const
 {
-    TStudyRecord base;
-    base.Record.Inputs = sweep_.Base;
-    base.Summary.Inputs = sweep_.Base;
+    const TOrbitInputs& base = sweep_.Base;
+    const auto varied = [this](TSummaryField field) {
+        return ParameterOf(axis_.Input).Column == field ||
+               (secondAxis_ && ParameterOf(secondAxis_->Input).Column == field);
+    };
+    const auto number = [this](const char* name, double value) {
+        return QString::fromUtf8(name) + QStringLiteral(" = ") + InputText(value, decimalSeparatorUtf8_);
+    };
     QStringList parts;
-    for (const TSummaryField field : {TSummaryField::Eccentricity, TSummaryField::Step, TSummaryField::StartAngle,
-                                      TSummaryField::VelocityIncrement, TSummaryField::Drift, TSummaryField::Mode}) {
-        if (ParameterOf(axis_.Input).Column == field || (secondAxis_ && ParameterOf(secondAxis_->Input).Column == field))
-            continue;
-        const TSummaryValue value = SummaryValue(base, 1, field);
-        parts << QString::fromUtf8(SummaryColumn(field).Name) + QStringLiteral(" = ") +
-                     (value.Number ? InputText(*value.Number, decimalSeparatorUtf8_) : QString::fromStdString(value.Text));
-    }
+    if (!varied(TSummaryField::Eccentricity))
+        parts << number("e", base.Eccentricity);
+    if (!varied(TSummaryField::Step))
+        parts << number("dt", base.Step);
+    if (!varied(TSummaryField::StartAngle))
+        parts << number("φ0", base.StartAngle);
+    if (!varied(TSummaryField::VelocityIncrement))
+        parts << number("ΔV", base.VelocityIncrement);
+    if (!varied(TSummaryField::Drift))
+        parts << (base.DriftOn ? QStringLiteral("снос вкл.") : QStringLiteral("снос выкл."));
+    if (!varied(TSummaryField::Mode))
+        parts << ModeShortName(base.Mode);
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -3,12 +3,14 @@
 # spaces of indentation removed:
 #   slurm  the Slurm batch script (from "#!/bin/sh" to its end)
 #   join   the joining of the parts with its check (from "n=16 total=")
-# Usage: tests/cluster/readme_scripts.sh README.md slurm|join
+#   parallel  the GNU parallel command (from "seq -f %03g")
+# Usage: tests/cluster/readme_scripts.sh README.md slurm|join|parallel
 set -eu
 readme=$1
 case $2 in
 slurm) first='^    #!/bin/sh$' ;;
 join) first='^    n=[0-9]* total=[0-9]*$' ;;
+parallel) first='^    seq -f %03g ' ;;
 *) echo "unknown recipe $2" >&2; exit 2 ;;
 esac
 awk -v first="$first" '

@@ -8,24 +8,30 @@
 #     its own): one task is pre-empted with `scontrol requeue` while it
 #     runs and goes on from its kept runs; then two parts are removed and
 #     submitted again as a subset, `sbatch --array=3,7`;
-#   - GNU parallel over ssh to two "hosts" that are this machine's own sshd
-#     on 127.0.0.1, on a port of its own.
+#   - the README's GNU parallel command as written, over ssh to three
+#     "hosts", node1 to node3, that are all this machine's own sshd on
+#     127.0.0.1, on a port of its own.
 # Every daemon it starts is stopped at the end. Needs root and the Debian
-# packages slurm-wlm, munge, parallel, rsync, openssh-server. Not part of
-# the test suite: it takes a few minutes.
+# packages slurm-wlm, munge, parallel, rsync and openssh-server
+# (`apt-get install slurm-wlm munge parallel rsync openssh-server`); it sets
+# up and configures the daemons itself, in a folder of its own, and touches
+# no system configuration. Not part of the test suite.
 #
-# Usage: tests/cluster/run_recipes.sh [build/cli/kestrova-run]
-# KESTROVA_STUDY sets the sweep (default: the README's 3600 runs), put in
-# place of the README's sweep options (and `total` of its join); on a node
-# with fewer than 5 CPUs the script's --cpus-per-task=5 becomes the node's
-# count. Nothing else of the README's scripts is changed.
+# Usage: tests/cluster/run_recipes.sh [build/cli/kestrova-run [ANGLES]]
+# ANGLES, the number of angles of the README's sweep (360, its 3600 runs,
+# when not given), makes the study smaller: all of it took about 7 minutes
+# here at 360 and 1 to 2 minutes at 48 (480 runs), on a busy machine. KESTROVA_STUDY sets another sweep, put in place of the
+# README's sweep options. The join's `total` becomes the study's run count;
+# on a node with fewer than 5 CPUs the script's --cpus-per-task=5 becomes
+# the node's count. Nothing else of the README's recipes is changed.
 # KESTROVA_RECIPES=parallel runs only the second recipe.
 set -eu
 program=$(realpath "${1:-build/cli/kestrova-run}")
 here=$(dirname "$(realpath "$0")")
 readme=$here/../../README.md
 readme_study="--sweep angle=0:6.2832:360 --sweep eccentricity=0.001:0.01:10"
-study=${KESTROVA_STUDY:-$readme_study}
+angles=${2:-360}
+study=${KESTROVA_STUDY:-"--sweep angle=0:6.2832:$angles --sweep eccentricity=0.001:0.01:10"}
 work=$(mktemp -d /tmp/kestrova-cluster.XXXXXX)
 bin=$work/bin
 mkdir -p "$bin"
@@ -114,6 +120,7 @@ per_task=5
 "$here/readme_scripts.sh" "$readme" slurm |
     sed -e "s/$readme_study/$study/" -e "s/--cpus-per-task=5\$/--cpus-per-task=$per_task/" > "$slurm/study.sh"
 cat "$slurm/study.sh"
+grep -qF -- "$study" "$slurm/study.sh"
 parts=$(sed -n 's/^parts=//p' "$slurm/study.sh")
 wait_for_job() {
     while squeue -h -j "$1" 2>/dev/null | grep -q .; do sleep 1; done
@@ -126,6 +133,12 @@ for k in $(seq 600); do [ -s part002.csv.resume ] && break; sleep 0.2; done
 [ -s part002.csv.resume ] || { echo "task 2 kept no runs" >&2; exit 1; }
 scontrol requeue "${job}_2"
 echo "task ${job}_2 requeued"
+# Its kept runs outlive the pre-emption: SIGTERM ends it with them kept.
+for k in $(seq 300); do squeue -h -j "${job}_2" -o %T | grep -q PENDING && break; sleep 0.2; done
+[ -s part002.csv.resume ] || { echo "task 2 lost its kept runs when pre-empted" >&2; exit 1; }
+# Slurm holds a requeued task back for a couple of minutes (its begin time
+# is set ahead); start it now so that the wall time is the recipe's own.
+scontrol update JobId="${job}_2" StartTime=now
 wait_for_job "$job"
 slurm_time=$(took "$start" "$(seconds)")
 grep -h "" slurm-*_2.out || true
@@ -151,10 +164,11 @@ cp "$ssh/user_key.pub" "$ssh/authorized_keys"
 port=16822
 /usr/sbin/sshd -D -p "$port" -o ListenAddress=127.0.0.1 -h "$ssh/host_key" -o PidFile="$ssh/sshd.pid" \
     -o AuthorizedKeysFile="$ssh/authorized_keys" -o PermitRootLogin=prohibit-password -o StrictModes=no \
-    -o PasswordAuthentication=no -o UsePAM=no -E "$ssh/sshd.log" &
+    -o PasswordAuthentication=no -o UsePAM=no -o SetEnv="PATH=$bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin" -E "$ssh/sshd.log" &
 pids="$pids $!"
-# Three "hosts", node1 to node3, all this machine's sshd; --env PATH puts
-# this kestrova-run on their PATH.
+# Three "hosts", node1 to node3, all this machine's sshd, which puts this
+# kestrova-run on their PATH; the ssh first on PATH reads their names from
+# a config of its own (ssh reads ~/.ssh from the password database, not $HOME).
 cat > "$ssh/config" <<CONF
 Host node1 node2 node3
     HostName 127.0.0.1
@@ -166,13 +180,17 @@ Host node1 node2 node3
     UserKnownHostsFile /dev/null
     LogLevel ERROR
 CONF
-for k in $(seq 50); do ssh -F "$ssh/config" node2 true 2>/dev/null && break; sleep 0.1; done
+printf '#!/bin/sh\nexec /usr/bin/ssh -F %s "$@"\n' "$ssh/config" > "$bin/ssh"
+chmod +x "$bin/ssh"
+for k in $(seq 50); do ssh node2 true 2>/dev/null && break; sleep 0.1; done
+[ "$(ssh node3 command -v kestrova-run)" = "$bin/kestrova-run" ] || { echo "kestrova-run is not on the hosts' PATH" >&2; exit 1; }
 mkdir -p "$work/parallel" && cd "$work/parallel"
+# The README's command as written, with the study of this run.
+"$here/readme_scripts.sh" "$readme" parallel | sed "s/$readme_study/$study/" > "$work/parallel.sh"
+cat "$work/parallel.sh"
+grep -qF -- "$study" "$work/parallel.sh"
 start=$(seconds)
-# shellcheck disable=SC2086
-seq -f %03g 1 16 | parallel --ssh "ssh -F $ssh/config" --env PATH -S 2/node1,2/node2,2/node3 --workdir ... \
-    --return part{}.csv --cleanup --joblog "$work/parallel.log" \
-    kestrova-run $study --summary --jobs 5 --part {}/16 --output part{}.csv
+sh -e "$work/parallel.sh"
 parallel_time=$(took "$start" "$(seconds)")
 join_parts
 cmp study.csv "$work/whole.csv"

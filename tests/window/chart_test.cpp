@@ -50,6 +50,7 @@ private slots:
     void pictureShowsPanelAndSeries();
     void markerIsTwoByTwoRedSquare();
     void lineIsTwoPixelsWideWithoutGaps();
+    void densePointsOnStraightStretchesDrawAsTheirCorners();
     void showAllPointsFitsBothAxes();
     void axisTitles();
 };
@@ -298,6 +299,48 @@ void TestChart::lineIsTwoPixelsWideWithoutGaps()
                 QVERIFY2(qAbs(cover - 2.0) <= 0.1, qPrintable(QStringLiteral("column %1: %2").arg(column).arg(cover)));
         }
     }
+}
+
+void TestChart::densePointsOnStraightStretchesDrawAsTheirCorners()
+{
+    // The corners of a zigzag, of a level stretch bent by about a pixel and
+    // a half and of a rise that turns back down along itself, and the same
+    // line with many points on each of its straight stretches, some of them
+    // repeated.
+    const std::vector<std::pair<double, double>> corners{{0, 0},    {1, 9},     {1.2, 1}, {4, 8},
+                                                         {4.1, 5}, {7, 5.05}, {10, 5}, {10, 8}, {10, 6.5}};
+    std::vector<std::pair<double, double>> dense;
+    for (std::size_t c = 0; c + 1 < corners.size(); ++c) {
+        const int steps = 8 + 2 * int(c);
+        for (int k = 0; k < steps; ++k) {
+            const double t = double(k) / steps;
+            dense.push_back({corners[c].first + t * (corners[c + 1].first - corners[c].first),
+                             corners[c].second + t * (corners[c + 1].second - corners[c].second)});
+            if (k % 7 == 3)
+                dense.push_back(dense.back());
+        }
+    }
+    dense.push_back(corners.back());
+
+    std::vector<QImage> pictures;
+    for (const auto& points : {corners, dense}) {
+        TChartFixture f;
+        f.Graphs.Series2->setPen(QPen(QColor(0, 128, 0), 1.5));
+        Fill(f.Series2, points);
+        f.Chart.xAxis->setRange(-0.5, 10.5);
+        f.Chart.yAxis->setRange(-1, 10);
+        f.Chart.replot();
+        pictures.push_back(ChartPicture(&f.Chart));
+    }
+    int differing = 0;
+    for (int y = 0; y < pictures[0].height(); ++y)
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            const QColor a = pictures[0].pixelColor(x, y);
+            const QColor b = pictures[1].pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 6)
+                ++differing;
+        }
+    QCOMPARE(differing, 0);
 }
 
 void TestChart::showAllPointsFitsBothAxes()

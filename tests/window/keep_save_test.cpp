@@ -755,8 +755,9 @@ void TestKeepSave::pictureDialogKeepsTheChoice()
     QTemporaryDir folder;
     const QString chosen = folder.filePath(QStringLiteral("paper.png"));
     TPictureLayout layout;
-    const auto answer = [&chosen](bool accept) {
-        QTimer::singleShot(0, [&chosen, accept] {
+    QString pixelWidthText; // as the field reads in pixels
+    const auto answer = [&chosen, &pixelWidthText](bool accept) {
+        QTimer::singleShot(0, [&chosen, &pixelWidthText, accept] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -764,9 +765,11 @@ void TestKeepSave::pictureDialogKeepsTheChoice()
                 dialog->reject();
                 return;
             }
+            dialog->findChild<QComboBox*>(QStringLiteral("PictureUnit"))->setCurrentIndex(1);
+            pixelWidthText = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureWidth"))->text();
             dialog->findChild<QComboBox*>(QStringLiteral("PictureUnit"))->setCurrentIndex(2);
             dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureWidth"))->setValue(17.0);
-            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureHeight"))->setValue(10.0);
+            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureHeight"))->setValue(10.5);
             dialog->findChild<QSpinBox*>(QStringLiteral("PictureDpi"))->setValue(600);
             dialog->findChild<QComboBox*>(QStringLiteral("PictureLegend"))->setCurrentIndex(2);
             dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureFontScale"))->setValue(1.5);
@@ -780,8 +783,9 @@ void TestKeepSave::pictureDialogKeepsTheChoice()
                                   PictureFilters(), &filter, layout, QSize(777, 425)),
              chosen);
     QCOMPARE(int(layout.Unit), int(TPictureLayout::TUnit::Centimetres));
+    QCOMPARE(pixelWidthText, QStringLiteral("777"));
     QCOMPARE(layout.Width, 17.0);
-    QCOMPARE(layout.Height, 10.0);
+    QCOMPARE(layout.Height, 10.5);
     QCOMPARE(layout.Dpi, 600);
     QCOMPARE(int(layout.Legend), int(TLegendPlace::Below));
     QCOMPARE(layout.FontScale, 1.5);

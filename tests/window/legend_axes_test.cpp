@@ -320,7 +320,7 @@ void TestLegendAxes::ticksDistinctAtDeepZoom()
     SetUpChart(&chart);
     chart.show();
     if (slopeChart)
-        chart.xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create());
+        chart.xAxis->setTicker(MakeRangeDigitsTicker());
     chart.xAxis->setRange(lower, upper);
     const QStringList labels = TickLabels(chart.xAxis);
     QVERIFY(!labels.isEmpty());
@@ -372,7 +372,7 @@ void TestLegendAxes::inputTicksHaveSixDigits()
     chart.resize(777, 425);
     SetUpChartPanel(&chart);
     chart.show();
-    chart.xAxis->setTicker(QSharedPointer<TRangeDigitsTicker>::create(TNumberSeparators{}, 6));
+    chart.xAxis->setTicker(MakeRangeDigitsTicker(TNumberSeparators{}, 6));
     chart.xAxis->setRange(1234.5, 1234.52);
     const QStringList labels = TickLabels(chart.xAxis);
     QVERIFY2(labels.size() >= 2, qPrintable(labels.join(' ')));

@@ -445,7 +445,7 @@ void TSeriesMapTest::layoutShowsTheFigureAndWidensTheMap()
         QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= header->viewport()->width(),
                  qPrintable(ColumnTitle(f.Window.Table, column)));
     QCOMPARE(f.Window.Map->Title->text(),
-             f.Window.FigureBox->currentText() + "\ndt = 200 · dv = 0 · drift = on · mode = half-sum");
+             f.Window.FigureBox->currentText() + "\ndt = 200 · ΔV = 0 · снос вкл. · полусумма");
 
     const int tableWidth = f.Window.Table->width();
     const int mapWidth = f.Window.Map->width();
@@ -456,7 +456,7 @@ void TSeriesMapTest::layoutShowsTheFigureAndWidensTheMap()
     // One input: the slope chart's title.
     f.Enter(1, {"100", "200", "2"}, 0, {"", "", ""});
     QCOMPARE(f.RunToEnd().Shown, 0);
-    QCOMPARE(f.Window.SlopeTitle->text(), QStringLiteral("сглаж. наклон, м/сут\ne = 0.005 · phi0 = 1.57 · dv = 0 · drift = on · mode = half-sum"));
+    QCOMPARE(f.Window.SlopeTitle->text(), QStringLiteral("сглаж. наклон, м/сут\ne = 0.005 · φ0 = 1.57 · ΔV = 0 · снос вкл. · полусумма"));
 }
 
 // 10,000 refused steps arrive faster than the window shows them: a stop
