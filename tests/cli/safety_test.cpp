@@ -307,13 +307,19 @@ TEST(KestrovaRunSignals, CtrlCStopsAShellLoop)
         kill(-group, SIGINT);
         int status = 0;
         const bool ended = WaitUntil([&] { return waitpid(group, &status, WNOHANG) == group; });
-        kill(-group, SIGKILL);
-        if (!ended)
+        if (!ended) {
+            kill(-group, SIGKILL);
             waitpid(group, &status, 0);
+        }
         EXPECT_TRUE(running) << "no temporary file";
         EXPECT_TRUE(ended) << "the loop went on";
         EXPECT_EQ(FileText(folder / "started"), "1\n");
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"started"});
+        // A shell that took the signal before it began to wait has ended at
+        // once; the run, which took it too, may still be removing its files.
+        const std::vector<std::string> left{"started"};
+        EXPECT_TRUE(WaitUntil([&] { return folder.Names() == left; }));
+        EXPECT_EQ(folder.Names(), left);
+        kill(-group, SIGKILL);
     }
 }
 
