@@ -153,6 +153,9 @@ private:
 bool RunFromStart(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
                   TPointSeries& series1, const TRunProgress& progress)
 {
+    // The samplers take the inputs into extended precision: under the run's
+    // environment, so that a signalling NaN cannot trap before the step is refused.
+    fpfault::TFpuSession fpu;
     bool whole = false;
     if (inputs.Mode == pmAxisMinusRadius) {
         TRadiusSampler sampler(constants.SemiMajorAxis, inputs.Step, series1);

@@ -9,6 +9,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -354,6 +355,29 @@ TEST(Run, LeavesTheFloatingPointEnvironmentAsItFoundIt)
             for (int i = 0; i < series.Count(); ++i)
                 ASSERT_EQ(series.Y(i), reference.series.Y(i)) << "point " << i;
         }
+    }
+}
+
+// A caller that traps invalid operations gets a signalling NaN step refused
+// in every mode, never trapped on its way into the run.
+TEST(Run, SignallingNanStepIsRefusedUnderTraps)
+{
+    for (TPlotMode mode : {pmHalfSumOfApsides, pmAxisMinusRadius, pmAxisMinusHalfSum}) {
+        SCOPED_TRACE(mode);
+        TOrbitInputs in = DefaultInputs(mode);
+        in.Step = std::numeric_limits<double>::signaling_NaN();
+        TMemorySeries series;
+        feenableexcept(FE_INVALID); // a trap would kill the process
+        bool refused = false;
+        try {
+            RunCalculation(in, series);
+        } catch (const TStepRefused&) {
+            refused = true;
+        }
+        fedisableexcept(FE_ALL_EXCEPT);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(series.Count(), 0);
     }
 }
 
