@@ -4,13 +4,12 @@
 
 #include "jobs/window_study.h"
 
+#include "tests/jobs/study_news.h"
 #include "tests/support/core_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -45,28 +44,6 @@ namespace {
 
 const std::string kNoMemory = "не хватает памяти";
 
-class TNews {
-public:
-    std::function<void()> Callback()
-    {
-        return [this] {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++count_;
-            changed_.notify_all();
-        };
-    }
-    void WaitFor(int count)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return count_ >= count; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int count_ = 0;
-};
-
 // Threads numbered from 1 in the order asked for; thread `failing` finds
 // its first allocation refused.
 TThreadStart FailingOn(int failing)
@@ -92,16 +69,10 @@ TEST(WindowStudyMemory, AllocationRefusedOnAWorkerEndsItsPartInWords)
     } cases[] = {{1, TRunOutcome::Faulted}, {2, TRunOutcome::Finished}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Failing);
-        TNews news;
+        TNewsCount news;
         TWindowStudy study(news.Callback(), FailingOn(c.Failing));
         study.StartRun(inputs, constants, InitialState(inputs, constants), TAccuracyWanted{true, false, false});
-        std::optional<TRunRecord> run;
-        for (int seen = 1; study.IsRunning() || study.IsAccuracyRunning(); ++seen) {
-            news.WaitFor(seen);
-            TStudyNews taken = study.TakeNews();
-            if (taken.Run)
-                run = std::move(taken.Run);
-        }
+        const std::optional<TRunRecord> run = TakeAllNews(study, news);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->Outcome, c.Run);
         if (c.Run == TRunOutcome::Faulted) {

@@ -2,6 +2,7 @@
 
 #include "jobs/accuracy_run.h"
 #include "jobs/study_output.h"
+#include "tests/jobs/study_news.h"
 #include "tests/support/core_test_support.h"
 
 #include <gtest/gtest.h>
@@ -25,34 +26,6 @@ TOrbitInputs QuickInputs()
 }
 
 const std::string kNoThread = "Не удалось запустить поток: ресурс временно недоступен";
-
-// Counts the study's news and lets a test wait for them.
-class TNewsCount {
-public:
-    std::function<void()> Callback()
-    {
-        return [this] {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++count_;
-            changed_.notify_all();
-        };
-    }
-    void WaitFor(int count)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return count_ >= count; });
-    }
-    int Count()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return count_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int count_ = 0;
-};
 
 // Makes the study's threads, numbered from 1 in the order asked for: from
 // thread `refusedFrom` on (0: never) the system refuses, as a process at
@@ -116,17 +89,7 @@ void Start(TWindowStudy& study, const TOrbitInputs& inputs, const TAccuracyWante
 }
 
 // Takes the news until the run and every part are handed out.
-TRunRecord TakeAll(TWindowStudy& study, TNewsCount& news)
-{
-    std::optional<TRunRecord> run;
-    for (int seen = 1; study.IsRunning() || study.IsAccuracyRunning(); ++seen) {
-        news.WaitFor(seen);
-        TStudyNews taken = study.TakeNews();
-        if (taken.Run)
-            run = std::move(taken.Run);
-    }
-    return *run;
-}
+TRunRecord TakeAll(TWindowStudy& study, TNewsCount& news) { return *TakeAllNews(study, news); }
 
 // Whatever thread the system refuses, the run ends at once as failed in
 // words, nothing runs or is left shown as being computed, and every thread
