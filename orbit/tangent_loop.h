@@ -12,6 +12,7 @@
 #include "orbit/types.h"
 
 #include <cstdint>
+#include <utility>
 
 // As IntegrateLoop, from `start` with derivatives `startTangents`; the
 // observer provides
@@ -26,13 +27,15 @@ bool TangentLoop(const TOrbitInputs& inputs, const TRunConstants& constants, con
     RefuseEndlessStep(inputs.Step);
 
     TOrbitState state = start;
-    TStateTangents tangents = startTangents;
-    TStateTangents next;
+    // Two sets of derivatives taken in turn, the old and the new, not copied.
+    TStateTangents buffers[2] = {startTangents, {}};
+    TStateTangents* tangents = &buffers[0];
+    TStateTangents* next = &buffers[1];
     for (std::int32_t stepIndex = 1; !observer.Done(); ++stepIndex) {
-        const TStepResult step = TangentStep(state, tangents, inputs, constants, stepIndex, next);
-        observer(stepIndex, state, tangents, step, next);
+        const TStepResult step = TangentStep(state, *tangents, inputs, constants, stepIndex, *next);
+        observer(stepIndex, state, *tangents, step, *next);
         state = step.State;
-        tangents = next;
+        std::swap(tangents, next);
         if (step.Time > RunEndTime)
             break;
         if (progress && stepIndex % kStepsPerProgressReport == 0) {

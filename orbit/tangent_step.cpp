@@ -16,10 +16,10 @@ TTangents Seed(TSensitivityInput input, double value)
     return seed;
 }
 
-// The derivatives of a / b from those of a and b, given q = a / b.
-TTangents QuotientTangents(const TTangents& da, const TTangents& db, double q, double b)
+// The derivatives of a / b from those of a and b, given q = a / b and 1 / b.
+TTangents QuotientTangents(const TTangents& da, const TTangents& db, double q, double inverseB)
 {
-    return (1.0 / b) * (da - q * db);
+    return inverseB * (da - q * db);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ TStateTangents StartTangents(const TOrbitInputs& inputs, const TRunConstants& co
     // p = (1 - e e) a, r0 = p / (1 + e)
     const TTangents dp = static_cast<double>(-2.0L * e * a) * de;
     const double onePlusE = static_cast<double>(1.0L + e);
-    const TTangents dr0 = QuotientTangents(dp, de, geometry.StartRadius, onePlusE);
+    const TTangents dr0 = QuotientTangents(dp, de, geometry.StartRadius, 1.0 / onePlusE);
 
     // V0 = sqrt(mu / p (1 + e)^2) + dV = sqrt(mu / p) (1 + e) + dV
     const long double rootMuOverP = std::sqrt(static_cast<long double>(constants.GravParam) / p);
@@ -122,16 +122,10 @@ TStepResult TangentStep(const TOrbitState& old, const TStateTangents& dOld, cons
     out.State.TransverseSpeed = Stored(cosTheta * X(out.State.Speed));
     out.State.RadialSpeed = Stored(sinTheta * X(out.State.Speed));
 
-    if (fpfault::RaisedAfter(out) != 0) {
-        // As IntegrateStep: the traced twin names the first fault of the
-        // values; flags the derivatives alone raised are not faults.
-        fpfault::ClearTrapped();
-        StepFormulas<TTx>(old, in, c, stepIndex, true);
-    }
-
     // The derivatives, in double, step by step as the values above.
     const double h = in.Step;
-    const double rD = old.Radius;
+    const double inverseOldD = static_cast<double>(inverseOld);
+    const double inverseNewD = static_cast<double>(inverseNew);
     TTangents daT;
     TTangents daR;
     if (withDrift) {
@@ -146,21 +140,19 @@ TStepResult TangentStep(const TOrbitState& old, const TStateTangents& dOld, cons
     }
 
     const TTangents dKeplerTurn = QuotientTangents(h * dOld.TransverseSpeed, dOld.Radius,
-                                                   static_cast<double>(keplerTurn), rD);
+                                                   static_cast<double>(keplerTurn), inverseOldD);
     const TTangents dDriftTurn = QuotientTangents((h * h / 2.0) * daT, dOld.Radius,
-                                                  static_cast<double>(driftTurn), rD);
+                                                  static_cast<double>(driftTurn), inverseOldD);
     dNew.PolarAngle = dOld.PolarAngle + dKeplerTurn + dDriftTurn;
 
-    const TTangents dGravity = (-2.0 * static_cast<double>(gravity) / rD) * dOld.Radius;
+    const TTangents dGravity = (-2.0 * static_cast<double>(gravity) * inverseOldD) * dOld.Radius;
     const TTangents dCentrifugal = QuotientTangents((2.0 * old.TransverseSpeed) * dOld.TransverseSpeed, dOld.Radius,
-                                                    static_cast<double>(centrifugal), rD);
+                                                    static_cast<double>(centrifugal), inverseOldD);
     const TTangents dg = (dGravity - dCentrifugal) - daR;
 
     dNew.Radius = (dOld.Radius + h * dOld.RadialSpeed) - (h * h / 2.0) * dg;
 
     // V' V' = V V + 2 mu (1/r' - 1/r)
-    const double inverseNewD = static_cast<double>(inverseNew);
-    const double inverseOldD = static_cast<double>(inverseOld);
     const double muD = c.GravParam;
     const TTangents dHalfSquare = old.Speed * dOld.Speed +
                                   muD * ((inverseOldD * inverseOldD) * dOld.Radius -
@@ -171,8 +163,8 @@ TStepResult TangentStep(const TOrbitState& old, const TStateTangents& dOld, cons
     const double tanThetaD = static_cast<double>(tanTheta);
     const TTangents dTanTheta = (1.0 + tanThetaD * tanThetaD) * dOld.PathAngle;
     const TTangents dTurnDown = QuotientTangents(h * dg, dOld.TransverseSpeed, static_cast<double>(turnDown),
-                                                 old.TransverseSpeed);
-    const TTangents dWidening = QuotientTangents(dNew.Radius, dOld.Radius, static_cast<double>(widening), rD);
+                                                 1.0 / old.TransverseSpeed);
+    const TTangents dWidening = QuotientTangents(dNew.Radius, dOld.Radius, static_cast<double>(widening), inverseOldD);
     const double slopeD = static_cast<double>(slope);
     const TTangents dTanThetaNew = static_cast<double>(widening) * (dTanTheta - dTurnDown) + slopeD * dWidening;
     const double tanThetaNewD = static_cast<double>(tanThetaNew);
@@ -184,5 +176,12 @@ TStepResult TangentStep(const TOrbitState& old, const TStateTangents& dOld, cons
     const double speedNew = out.State.Speed;
     dNew.TransverseSpeed = cosThetaD * dNew.Speed - (sinThetaD * speedNew) * dNew.PathAngle;
     dNew.RadialSpeed = sinThetaD * dNew.Speed + (cosThetaD * speedNew) * dNew.PathAngle;
+    if (fpfault::RaisedAfter(out) != 0) {
+        // As IntegrateStep: the traced twin names the first fault of the
+        // values; a flag the derivatives alone raised is no fault, and the
+        // step stands.
+        fpfault::ClearTrapped();
+        StepFormulas<TTx>(old, in, c, stepIndex, true);
+    }
     return out;
 }
