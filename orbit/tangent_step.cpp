@@ -22,6 +22,15 @@ TTangents QuotientTangents(const TTangents& da, const TTangents& db, double q, d
     return inverseB * (da - q * db);
 }
 
+// Takes the step again, testing every operation, to throw the first fault;
+// kept out of line, off the step's own path.
+[[gnu::noinline, gnu::cold]] void ThrowFirstFault(const TOrbitState& old, const TOrbitInputs& in,
+                                                  const TRunConstants& c, std::int32_t stepIndex)
+{
+    fpfault::ClearTrapped();
+    StepFormulas<TTx>(old, in, c, stepIndex, true);
+}
+
 } // namespace
 
 TStateTangents StartTangents(const TOrbitInputs& inputs, const TRunConstants& constants)
@@ -176,12 +185,10 @@ TStepResult TangentStep(const TOrbitState& old, const TStateTangents& dOld, cons
     const double speedNew = out.State.Speed;
     dNew.TransverseSpeed = cosThetaD * dNew.Speed - (sinThetaD * speedNew) * dNew.PathAngle;
     dNew.RadialSpeed = sinThetaD * dNew.Speed + (cosThetaD * speedNew) * dNew.PathAngle;
-    if (fpfault::RaisedAfter(out) != 0) {
-        // As IntegrateStep: the traced twin names the first fault of the
-        // values; a flag the derivatives alone raised is no fault, and the
-        // step stands.
-        fpfault::ClearTrapped();
-        StepFormulas<TTx>(old, in, c, stepIndex, true);
-    }
+    // As IntegrateStep: the traced twin names the first fault of the
+    // values; a flag the derivatives alone raised is no fault, and the step
+    // stands.
+    if (fpfault::RaisedAfter(out) != 0)
+        ThrowFirstFault(old, in, c, stepIndex);
     return out;
 }
