@@ -2,6 +2,7 @@
 // runs at shifted inputs, and the derivative pass's values against the plain
 // run's, bit for bit.
 
+#include "orbit/errors.h"
 #include "orbit/integrate_loop.h"
 #include "orbit/integrator.h"
 #include "orbit/point_series.h"
@@ -10,6 +11,8 @@
 #include "orbit/step_sampling.h"
 #include "orbit/tangent_loop.h"
 #include "orbit/turn_tangents.h"
+
+#include "tests/orbit/failure_message.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +358,38 @@ TEST_P(PassValues, AreThePlainRunsBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orbits, PassValues, testing::ValuesIn(kOrbits), CaseName);
+
+// A run that faults or is refused fails alike with its derivatives: the
+// same message, after the same points.
+TEST(SensitivityRun, FailsAsThePlainRun)
+{
+    TOrbitInputs standing = Orbit(0.005, 10.0, 1.57, 0.0);
+    const TRunConstants constants = MakeRunConstants(true);
+    // Starting with no speed at all: the path angle's turn divides by Vt = 0.
+    standing.VelocityIncrement = -InitialState(standing, constants).State.Speed;
+    const struct {
+        const char* Name;
+        TOrbitInputs Inputs;
+    } cases[] = {
+        {"no speed", standing},
+        {"zero step", Orbit(0.005, 0.0, 1.57, 0.0)},
+        {"tiny step", Orbit(0.005, 1e-4, 1.57, 0.0)},
+        {"parabola", Orbit(1.0, 10.0, 1.57, 0.0)},
+        {"NaN angle", Orbit(0.005, 10.0, std::nan(""), 0.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemorySeries samples;
+        TOrbitInputs radiusMode = c.Inputs;
+        radiusMode.Mode = pmAxisMinusRadius;
+        const std::string plain = MessageOf<TOrbitError>([&] { RunCalculation(radiusMode, samples); });
+        TSensitivityRecord record;
+        const std::string twin = MessageOf<TOrbitError>([&] { RunSensitivities(c.Inputs, record); });
+        EXPECT_NE(plain, "");
+        EXPECT_EQ(twin, plain);
+        EXPECT_EQ(record.RadiusSamples.size(), samples.Points().size());
+    }
+}
 
 // The start derivatives: r0 = (1 - e) a and V0 = sqrt(mu (1 + e) / ((1 - e) a)) + dV
 // differentiated by hand.
