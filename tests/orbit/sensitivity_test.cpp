@@ -77,13 +77,20 @@ TVertex ParabolaVertex(double before, double middle, double after, double dt)
 
 // What a plain run plots, and its apsides located between steps.
 struct TPlainCurves {
-    std::vector<double> Samples;          // a - r at the radius mode's steps
-    std::vector<double> GridHalfSums;     // the apsis modes' own curve
-    std::vector<double> LocatedTimes;     // s
-    std::vector<double> LocatedHalfSums;  // of located radii, r0 before the first
-    std::vector<double> CubicTimes;
+    std::vector<double> Samples;         // a - r at the radius mode's steps
+    std::vector<double> LocatedTimes;    // s, of the parabola's vertices
+    std::vector<double> LocatedHalfSums; // of their radii, r0 before the first
+    std::vector<double> CubicTimes;      // the same for the cubic's turns
     std::vector<double> CubicHalfSums;
 };
+
+TTurnState TurnAt(double radius, double radialSpeed)
+{
+    TTurnState turn;
+    turn.Radius = radius;
+    turn.RadialSpeed = radialSpeed;
+    return turn;
+}
 
 // The two steps between which the radial speed turns, of k - 1, k, k + 1.
 int CubicFirst(const TTurnState around[3])
@@ -104,7 +111,7 @@ TVertex CubicTurn(const TTurnState& p, const TTurnState& q, double dt)
 class TPlainSampler {
 public:
     TPlainSampler(double a, double dt, double r0, std::vector<std::int32_t> sampleSteps, TPlainCurves& curves)
-        : a_(a), dt_(dt), sampleSteps_(std::move(sampleSteps)), curves_(curves), prevGrid_(r0), prevLocated_(r0) {}
+        : a_(a), dt_(dt), sampleSteps_(std::move(sampleSteps)), curves_(curves), prevLocated_(r0), prevCubic_(r0) {}
 
     bool Done() const { return false; }
 
@@ -117,19 +124,16 @@ public:
         const long double change = (static_cast<long double>(step.State.Radius) - before.Radius) * sign_;
         if (!(change >= 0.0L)) {
             const TVertex vertex = ParabolaVertex(radiusBefore_, before.Radius, step.State.Radius, dt_);
-            curves_.GridHalfSums.push_back((prevGrid_ + before.Radius) / 2.0);
             curves_.LocatedTimes.push_back((stepIndex - 1) * dt_ + vertex.Offset);
             curves_.LocatedHalfSums.push_back((prevLocated_ + vertex.Radius) / 2.0);
-            TTurnState around[3];
-            around[0].Radius = radiusBefore_; around[0].RadialSpeed = radialSpeedBefore_;
-            around[1].Radius = before.Radius; around[1].RadialSpeed = before.RadialSpeed;
-            around[2].Radius = step.State.Radius; around[2].RadialSpeed = step.State.RadialSpeed;
+            const TTurnState around[3] = {TurnAt(radiusBefore_, radialSpeedBefore_),
+                                          TurnAt(before.Radius, before.RadialSpeed),
+                                          TurnAt(step.State.Radius, step.State.RadialSpeed)};
             const int first = CubicFirst(around);
             const TVertex turn = CubicTurn(around[first], around[first + 1], dt_);
             curves_.CubicTimes.push_back((stepIndex - 2 + first) * dt_ + turn.Offset);
             curves_.CubicHalfSums.push_back((prevCubic_ + turn.Radius) / 2.0);
             prevCubic_ = turn.Radius;
-            prevGrid_ = before.Radius;
             prevLocated_ = vertex.Radius;
             sign_ = -sign_;
         }
@@ -143,11 +147,10 @@ private:
     std::vector<std::int32_t> sampleSteps_;
     std::size_t next_ = 0;
     TPlainCurves& curves_;
-    double prevGrid_;
     double prevLocated_;
+    double prevCubic_;
     double radiusBefore_ = 0.0;
     double radialSpeedBefore_ = 0.0;
-    double prevCubic_ = prevLocated_;
     int sign_ = +1;
 };
 
