@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -83,6 +84,39 @@ TEST(WindowStudyMemory, AllocationRefusedOnAWorkerEndsItsPartInWords)
                       std::string::npos)
                 << study.Study()->Accuracy.Note;
         }
+    }
+}
+
+// Threads numbered from 1 in the order asked for; making thread `failing`
+// finds its first allocation refused (the thread's own state).
+TThreadStart FailingToMake(int failing)
+{
+    auto asked = std::make_shared<int>(0);
+    return [asked, failing](std::function<void()> work) {
+        failNextAllocation = ++*asked == failing;
+        std::thread made(std::move(work));
+        failNextAllocation = false;
+        return made;
+    };
+}
+
+// Too little memory to make a thread, beside threads already made: the
+// run ends as failed in words and every thread made is joined, no abort.
+TEST(WindowStudyMemory, AllocationRefusedMakingAThreadEndsTheRunInWords)
+{
+    TOrbitInputs inputs = DefaultInputs(pmHalfSumOfApsides);
+    inputs.Step = 50.0;
+    const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+    for (const int failing : {1, 2, 3}) {
+        SCOPED_TRACE(failing);
+        TNewsCount news;
+        TWindowStudy study(news.Callback(), FailingToMake(failing));
+        study.StartRun(inputs, constants, InitialState(inputs, constants), TAccuracyWanted{true, true, false});
+        const std::optional<TRunRecord> run = TakeAllNews(study, news);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->Outcome, TRunOutcome::Faulted);
+        EXPECT_EQ(run->Message, "Не удалось запустить поток: " + kNoMemory);
+        EXPECT_FALSE(study.IsAccuracyRunning());
     }
 }
 
