@@ -1,8 +1,11 @@
-// Out of memory on a worker of the window's study: the run or the part
-// ends as failed in words, the process goes on. Its own program, since it
-// replaces the global allocation functions.
+// Out of memory on a worker of the window's study, or when a thread is
+// made: the run, the part or the series ends as failed in words, the
+// process goes on. Its own program, since it replaces the global
+// allocation functions.
 
 #include "jobs/window_study.h"
+
+#include "jobs/background_series.h"
 
 #include "tests/jobs/study_news.h"
 #include "tests/support/core_test_support.h"
@@ -118,6 +121,31 @@ TEST(WindowStudyMemory, AllocationRefusedMakingAThreadEndsTheRunInWords)
         EXPECT_EQ(run->Message, "Не удалось запустить поток: " + kNoMemory);
         EXPECT_FALSE(study.IsAccuracyRunning());
     }
+}
+
+// Too little memory for what the series' thread takes with it: the series
+// ends at once in words, on the calling thread, and nothing runs.
+TEST(BackgroundSeriesMemory, AllocationRefusedStartingTheSeriesEndsItInWords)
+{
+    TSweep sweep;
+    sweep.Base = TOrbitInputs{0.005, 50.0, 1.57, 0.0, true, pmHalfSumOfApsides};
+    sweep.Axes.push_back(TSweepAxis{TSweepInput::Angle, 0.0, 6.0, 4});
+    int delivered = 0;
+    int ended = 0;
+    std::string failure;
+    const TBackgroundSeries::TDelivered deliver = [&delivered](std::size_t, TRunRecord&&) { ++delivered; };
+    const TBackgroundSeries::TEnded end = [&](const std::string& why) {
+        ++ended;
+        failure = why;
+    };
+    failNextAllocation = true;
+    {
+        const TBackgroundSeries series(sweep, 1, deliver, end);
+        failNextAllocation = false;
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(failure, "Не удалось запустить поток: " + kNoMemory);
+    EXPECT_EQ(delivered, 0);
 }
 
 } // namespace
