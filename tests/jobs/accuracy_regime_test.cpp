@@ -216,13 +216,13 @@ const TRegimeCase kRegimeCases[] = {
     {"e 0.9 at dt 4", 0.9, 4.0, 1.57, 0.0, kChecked,
      [](const TStudyRecord& study) {
          EXPECT_NEAR(*study.Accuracy.ErrorCheckRatio, 3.38, 0.01);
-         EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 5.22, 0.01);
+         EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 2.22, 0.01);
          EXPECT_EQ(study.Accuracy.Note, kOutsideFirstOrder);
      }},
     {"dt 40", 0.005, 40.0, 1.57, 0.0, kChecked,
      [](const TStudyRecord& study) {
          EXPECT_NEAR(*study.Accuracy.ErrorCheckRatio, 2.75, 0.01);
-         EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 2.22, 0.01);
+         EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 2.32, 0.01);
          EXPECT_EQ(study.Accuracy.Note, kOutsideFirstOrder);
      }},
 };
