@@ -11,6 +11,7 @@
 #include "jobs/apsis_pairing.h"
 #include "jobs/smoothed_curve.h"
 #include "jobs/step_error.h"
+#include "orbit/errors.h"
 #include "orbit/integrate_loop.h"
 #include "orbit/located_apsis.h"
 #include "orbit/run.h"
@@ -83,6 +84,7 @@ double TrueLargest(const std::vector<TChartPoint>& grid, const std::vector<TChar
 struct TOrbitFigures {
     TOrbitInputs Inputs;
     bool Counted = false;
+    bool Failed = false;
     double TrueRaw = 0, TrueSmoothed = 0;
     double GridRaw = 0, GridSmoothed = 0;             // 2 (y(dt) - y(dt/2)) on grid apsides
     double LocatedRaw[2] = {0, 0}, LocatedSmoothed[2] = {0, 0}; // per formula
@@ -131,6 +133,8 @@ TOrbitFigures FiguresOf(const TOrbitInputs& inputs)
             Largest(LocatedStepErrors(own.SmoothedGrid, own.SmoothedLocated, other.SmoothedLocated,
                                       Paired(own.SmoothedLocated, other.SmoothedLocated, 1, quarter)));
     }
+    // Without a true error (too few apsides for a curve) there is nothing to compare.
+    figures.Counted = figures.TrueRaw > 0.0 && figures.TrueSmoothed > 0.0;
     return figures;
 }
 
@@ -214,8 +218,15 @@ int main(int argc, char** argv)
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < std::max(1u, threads); ++t)
         workers.emplace_back([&] {
-            for (std::size_t k = next++; k < grid.size(); k = next++)
-                all[k] = FiguresOf(grid[k]);
+            for (std::size_t k = next++; k < grid.size(); k = next++) {
+                // An orbit the scheme cannot carry to the end (a fault, an escape) is left out.
+                try {
+                    all[k] = FiguresOf(grid[k]);
+                } catch (const TOrbitError&) {
+                    all[k].Inputs = grid[k];
+                    all[k].Failed = true;
+                }
+            }
         });
     for (std::thread& worker : workers)
         worker.join();
@@ -226,6 +237,11 @@ int main(int argc, char** argv)
                         f.Inputs.Eccentricity, f.Inputs.Step, f.Inputs.StartAngle, f.Inputs.VelocityIncrement,
                         f.TrueRaw, f.TrueSmoothed, f.GridRaw, f.GridSmoothed, f.LocatedRaw[0], f.LocatedSmoothed[0],
                         f.LocatedRaw[1], f.LocatedSmoothed[1]);
+    }
+    for (const TOrbitFigures& f : all) {
+        if (f.Failed)
+            std::printf("e %-6g dt %-4g phi0 %-4g dv %-5g: the scheme faults, left out\n", f.Inputs.Eccentricity,
+                        f.Inputs.Step, f.Inputs.StartAngle, f.Inputs.VelocityIncrement);
     }
     const auto trueRaw = [](const TOrbitFigures& f) { return f.TrueRaw; };
     const auto trueSmoothed = [](const TOrbitFigures& f) { return f.TrueSmoothed; };

@@ -80,8 +80,8 @@ TPairing PairWithReference(const TRunRecord& run, const std::vector<TChartPoint>
 {
     if (run.Inputs.Mode == pmAxisMinusRadius)
         return PairByIndex(runPoints, reference);
-    return PairApsides(runPoints, RunApsisKinds(runPoints.size(), kindOffset), reference, kinds,
-                       QuarterPeriodDays(run.Inputs));
+    return PairApsidesAcrossTurns(runPoints, RunApsisKinds(runPoints.size(), kindOffset), reference, kinds,
+                                  QuarterPeriodDays(run.Inputs));
 }
 
 // Two runs of one orbit at different steps, paired as the mode samples them.
@@ -94,27 +94,42 @@ TPairing PairRuns(const TOrbitInputs& inputs, const std::vector<TChartPoint>& ow
                        QuarterPeriodDays(inputs));
 }
 
-// The marks of a run's own points: none in the radius mode, which samples no apsides.
-std::vector<bool> RunMarks(const TOrbitInputs& inputs, const std::vector<TChartPoint>& points)
+// The marks of a run's own points: none in the radius mode, which samples
+// no apsides; a half-sum that pairs no revolution's apsides, or one of a
+// fading apsis (from the located radii, where the record has them).
+std::vector<bool> RunMarks(const TRunRecord& run)
 {
-    if (inputs.Mode == pmAxisMinusRadius)
-        return std::vector<bool>(points.size());
-    return UnpairedHalfSums(points, QuarterPeriodDays(inputs));
+    if (run.Inputs.Mode == pmAxisMinusRadius)
+        return std::vector<bool>(run.Points.size());
+    std::vector<bool> marks = UnpairedHalfSums(run.Points, QuarterPeriodDays(run.Inputs));
+    if (run.Located.size() != run.Points.size())
+        return marks;
+    std::vector<long double> radii;
+    for (const TLocatedApsis& apsis : run.Located)
+        radii.push_back(apsis.R);
+    const std::vector<bool> fading = FadingApsides(ApsisEccentricities(radii, run.StartRadius), marks);
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        marks[k] = marks[k] || fading[k];
+    return marks;
 }
 
-// The marks of the reference's points: an apsis of a nearly circular
-// orbit, or a half-sum that pairs no revolution's apsides.
+// The marks of the reference's points: a fading apsis by its osculating
+// eccentricity, or a half-sum that pairs no revolution's apsides.
 std::vector<bool> ReferenceMarks(const TOrbitInputs& inputs, const TReferenceResult& reference)
 {
     std::vector<bool> marks(reference.Points.size());
     if (inputs.Mode == pmAxisMinusRadius)
         return marks;
     std::vector<TChartPoint> apsides;
-    for (const TReferencePoint& point : reference.Points)
+    std::vector<double> eccentricities;
+    for (const TReferencePoint& point : reference.Points) {
         apsides.push_back({point.Days, point.Metres});
+        eccentricities.push_back(point.Eccentricity);
+    }
     marks = UnpairedHalfSums(apsides, QuarterPeriodDays(inputs));
+    const std::vector<bool> fading = FadingApsides(eccentricities, marks);
     for (std::size_t k = 0; k < marks.size(); ++k)
-        marks[k] = marks[k] || !(reference.Points[k].Eccentricity >= kLeastApsisEccentricity);
+        marks[k] = marks[k] || fading[k];
     return marks;
 }
 
@@ -187,8 +202,8 @@ TStepErrorRecord StepErrorOf(const TRunRecord& run, const TRunRecord& companion)
     error.CompanionMessage = companion.Message;
     error.CompanionSeconds = companion.Seconds;
     // A point is marked where either run's half-sum pairs no revolution's apsides.
-    const std::vector<bool> runMarks = RunMarks(run.Inputs, run.Points);
-    const std::vector<bool> companionMarks = RunMarks(run.Inputs, companion.Points);
+    const std::vector<bool> runMarks = RunMarks(run);
+    const std::vector<bool> companionMarks = RunMarks(companion);
     const auto smoothed = SmoothedCurve(run);
     const auto companionSmoothed = SmoothedCurve(companion);
     const auto located = LocatedCurve(run);
@@ -270,7 +285,7 @@ TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& 
     const TPairing raw = PairWithReference(run, located ? *located : run.Points, 0, beside.Points, kinds);
     beside.Deviation = Differences(run.Points, beside.Points, raw);
     beside.Unpaired = raw.Unpaired;
-    const std::vector<bool> runMarks = RunMarks(run.Inputs, run.Points);
+    const std::vector<bool> runMarks = RunMarks(run);
     const std::vector<bool> referenceMarks = ReferenceMarks(run.Inputs, reference);
     beside.DeviationMarked = RecordedMarks(PairMarks(raw, runMarks, referenceMarks));
 
