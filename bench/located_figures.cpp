@@ -6,7 +6,7 @@
 // from two small steps; the same for the grid estimate 2 (y(dt) - y(dt/2)),
 // for both formulas of the located apsis; and the extrapolated curve at the
 // defaults against that limit. A plain program, run by hand:
-//   located_figures [threads]
+//   located_figures [threads] [steps, e.g. 0.5,4,40] [skip the defaults' extrapolation: 1]
 
 #include "jobs/apsis_pairing.h"
 #include "jobs/smoothed_curve.h"
@@ -205,11 +205,18 @@ void PrintExtrapolated(const TOrbitInputs& inputs)
 int main(int argc, char** argv)
 {
     const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 5u;
-    PrintExtrapolated(TOrbitInputs{0.005, 2.0, 1.57, 0.0, true, pmHalfSumOfApsides});
+    std::vector<double> steps;
+    for (const char* text = argc > 2 ? argv[2] : "0.5,4,40"; *text != '\0';) {
+        char* end = nullptr;
+        steps.push_back(std::strtod(text, &end));
+        text = *end == ',' ? end + 1 : end;
+    }
+    if (!(argc > 3 && std::atoi(argv[3]) == 1))
+        PrintExtrapolated(TOrbitInputs{0.005, 2.0, 1.57, 0.0, true, pmHalfSumOfApsides});
     std::fflush(stdout);
     std::vector<TOrbitInputs> grid;
     for (const double e : {0.0, 1e-4, 0.005, 0.1, 0.3, 0.5, 0.9})
-        for (const double dt : {0.5, 4.0, 40.0})
+        for (const double dt : steps)
             for (const double phi0 : {0.0, 1.57, 3.14})
                 for (const double dv : {0.0, 500.0, 1500.0})
                     grid.push_back(TOrbitInputs{e, dt, phi0, dv, true, pmHalfSumOfApsides});
