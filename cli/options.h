@@ -24,6 +24,8 @@ struct TCliOptions {
     bool StepError = false; // --error: the step-halving estimate's curves
     bool ErrorCheck = false; // --error-check: the estimate's self-check too (StepError with it)
     bool Reference = false; // --reference: the physical reference's curves
+    bool Located = false;      // --located: the half-sums of apsides located between steps
+    bool Extrapolated = false; // --extrapolated: the curves extrapolated to a vanishing step (StepError with it)
     std::string Output;  // empty: standard output
     bool Resume = false; // keep the runs beside Output and take up those kept
     unsigned Jobs = 1;

@@ -81,10 +81,15 @@ std::string CurveSuffix(const TCliOptions& options, std::size_t index)
     return options.Swept ? std::to_string(index + 1) : "";
 }
 
+TStudyOptions StudyOptionsOf(const TCliOptions& options)
+{
+    return TStudyOptions{options.Smooth,     options.StepError, options.Reference,
+                         options.ErrorCheck, options.Located,   options.Extrapolated};
+}
+
 std::string StudyOutputHeader(const TCliOptions& options)
 {
-    return OutputHeader(options,
-                        TStudyOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
+    return OutputHeader(options, StudyOptionsOf(options));
 }
 
 TStudyFiles::TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell)
@@ -162,7 +167,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         std::optional<TStudyFiles> files;
         if (!options.Output.empty() || !hooks.NoStandardOutput)
             files.emplace(options, &stop, tell);
-        const TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
+        const TStudyOptions study = StudyOptionsOf(options);
         const std::string header = OutputHeader(options, study);
         if (files)
             files->Output.Write(header);

@@ -47,6 +47,8 @@ std::string SweepIdentity(const TCliOptions& options)
     identity += std::string("error ") + YesNo(options.StepError) + "\n";
     identity += std::string("error-check ") + YesNo(options.ErrorCheck) + "\n";
     identity += std::string("reference ") + YesNo(options.Reference) + "\n";
+    identity += std::string("located ") + YesNo(options.Located) + "\n";
+    identity += std::string("extrapolated ") + YesNo(options.Extrapolated) + "\n";
     identity += std::string("summary ") + YesNo(options.Summary) + "\n";
     identity += "part " + std::to_string(options.Part) + "/" + std::to_string(options.Parts) + "\n";
     return identity;

@@ -115,6 +115,11 @@ void StepErrorFigures(const TRunRecord& record, const TStepErrorRecord& error, b
         AddNote(summary.Note, "апсиды не определены в оценке шага: " + PointCountText(marked));
     if (error.Check)
         CheckFigures(record, *error.Check, smoothed, summary);
+    if (error.SmoothedExtrapolated && !error.SmoothedExtrapolated->empty()) {
+        const std::vector<TChartPoint>& curve = *error.SmoothedExtrapolated;
+        summary.ExtrapolatedChange = curve.back().Y - curve.front().Y;
+        summary.ExtrapolatedSlope = SlopeOf(record, curve);
+    }
 }
 
 void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, TAccuracySummary& summary)
@@ -133,6 +138,7 @@ void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, TAccurac
         NoteOutliers("сглаж. от физики", *reference.SmoothedDeviation, summary.SmoothedReferenceMaxDeviation,
                      summary.SmoothedReferenceP95Deviation, summary.Note);
     }
+    summary.ReferenceUnpaired = reference.Unpaired;
     summary.ReferenceMeanAxisOffset = reference.MeanAxisOffset;
     summary.ReferenceAxisSlope = reference.AxisSlope;
     if (reference.Outcome != TReferenceOutcome::Finished)

@@ -95,6 +95,7 @@ private slots:
     void switchedOnAfterARunComputesForIt();
     void statusLineCarriesTheNote();
     void selfCheckGoesWithTheEstimate();
+    void extrapolatedCurveGoesWithTheEstimate();
 
 private:
     // Switches both on, calculates `fields` and waits for the estimate and the reference.
@@ -390,6 +391,29 @@ void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
     QVERIFY(!form.SelfCheckAction->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     QVERIFY(!form.RunStatus->text().contains(QStringLiteral("проверка оценки")));
+}
+
+// «Уточнённая кривая» brings the estimate with it, draws the core's
+// extrapolated curve, smoothed after a smoothing, and goes off with F7.
+void TestAccuracyWindow::extrapolatedCurveGoesWithTheEstimate()
+{
+    TForm1& form = *form_;
+    form.ExtrapolatedAction->trigger();
+    QVERIFY(form.StepErrorAction->isChecked());
+    SetFields(form, kQuickFields);
+    form.RadioButton3->setChecked(true);
+    Press(form.Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    const TRunRecord core = RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, false});
+    const TStepErrorRecord& error = *core.Accuracy->StepError;
+    QVERIFY(error.Extrapolated.size() > 10);
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Extrapolated()), error.Extrapolated));
+    Press(form.Button3);
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Extrapolated()), *error.SmoothedExtrapolated));
+
+    form.StepErrorAction->trigger();
+    QVERIFY(!form.ExtrapolatedAction->isChecked());
+    QVERIFY(form.AccuracyLayers->Extrapolated()->data()->isEmpty());
 }
 
 QTEST_MAIN(TestAccuracyWindow)
