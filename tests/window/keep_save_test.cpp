@@ -517,12 +517,20 @@ void TestKeepSave::formatFromExtensionOrFilter_data()
     QTest::addColumn<TPictureFormat>("format");
     QTest::addColumn<QByteArray>("magic");
 
-    QTest::newRow("png by name") << "chart.png" << 2 << TPictureFormat::Png << QByteArray("\x89PNG");
-    QTest::newRow("svg by name, any case") << "chart.SVG" << 0 << TPictureFormat::Svg << QByteArray("<?xml");
-    QTest::newRow("pdf by name") << "chart.pdf" << 1 << TPictureFormat::Pdf << QByteArray("%PDF");
-    QTest::newRow("no extension: the filter") << "chart" << 2 << TPictureFormat::Pdf << QByteArray("%PDF");
-    QTest::newRow("unknown extension: the filter") << "chart.jpg" << 1 << TPictureFormat::Svg << QByteArray("<?xml");
-    QTest::newRow("dots in the name") << "run.2.png" << 1 << TPictureFormat::Png << QByteArray("\x89PNG");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("png by name") << "chart.png" << 2 << TPictureFormat::Png << QByteArray("\x89PNG") << "chart.png";
+    QTest::newRow("svg by name, any case") << "chart.SVG" << 0 << TPictureFormat::Svg << QByteArray("<?xml")
+                                           << "chart.SVG";
+    QTest::newRow("pdf by name") << "chart.pdf" << 1 << TPictureFormat::Pdf << QByteArray("%PDF") << "chart.pdf";
+    QTest::newRow("no extension: the filter's added") << "chart" << 2 << TPictureFormat::Pdf << QByteArray("%PDF")
+                                                      << "chart.pdf";
+    QTest::newRow("a final dot: the filter's added") << "chart." << 0 << TPictureFormat::Png << QByteArray("\x89PNG")
+                                                     << "chart.png";
+    QTest::newRow("unknown extension: the filter") << "chart.jpg" << 1 << TPictureFormat::Svg << QByteArray("<?xml")
+                                                   << "chart.jpg";
+    QTest::newRow("dots in the name") << "run.2.png" << 1 << TPictureFormat::Png << QByteArray("\x89PNG")
+                                      << "run.2.png";
 }
 
 void TestKeepSave::formatFromExtensionOrFilter()
@@ -531,8 +539,9 @@ void TestKeepSave::formatFromExtensionOrFilter()
     QFETCH(int, filter);
     QFETCH(TPictureFormat, format);
     QFETCH(QByteArray, magic);
+    QFETCH(QString, saved);
     const QString chosen = PictureFilters()[filter];
-    QCOMPARE(PictureFormatFor(name, chosen), format);
+    QCOMPARE(PictureFormatFor(WithFilterExtension(name, chosen), chosen), format);
 
     // The whole command: the file of that name, in that format, and nothing else.
     TKeepFixture c;
@@ -545,8 +554,8 @@ void TestKeepSave::formatFromExtensionOrFilter()
     dialog.Ask = scripted.Function();
     SaveChartPictureAs(&c.Chart, dialog, nullptr);
     QCOMPARE(scripted.Filters, PictureFilters());
-    QVERIFY(FileBytes(folder.filePath(name)).startsWith(magic));
-    QCOMPARE(FilesIn(folder.path()), QStringList{name});
+    QVERIFY(FileBytes(folder.filePath(saved)).startsWith(magic));
+    QCOMPARE(FilesIn(folder.path()), QStringList{saved});
 }
 
 void TestKeepSave::defaultNameAndFolder()
@@ -617,7 +626,9 @@ void TestKeepSave::svgIsVectorWithText()
     const QStringList texts = SvgTexts(svg, &valid);
     QVERIFY(valid);
     QVERIFY(texts.contains(QStringLiteral("дни")));
-    QVERIFY(texts.contains(QStringLiteral("метры")));
+    // The value axis names its quantity, its labels short beside an offset.
+    QVERIFY2(texts.contains(QStringLiteral("a − 26 656 000, м")), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("400")));
     // Each line of the legend's heading, and its entry, is one element, though it mixes scripts.
     // On one line below the plot, a line each beside it.
     const QString heading = c.Kept->Legend().Heading();
@@ -674,7 +685,8 @@ void TestKeepSave::pdfIsOneVectorPage()
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+777 x 425 pts"))), qPrintable(info));
     // Text as text: the axis titles and the legend read back from the page.
     const QString text = QString::fromUtf8(Output(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
-    QVERIFY2(text.contains(QStringLiteral("дни")) && text.contains(QStringLiteral("метры")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("дни")) && text.contains(QStringLiteral("a − 26 656 000, м")),
+             qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("снос вкл.")), qPrintable(text));
     // And drawn: both curves' colours on the page.
     const QString prefix = folder.filePath(QStringLiteral("page"));
