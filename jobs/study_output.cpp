@@ -365,8 +365,13 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
     }
     if (const std::string check = SelfCheckWords(figures, progress.SelfCheck, decimalSeparator); !check.empty())
         parts.push_back(check);
-    if (!parts.empty() && !figures.Note.empty())
-        parts.push_back("примечание: " + figures.Note);
+    if (!parts.empty() && !figures.Note.empty()) {
+        // The record's note is written with a comma; the line's own separator throughout.
+        const std::string note = decimalSeparator == ","
+                                     ? figures.Note
+                                     : AccuracyFigures(study.Record, study.Smoothed.has_value(), decimalSeparator).Note;
+        parts.push_back("примечание: " + note);
+    }
     std::string line;
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;

@@ -28,6 +28,6 @@ std::string RoundedValueText(double value, int digits, const std::string& decima
 
 // For each of `values`, the fewest significant digits from `least` up to
 // 17 at which its rounding differs from that of every other value unequal
-// to it: 0.005 and 0.0050000001 both take 9, and at 17 any two doubles
+// to it: 0.005 and 0.0050000001 both take 8, and at 17 any two doubles
 // differ. Equal values, and NaNs, keep `least`.
 std::vector<int> DistinguishingDigits(const std::vector<double>& values, int least = 6);
