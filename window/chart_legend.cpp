@@ -371,8 +371,9 @@ void TChartLegend::SetPrintLook(bool print)
 {
     print_ = print;
     QCPLegend* legend = chart_->legend;
-    // In print the box behind is the legend's white and its frame.
-    legend->setBrush(print ? QBrush(Qt::white) : QBrush(QColor(255, 255, 255, 200)));
+    // In print the box behind is the legend's white and its frame, which
+    // a brush of the legend's own would cover.
+    legend->setBrush(print ? QBrush(Qt::NoBrush) : QBrush(QColor(255, 255, 255, 200)));
     legend->setBorderPen(print ? QPen(Qt::NoPen) : QPen(Qt::black, 0));
     side_->Frame = print ? QPen(kBoxFrame, 1) : QPen(Qt::NoPen);
     Arrange();

@@ -42,6 +42,7 @@
 
 Q_DECLARE_METATYPE(TOrbitInputs)
 Q_DECLARE_METATYPE(TPictureFormat)
+Q_DECLARE_METATYPE(TPictureLayout::TLook)
 
 namespace {
 
@@ -229,6 +230,8 @@ private slots:
     void pdfIsOneVectorPage();
     void pictureAtAChosenSize();
     void pictureDialogKeepsTheChoice();
+    void legendOverThePlotIsOpaque_data();
+    void legendOverThePlotIsOpaque();
     void picturesSayWhatMadeThem_data();
     void picturesSayWhatMadeThem();
 
@@ -919,6 +922,101 @@ void TestKeepSave::failedWriteLeavesTheOldFile()
     QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: файл слишком большой").arg(path));
     QCOMPARE(FileBytes(path), QByteArray("old contents"));
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("chart.png")});
+}
+
+
+// The picture of `format` as pixels at the layout's size: a PNG as it is,
+// an SVG drawn by rsvg-convert, a PDF by pdftoppm at 72 dpi.
+QImage DrawnPicture(const QByteArray& file, TPictureFormat format, const QString& folder)
+{
+    if (format == TPictureFormat::Png)
+        return QImage::fromData(file, "PNG");
+    const QString path = folder + (format == TPictureFormat::Svg ? QStringLiteral("/p.svg") : QStringLiteral("/p.pdf"));
+    WriteFileAtomically(path, file);
+    const QString png = folder + QStringLiteral("/p.png");
+    if (format == TPictureFormat::Svg)
+        Output(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), png, path});
+    else
+        Output(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                            QStringLiteral("-singlefile"), path, folder + QStringLiteral("/p")});
+    return QImage(png);
+}
+
+void TestKeepSave::legendOverThePlotIsOpaque_data()
+{
+    QTest::addColumn<TPictureLayout::TLook>("look");
+    QTest::addColumn<TPictureFormat>("format");
+    QTest::addColumn<QColor>("liveColour"); // of the live curve in that look
+
+    const QColor printed = KeptCurveColours()[1]; // the first the kept curve leaves free
+    QTest::newRow("print, png") << TPictureLayout::TLook::Print << TPictureFormat::Png << printed;
+    QTest::newRow("print, svg") << TPictureLayout::TLook::Print << TPictureFormat::Svg << printed;
+    QTest::newRow("print, pdf") << TPictureLayout::TLook::Print << TPictureFormat::Pdf << printed;
+    QTest::newRow("screen, png") << TPictureLayout::TLook::AsShown << TPictureFormat::Png << kRed;
+    QTest::newRow("screen, svg") << TPictureLayout::TLook::AsShown << TPictureFormat::Svg << kRed;
+}
+
+// A live curve runs across the top right corner, where the legend lies:
+// none of it shows through the legend's box, in any look; in print the
+// background is white, nowhere the panel's green or yellow, and the value
+// axis reads beside an offset.
+void TestKeepSave::legendOverThePlotIsOpaque()
+{
+    QFETCH(TPictureLayout::TLook, look);
+    QFETCH(TPictureFormat, format);
+    QFETCH(QColor, liveColour);
+    TKeepFixture c;
+    c.Kept->Keep(DefaultInputs(), false, ChartPoints(kRun));
+    Fill(c.Series1, {{0.25, 26656450.0}, {1.75, 26656450.0}, {3.25, 26656450.0}});
+    ShowAllPoints(&c.Chart);
+    c.Chart.yAxis->setRange(26655900.0, 26656560.0);
+    c.Chart.replot();
+
+    // Where the box lies at the chart's own size, which the picture is laid out at.
+    TChartLegend& legend = c.Kept->Legend();
+    legend.SetPlace(TLegendPlace::TopRight);
+    legend.SetPrintLook(look == TPictureLayout::TLook::Print);
+    c.Chart.replot();
+    const QRect box = legend.OuterRect().adjusted(6 + 2, 6 + 2, -6 - 2, -6 - 2);
+    legend.SetPrintLook(false);
+    legend.SetPlace(TLegendPlace::Fit);
+    c.Chart.replot();
+
+    TPictureLayout layout;
+    layout.Unit = TPictureLayout::TUnit::Pixels;
+    layout.Width = 777;
+    layout.Height = 425;
+    layout.Legend = TLegendPlace::TopRight;
+    layout.Look = look;
+    QTemporaryDir folder;
+    const QByteArray file = ChartPictureFile(&c.Chart, format, {}, layout);
+    QImage image = DrawnPicture(file, format, folder.path());
+    QVERIFY(!image.isNull());
+    const int scale = image.width() / 777;
+    // An SVG gives its size in millimetres: a pixel of rounding either way.
+    QVERIFY2(std::abs(image.width() - 777 * scale) <= 1 && std::abs(image.height() - 425 * scale) <= 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height())));
+    const auto isLive = [&liveColour](const QColor& p) { return Near(p, liveColour, 40); };
+    QVERIFY2(box.width() > 20 && box.height() > 20, qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+    const QImage underBox = image.copy(QRect(box.topLeft() * scale, box.size() * scale));
+    QCOMPARE(PixelsWhere(underBox, isLive), 0);
+    // The curve is there, left of the box, at the box's height.
+    const QImage besideBox = image.copy(QRect(0, box.top() * scale, box.left() * scale, box.height() * scale));
+    QVERIFY(PixelsWhere(besideBox, isLive) > 20 * scale);
+    if (look != TPictureLayout::TLook::Print)
+        return;
+    QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(image.width() - 2, image.height() - 2), QColor(Qt::white));
+    const auto isPanel = [](const QColor& p) { return Near(p, kPanelTop, 30) || Near(p, kPanelBottom, 30); };
+    QCOMPARE(PixelsWhere(image, isPanel), 0);
+    QVERIFY(PixelsWhere(image, [](const QColor& p) { return Near(p, kRed, 40); }) == 0);
+    if (format == TPictureFormat::Svg) {
+        bool valid = false;
+        QVERIFY(SvgTexts(file, &valid).contains(QStringLiteral("a − 26 656 000, м")));
+    }
+    // The chart on the screen keeps its look and its axis title.
+    QCOMPARE(c.Chart.yAxis->label(), QStringLiteral("метры"));
+    QVERIFY(Near(ChartPicture(&c.Chart).pixelColor(2, 2), kPanelTop, 12));
 }
 
 QTEST_MAIN(TestKeepSave)
