@@ -7,6 +7,8 @@
 #include "window/range_ticker.h"
 
 #include <QImage>
+
+#include <cmath>
 #include <QSet>
 #include <QRegularExpression>
 #include <QtTest>
@@ -115,6 +117,17 @@ void TestLegendAxes::legendText_data()
         << QStringList{QStringLiteral("расчёт: полусумма; снос выкл."),
                        QStringLiteral("расчёт: полусумма; снос выкл.; сглажено"),
                        QStringLiteral("полуось минус апсиды; снос вкл.")};
+    QTest::newRow("eccentricities apart at the eighth digit")
+        << std::vector<TLegendCurve>{{nullptr, base, false, false},
+                                     {nullptr, Inputs(0.0050000001), false, false},
+                                     {nullptr, Inputs(0.007), false, false}}
+        << QStringLiteral("полусумма\ndt=2 φ0=1,57 ΔV=0\nснос вкл.")
+        << QStringList{QStringLiteral("e=0,005"), QStringLiteral("e=0,0050000001"), QStringLiteral("e=0,007")};
+    QTest::newRow("angles apart at the last digit")
+        << std::vector<TLegendCurve>{{nullptr, Inputs(0.005, 0.1), false, false},
+                                     {nullptr, Inputs(0.005, std::nextafter(0.1, 1.0)), false, false}}
+        << QStringLiteral("полусумма\ne=0,005 dt=2 ΔV=0\nснос вкл.")
+        << QStringList{QStringLiteral("φ0=0,1"), QStringLiteral("φ0=0,10000000000000002")};
     QTest::newRow("two alike kept")
         << std::vector<TLegendCurve>{{nullptr, base, false, false}, {nullptr, base, false, false}}
         << QStringLiteral("полусумма\ne=0,005 dt=2 φ0=1,57 ΔV=0\nснос вкл.")
