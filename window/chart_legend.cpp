@@ -179,15 +179,27 @@ const QMargins kHeadingPadding(7, 4, 7, 0);
 
 } // namespace
 
+QRect TLegendBox::BoxRect() const
+{
+    QRect box;
+    for (int row = 0; row < 2; ++row)
+        if (QCPLayoutElement* element = row < rowCount() && columnCount() > 0 ? this->element(row, 0) : nullptr)
+            box |= element->outerRect();
+    return box;
+}
+
 void TLegendBox::draw(QCPPainter* painter)
 {
     if (!Backing)
         return;
     painter->setPen(Frame);
     painter->setBrush(Qt::white);
+    const QRect box = BoxRect();
+    if (box.isEmpty())
+        return;
     // Inside the rectangle, so that the frame's line is not cut at its edges.
     const double inset = Frame.style() == Qt::NoPen ? 0.0 : std::max(1.0, Frame.widthF()) / 2.0;
-    painter->drawRect(QRectF(mRect).adjusted(inset, inset, -inset, -inset));
+    painter->drawRect(QRectF(box).adjusted(inset, inset, -inset, -inset));
 }
 
 TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& decimalSeparator)
@@ -407,6 +419,8 @@ QString TChartLegend::TipAt(const QPoint& pos) const
 QString TChartLegend::Heading() const { return headingText_; }
 
 QRect TChartLegend::OuterRect() const { return side_->outerRect(); }
+
+QRect TChartLegend::BoxRect() const { return side_->BoxRect(); }
 
 void TChartLegend::MarkShown(QCPGraph* graph)
 {

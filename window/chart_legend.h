@@ -65,6 +65,10 @@ public:
     bool Backing = false;
     QPen Frame = QPen(Qt::NoPen);
 
+    // Where the box lies: around the heading and the legend, not what is
+    // left beside or below them.
+    QRect BoxRect() const;
+
 protected:
     void draw(QCPPainter* painter) override;
 };
@@ -115,6 +119,9 @@ public:
 
     // The legend and its heading, where they are laid out.
     QRect OuterRect() const;
+
+    // The box behind them, where it is drawn.
+    QRect BoxRect() const;
 
     // Greys or blackens the entry of `graph` as it is hidden or shown.
     void MarkShown(QCPGraph* graph);

@@ -977,7 +977,8 @@ void TestKeepSave::legendOverThePlotIsOpaque()
     legend.SetPlace(TLegendPlace::TopRight);
     legend.SetPrintLook(look == TPictureLayout::TLook::Print);
     c.Chart.replot();
-    const QRect box = legend.OuterRect().adjusted(6 + 2, 6 + 2, -6 - 2, -6 - 2);
+    // Less a pixel or two of the frame and its antialiasing.
+    const QRect box = legend.BoxRect().adjusted(2, 2, -2, -2);
     legend.SetPrintLook(false);
     legend.SetPlace(TLegendPlace::Fit);
     c.Chart.replot();
