@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -788,7 +789,9 @@ void TestKeepSave::pictureDialogKeepsTheChoice()
             dialog->findChild<QSpinBox*>(QStringLiteral("PictureDpi"))->setValue(600);
             dialog->findChild<QComboBox*>(QStringLiteral("PictureLegend"))->setCurrentIndex(2);
             dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureFontScale"))->setValue(1.5);
-            dialog->selectFile(chosen);
+            dialog->findChild<QComboBox*>(QStringLiteral("PictureLook"))->setCurrentIndex(1);
+            // Typed without an extension: the filter's is added.
+            dialog->selectFile(QFileInfo(chosen).completeBaseName());
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which reads the name
         });
     };
@@ -804,6 +807,7 @@ void TestKeepSave::pictureDialogKeepsTheChoice()
     QCOMPARE(layout.Dpi, 600);
     QCOMPARE(int(layout.Legend), int(TLegendPlace::Below));
     QCOMPARE(layout.FontScale, 1.5);
+    QCOMPARE(int(layout.Look), int(TPictureLayout::TLook::Print));
 
     answer(false);
     QCOMPARE(AskWithPictureDialog(nullptr, QStringLiteral("Сохранить рисунок"), folder.filePath("k.png"),
