@@ -397,8 +397,15 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
     }
     if (const std::string check = SelfCheckWords(figures, progress.SelfCheck, decimalSeparator); !check.empty())
         parts.push_back(check);
-    if (!parts.empty() && !figures.Note.empty())
-        parts.push_back("примечание: " + figures.Note);
+    if (!parts.empty() && !figures.Note.empty()) {
+        // The record's note is written with a comma: made again from the
+        // record's accuracy, it takes the line's own separator throughout.
+        const bool rewritten = decimalSeparator != "," && study.Record.Accuracy;
+        const std::string note =
+            rewritten ? AccuracyFigures(study.Record, study.Smoothed.has_value(), decimalSeparator).Note
+                      : figures.Note;
+        parts.push_back("примечание: " + note);
+    }
     std::string line;
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;

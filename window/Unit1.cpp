@@ -330,6 +330,8 @@ void TForm1::CreateActions()
                                 &TForm1::Button3Click);
     // Every key of the form works in the chart's own window too.
     ChartWindow = new TChartWindow(Chart1, this, Chart1->geometry(), actions());
+    // The scale of the chart's window is where the next picture's text starts.
+    connect(ChartWindow, &TChartWindow::ScaleChanged, this, [this](double scale) { SaveDialog.Picture.FontScale = scale; });
     // Esc stops a run from there as well, while it stops one here.
     auto* stopThere = new QShortcut(QKeySequence(Qt::Key_Escape), ChartWindow);
     connect(stopThere, &QShortcut::activated, this, [this] {

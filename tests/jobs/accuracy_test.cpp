@@ -3,6 +3,7 @@
 #include "jobs/apsis_pairing.h"
 #include "jobs/smoothed_curve.h"
 #include "jobs/step_error.h"
+#include "jobs/study_output.h"
 
 #include "tests/support/core_test_support.h"
 
@@ -295,6 +296,21 @@ TEST(AccuracyFigures, RobustFiguresAndTheirNote)
     EXPECT_EQ(figures.ReferenceAxisSlope, 0.001);
     EXPECT_EQ(figures.Note, "сглаж. от физики: максимум от 3 точек: 1,50 сут, 2,50 сут, 9,75 сут; "
                             "апсиды не определены в опорном решении: 3 точки");
+
+    // A status line written with a point keeps it in the note's days too.
+    TStudyRecord study;
+    study.Record = run;
+    study.Smoothed = SmoothedCurve(run);
+    study.Accuracy = figures;
+    TAccuracyProgress progress;
+    progress.Reference = TAccuracyState::Ready;
+    const std::string pointed = AccuracyStatusLine(study, progress, ".");
+    EXPECT_NE(pointed.find("до 700 м, обычно 2.0 м"), std::string::npos) << pointed;
+    EXPECT_NE(pointed.find("максимум от 3 точек: 1.50 сут, 2.50 сут, 9.75 сут; "), std::string::npos) << pointed;
+    EXPECT_EQ(pointed.find("1,50"), std::string::npos) << pointed;
+    const std::string comma = AccuracyStatusLine(study, progress, ",");
+    EXPECT_NE(comma.find("обычно 2,0 м"), std::string::npos) << comma;
+    EXPECT_NE(comma.find("максимум от 3 точек: 1,50 сут, 2,50 сут, 9,75 сут; "), std::string::npos) << comma;
 }
 
 } // namespace
