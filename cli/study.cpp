@@ -116,17 +116,25 @@ bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std:
     // ends by the signal all the same. The description goes first, the
     // data last: a file under the output's name always has its
     // description beside it.
+    // Both renames are made under one lock, so another study writing the
+    // same FILE cannot put its descriptor between them; a refused rename of
+    // the data puts the earlier descriptor back.
     if (stop.load())
         return false;
+    const TCommitLock lock(files.Output.Target(), stop);
+    if (!lock.Held())
+        return false;
     if (files.Sidecar)
-        files.Sidecar->Rename();
+        files.Sidecar->RenameKeepingOld();
     try {
         files.Output.Rename();
     } catch (const TOutputError&) {
         if (files.Sidecar)
-            unlink(DataPackagePath(options.Output).c_str());
+            files.Sidecar->Restore();
         throw;
     }
+    if (files.Sidecar)
+        files.Sidecar->Settle();
     return true;
 }
 
