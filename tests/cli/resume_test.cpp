@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -326,6 +327,27 @@ TEST(KestrovaRunResume, DamagedTailIsSetAsideAndResumed)
     EXPECT_EQ(aside.substr(aside.size() - 8), ".damaged");
     EXPECT_EQ(FileText(folder / aside), std::string(100, 'x'));
     EXPECT_NE(result.Err.find("отложен в '" + folder / aside + "'"), std::string::npos) << result.Err;
+}
+
+// A FIFO where the descriptor goes is not read to see whether the study is
+// done, which would wait for a writer no signal ends: SIGTERM ends the
+// wait for its reader, and FILE stays as it was.
+TEST(KestrovaRunResume, FifoBesideTheOutputIsNotRead)
+{
+    const TScratchFolder folder;
+    WriteFile(folder / "x.csv", "earlier\n");
+    ASSERT_EQ(mkfifo((folder / "x.datapackage.json").c_str(), 0600), 0);
+    TProgram program(With(kStudy, {"--resume", "--output", folder / "x.csv"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(program.Pid(), SIGTERM);
+    const auto ended = [&program] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(program.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == program.Pid();
+    };
+    ASSERT_TRUE(WaitUntil(ended)) << "SIGTERM did not end it";
+    EXPECT_EQ(program.Wait().Signal, SIGTERM);
+    EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
 }
 
 // The same --resume command given again once the study is done finds its
