@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include "cli/standard_error.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -24,16 +26,15 @@ void TProgressLine::Show()
     if (!enabled_)
         return;
     // Carriage return, the text, then erase the rest of the old line.
-    std::fprintf(stderr, "\rпрогоны: %zu из %zu, %s\033[K", done_, total_,
-                 TimeLeftText(timeLeft_.Seconds()).c_str());
-    std::fflush(stderr);
+    WriteStandardError("\rпрогоны: " + std::to_string(done_) + " из " + std::to_string(total_) + ", " +
+                       TimeLeftText(timeLeft_.Seconds()) + "\033[K");
     shown_ = true;
 }
 
 void TProgressLine::Print(const std::string& line)
 {
     Clear();
-    std::fprintf(stderr, "%s\n", line.c_str());
+    WriteStandardError(line + "\n");
     Show();
 }
 
@@ -41,8 +42,7 @@ void TProgressLine::Clear()
 {
     if (!shown_)
         return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    WriteStandardError("\r\033[K");
     shown_ = false;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/output.h"
 #include "cli/printable_text.h"
 #include "cli/progress_line.h"
+#include "cli/standard_error.h"
 #include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
@@ -173,7 +174,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         if (hooks.Tell)
             hooks.Tell(line);
         else
-            std::fprintf(stderr, "%s%s\n", kProgram, line.c_str());
+            WriteStandardError(kProgram + line + "\n");
     };
     // Kept runs need a file to be written from at the end.
     if (options.Resume && IsStreamPath(options.Output)) {

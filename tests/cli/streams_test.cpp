@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -158,6 +159,43 @@ TEST(KestrovaRunStreams, ClosedStandardErrorLeavesNothing)
     const TProgramResult result = program.Wait();
     EXPECT_EQ(result.Signal, SIGPIPE);
     EXPECT_EQ(output.Names(), std::vector<std::string>{});
+}
+
+// Standard error that nobody reads (`2>&1 | less`, the pager not paging):
+// a stop signal ends the wait on it, and nothing is left.
+TEST(KestrovaRunStreams, StopEndsABlockedStandardError)
+{
+    const TScratchFolder folder;
+    const std::string fifo = folder / "err";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    const TScratchFolder output;
+    // Each run fails at once and says so: far more than a pipe holds.
+    TProgram program({"--sweep", "eccentricity=1.5:2:5000", "--summary", "--jobs", "2", "-o", output / "x.csv"},
+                     Shell("exec \"$@\" 2> '" + fifo + "'"));
+    int queued = 0;
+    ASSERT_TRUE(WaitUntil([&] { return ioctl(readEnd, FIONREAD, &queued) == 0 && queued >= 60000; }))
+        << "the pipe never filled";
+    kill(program.Pid(), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return Ended(program.Pid()); })) << "SIGTERM did not end the write";
+    EXPECT_EQ(program.Wait().Signal, SIGTERM);
+    close(readEnd);
+    EXPECT_EQ(output.Names(), std::vector<std::string>{});
+}
+
+// With standard error closed, the lines meant for it go nowhere, never
+// into the output, which a file the program opened would otherwise take.
+TEST(KestrovaRunStreams, ClosedDescriptorsAreNotTakenByFiles)
+{
+    const TScratchFolder output;
+    const TProgramResult result = TProgram({"--sweep", "eccentricity=0.005:1.5:2", "--summary", "-o", output / "x.csv"},
+                                           Shell("exec \"$@\" 2>&-"))
+                                      .Wait();
+    EXPECT_EQ(result.Status, 1);
+    const std::string text = FileText(output / "x.csv");
+    EXPECT_EQ(text.find("kestrova-run"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
 }
 
 // A replaced file keeps its ACL and its other extended attributes.
