@@ -58,23 +58,52 @@ std::string FollowLinks(std::string path)
     }
 }
 
-// The descriptor a path names that stands for one already open, or -1:
-// "/dev/stdout" 1, "/dev/stderr" 2, "/dev/fd/N" and "/proc/self/fd/N" N.
-int OpenDescriptorOf(const std::string& path)
+// The descriptor N when `path` is "N" in a descriptor folder of this
+// process (/proc/PID/fd, /proc/PID/task/TID/fd, however spelled: /dev/fd,
+// /proc/self/fd, /proc/thread-self/fd), else -1.
+int DescriptorNamed(const std::string& path)
 {
-    if (path == "/dev/stdout")
-        return STDOUT_FILENO;
-    if (path == "/dev/stderr")
-        return STDERR_FILENO;
-    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-        if (path.rfind(prefix, 0) != 0)
-            continue;
-        const std::string digits = path.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            }))
+    const std::string folder = FolderOf(path);
+    const std::string digits = path.substr(folder.size());
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (real == nullptr)
+        return -1;
+    const std::string resolved = real;
+    std::free(real);
+    const std::string own = "/proc/" + std::to_string(getpid());
+    const std::string task = own + "/task/";
+    const std::string fd = "/fd";
+    const bool ownFolder = resolved == own + fd;
+    const std::string taskId = resolved.size() > task.size() + fd.size() && resolved.rfind(task, 0) == 0 &&
+                                       resolved.compare(resolved.size() - fd.size(), fd.size(), fd) == 0
+                                   ? resolved.substr(task.size(), resolved.size() - task.size() - fd.size())
+                                   : "";
+    const bool taskFolder =
+        !taskId.empty() && std::all_of(taskId.begin(), taskId.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return ownFolder || taskFolder ? std::atoi(digits.c_str()) : -1;
+}
+
+// The descriptor of this process that `path` names, or -1: the path, or a
+// symbolic link it leads through ("/dev/stdout", "//dev/./stderr", a link
+// of one's own to either), is an entry of a descriptor folder.
+int OpenDescriptorOf(std::string path)
+{
+    for (int links = 0; links <= kMostLinks; ++links) {
+        const int fd = DescriptorNamed(path);
+        if (fd >= 0)
+            return fd;
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return -1;
-        return std::atoi(digits.c_str());
+        std::vector<char> target(static_cast<std::size_t>(status.st_size) + PATH_MAX);
+        const ssize_t size = readlink(path.c_str(), target.data(), target.size());
+        if (size <= 0)
+            return -1;
+        const std::string link(target.data(), static_cast<std::size_t>(size));
+        path = link.front() == '/' ? link : FolderOf(path) + link;
     }
     return -1;
 }

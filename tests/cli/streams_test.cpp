@@ -64,6 +64,13 @@ TEST(KestrovaRunStreams, StreamTargetsAreWrittenInPlace)
         {"/dev/stderr into >>", "\"$@\" -o /dev/stderr 2>> \"$F\"", "", "earlier\n"},
         {"/dev/fd/3 into >>", "\"$@\" -o /dev/fd/3 3>> \"$F\"", Notice("/dev/fd/3"), "earlier\n"},
         {"/proc/self/fd/1 into >>", "\"$@\" -o /proc/self/fd/1 >> \"$F\"", Notice("/proc/self/fd/1"), "earlier\n"},
+        // Other spellings of the same descriptors.
+        {"//dev/stdout into >>", "\"$@\" -o //dev/stdout >> \"$F\"", Notice("//dev/stdout"), "earlier\n"},
+        {"/dev/./stdout into >>", "\"$@\" -o /dev/./stdout >> \"$F\"", Notice("/dev/./stdout"), "earlier\n"},
+        {"a link to /dev/stdout into >>", "ln -s /dev/stdout L && \"$@\" -o L >> \"$F\"; s=$?; rm L; exit $s",
+         Notice("L"), "earlier\n"},
+        {"/proc/thread-self/fd/1 into >>", "\"$@\" -o /proc/thread-self/fd/1 >> \"$F\"",
+         Notice("/proc/thread-self/fd/1"), "earlier\n"},
         {"a FIFO with a reader", "mkfifo p && { cat p > \"$F\" & \"$@\" -o p; s=$?; wait; rm p; exit $s; }",
          Notice("p")},
     };
