@@ -7,8 +7,10 @@
 
 TProgressLine::TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers,
                              bool enabled)
-    : total_(last > first ? last - first : 0), enabled_(enabled), timeLeft_(runs, first, last, workers)
+    : total_(last > first ? last - first : 0), enabled_(enabled)
 {
+    if (enabled_)
+        timeLeft_.emplace(runs, first, last, workers);
     Show();
 }
 
@@ -16,7 +18,8 @@ TProgressLine::~TProgressLine() { Clear(); }
 
 void TProgressLine::Ended(std::size_t index, bool computed, double seconds)
 {
-    timeLeft_.Ended(index, computed, seconds);
+    if (timeLeft_)
+        timeLeft_->Ended(index, computed, seconds);
     ++done_;
     Show();
 }
@@ -27,7 +30,7 @@ void TProgressLine::Show()
         return;
     // Carriage return, the text, then erase the rest of the old line.
     WriteStandardError("\rпрогоны: " + std::to_string(done_) + " из " + std::to_string(total_) + ", " +
-                       TimeLeftText(timeLeft_.Seconds()) + "\033[K");
+                       TimeLeftText(timeLeft_->Seconds()) + "\033[K");
     shown_ = true;
 }
 

@@ -517,6 +517,22 @@ std::vector<std::string> RowLines(const std::string& text)
 // ignored), is the same study: the same curve bytes; chosen runs keep their
 // numbers, and parts of a choice joined, or a choice resumed after a kill,
 // give the grid's rows of those runs.
+// A choice of a trillion runs costs what its text does: under a 2 GB
+// address-space limit the study starts, runs, and stops on SIGTERM.
+TEST(KestrovaRunLists, HugeChoiceIsKeptAsRanges)
+{
+    const TScratchFolder folder;
+    TProgram program({"--sweep", "angle=0:1:1000000000000", "--runs", "7,1-1000000000000,3", "--summary", "--jobs",
+                      "2", "-o", folder / "x.csv"},
+                     {"/bin/sh", "-c", "ulimit -v 2000000 && exec \"$@\"", "sh"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(program.Pid(), SIGTERM);
+    const TProgramResult result = program.Wait();
+    EXPECT_EQ(result.Signal, SIGTERM) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
 TEST(KestrovaRunLists, InputsAndChosenRunsAreTheGridsRows)
 {
     const TScratchFolder folder;
