@@ -2,10 +2,12 @@
 
 // Where the text goes.
 //
-// - Standard output (path "" or "-"), and a descriptor already open:
-//   "/dev/stdout", "/dev/stderr", "/dev/fd/N", "/proc/self/fd/N" are written
-//   through descriptor 1, 2 or N as the caller opened it, so a shell's ">>"
-//   appends; nothing is reopened or replaced.
+// - Standard output (path "" or "-"), and a descriptor already open: a
+//   path that leads to an entry of this process's descriptor folder
+//   ("/dev/stdout", "/dev/stderr", "/dev/fd/N", "/proc/self/fd/N", however
+//   spelled or linked to) is written through descriptor 1, 2 or N as the
+//   caller opened it, so a shell's ">>" appends; nothing is reopened or
+//   replaced.
 // - A path that exists and is not a regular file (a device, a FIFO) is
 //   opened and written in place. A FIFO's open waits for a reader in a way
 //   a stop ends at once.
@@ -13,13 +15,14 @@
 //   it, ".kestrova-HHHHHHHH.XXXXXX" (HHHHHHHH names the target, so any
 //   name that fits fits its temporary too), and renamed over it at the end.
 //   The temporary file is its writer's alone (0600) or, when it replaces a
-//   file, has that file's mode, owner and group from the start; before the
-//   rename it also gets the replaced file's ACL and other extended
-//   attributes. A symbolic link is followed and its target replaced so. A
+//   file, has that file's mode, ACL, owner and group from the start; before
+//   the rename it also gets the replaced file's other extended attributes,
+//   and a new file what open(2) with 0666 would give it. A symbolic link is followed and its target replaced so. A
 //   file this process may not write, or a name too long for its folder, is
 //   refused at once. The temporary file is locked while written; a locked
 //   one is another writer's, and an unlocked one of the same target, left
-//   by a writer that was killed, is removed when the next writer starts.
+//   by a writer that was killed, is removed when the next writer starts. A
+//   file system without locks is refused.
 
 #include <atomic>
 #include <cstdint>
