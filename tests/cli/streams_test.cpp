@@ -241,6 +241,65 @@ TEST(KestrovaRunStreams, ReplacedFileKeepsExtendedAttributes)
     EXPECT_STREQ(origin, "lab");
 }
 
+// The ACL of a file, "" when it has none.
+std::string AccessAcl(const std::string& path)
+{
+    char acl[256];
+    const ssize_t size = getxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl);
+    return size > 0 ? std::string(acl, static_cast<std::size_t>(size)) : "";
+}
+
+// A new FILE in a folder with a default ACL gets what `>` gives a file
+// there; the kept runs and the temporary file of a FILE with an ACL have
+// that ACL while they are written.
+TEST(KestrovaRunStreams, AclsAreAsTheShellGivesThem)
+{
+    const TScratchFolder folder;
+    // user::rwx user:daemon:rwx group::r-x mask::rwx other::---
+    const std::uint16_t entries[][2] = {{0x01, 7}, {0x02, 7}, {0x04, 5}, {0x10, 7}, {0x20, 0}};
+    std::string acl = std::string("\x02\0\0\0", 4);
+    for (const auto& entry : entries) {
+        const std::uint32_t id = entry[0] == 0x02 ? 1 : ~0u;
+        acl += std::string(reinterpret_cast<const char*>(&entry[0]), 2) +
+               std::string(reinterpret_cast<const char*>(&entry[1]), 2) +
+               std::string(reinterpret_cast<const char*>(&id), 4);
+    }
+    if (setxattr(folder.Path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    const int shell = open((folder / "by-shell").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(shell, 0);
+    close(shell);
+    ASSERT_EQ(RunProgram(With(kRun, {"-o", folder / "x.csv"})).Status, 0);
+    struct stat byShell;
+    struct stat made;
+    ASSERT_EQ(stat((folder / "by-shell").c_str(), &byShell), 0);
+    ASSERT_EQ(stat((folder / "x.csv").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode, byShell.st_mode);
+    EXPECT_NE(AccessAcl(folder / "by-shell"), "");
+    EXPECT_EQ(AccessAcl(folder / "x.csv"), AccessAcl(folder / "by-shell"));
+
+    // A FILE with named entries in a folder without a default ACL: what is
+    // written for it carries them.
+    const TScratchFolder plain;
+    const std::string path = plain / "x.csv";
+    std::ofstream(path) << "earlier\n";
+    const std::string named = AccessAcl(folder / "x.csv");
+    ASSERT_EQ(setxattr(path.c_str(), "system.posix_acl_access", named.data(), named.size(), 0), 0);
+    const std::string kept = plain / "x.csv.resume";
+    TProgram program(With(kLongSweep, {"--resume", "-o", path}));
+    std::string temporary;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& name : plain.Names()) {
+            if (name.rfind(".kestrova-", 0) == 0)
+                temporary = plain / name;
+        }
+        return !temporary.empty() && access(kept.c_str(), F_OK) == 0;
+    }));
+    EXPECT_EQ(AccessAcl(kept), named);
+    EXPECT_EQ(AccessAcl(temporary), named);
+    kill(program.Pid(), SIGKILL);
+}
+
 // Every path the study writes is checked before its first run: a name its
 // folder cannot take is refused at once; one that fits is written whole,
 // temporary files included.
