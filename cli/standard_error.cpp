@@ -35,11 +35,16 @@ void WriteStandardError(const std::string& text)
     const std::atomic<bool>& stop = StopRequested();
     const char* data = text.data();
     std::size_t left = text.size();
-    while (left > 0 && !stop.load()) {
+    // A stop gives up only a wait: a line that can be written is, the
+    // reason for the stop among them.
+    while (left > 0) {
         pollfd ready{STDERR_FILENO, POLLOUT, 0};
         const int polled = poll(&ready, 1, kWaitMs);
-        if (polled == 0 || (polled < 0 && errno == EINTR))
+        if (polled == 0 || (polled < 0 && errno == EINTR)) {
+            if (stop.load())
+                return;
             continue;
+        }
         // A reader that went away is left to the write: EPIPE and SIGPIPE, as for any writer.
         if (polled < 0 || (ready.revents & POLLNVAL) != 0)
             return;

@@ -10,7 +10,7 @@
 // failure lines never land in the output). Call first in main.
 void OpenClosedStandardDescriptors();
 
-// Writes `text` to standard error whole, unless a stop signal arrives
-// while it waits for a reader that does not read (a pipe to `less`, say):
-// the rest is then dropped.
+// Writes `text` to standard error whole, unless it has to wait for a
+// reader that does not read (a pipe to `less`, say) once a stop signal has
+// arrived: the rest is then dropped.
 void WriteStandardError(const std::string& text);
