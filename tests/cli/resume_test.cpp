@@ -521,10 +521,16 @@ std::vector<std::string> RowLines(const std::string& text)
 // address-space limit the study starts, runs, and stops on SIGTERM.
 TEST(KestrovaRunLists, HugeChoiceIsKeptAsRanges)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers reserve terabytes of address space: no limit, the same run.
+    const std::string limit = "";
+#else
+    const std::string limit = "ulimit -v 2000000 && ";
+#endif
     const TScratchFolder folder;
     TProgram program({"--sweep", "angle=0:1:1000000000000", "--runs", "7,1-1000000000000,3", "--summary", "--jobs",
                       "2", "-o", folder / "x.csv"},
-                     {"/bin/sh", "-c", "ulimit -v 2000000 && exec \"$@\"", "sh"});
+                     {"/bin/sh", "-c", limit + "exec \"$@\"", "sh"});
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(program.Pid(), SIGTERM);
     const TProgramResult result = program.Wait();
