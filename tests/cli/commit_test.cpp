@@ -87,9 +87,13 @@ TEST(KestrovaRunCommit, FileSystemWithoutLocksEndsTheStart)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const TScratchFolder folder;
-        TProgram program(With(k.options, {"-o", folder / "x.csv"}),
-                         {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=flock", "-e",
-                          std::string("inject=flock:error=ENOLCK:when=") + k.refused, "--"});
+        std::vector<std::string> launcher = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=flock",
+                                             "-e", std::string("inject=flock:error=ENOLCK:when=") + k.refused, "--"};
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak check cannot run under ptrace.
+        launcher.insert(launcher.begin(), {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0"});
+#endif
+        TProgram program(With(k.options, {"-o", folder / "x.csv"}), launcher);
         const TProgramResult result = program.Wait();
         if (result.Err.find("strace:") != std::string::npos)
             GTEST_SKIP() << "no strace here: " << result.Err;
