@@ -18,7 +18,7 @@ struct TCliOptions {
     bool Swept = false;  // --sweep or --inputs given: curves are numbered run1, run2, ...
     std::optional<std::vector<TOrbitInputs>> Listed; // --inputs: the runs one by one, instead of the grid
     std::string ListedHash; // of the --inputs file's content
-    std::optional<std::vector<std::size_t>> Chosen; // --runs: only these indices (from 0), ascending
+    std::optional<TChosenRuns> Chosen; // --runs: only these runs
     bool Smooth = false; // the smoothed curve too
     bool Summary = false;
     bool StepError = false; // --error: the step-halving estimate's curves
