@@ -79,8 +79,14 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 // smoothed curve if any, its located curves (raw, smoothed) if asked for,
 // then, as the record holds them, the estimate (raw, smoothed), the
 // extrapolated curves if asked for (raw, smoothed) and the reference (raw,
-// smoothed).
+// smoothed). With the accuracy or the located apsides, every curve has a
+// mark per point: the estimate's marks on the estimate and on the run's
+// points at its times, the reference's on the run's points.
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
+
+// Whether the curves of a study with `options` carry the mark column: with
+// the estimate, the reference or the located apsides.
+bool StudyCurvesCarryMarks(const TStudyOptions& options);
 
 // The summary columns present with `options`.
 TSummaryOptions SummaryOptionsOf(const TStudyOptions& options);
