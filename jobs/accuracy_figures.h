@@ -7,6 +7,21 @@
 #include "text/accuracy_summary.h"
 
 #include <string>
+#include <vector>
+
+// How much a part of the note weighs, the most serious first: the estimate
+// itself in doubt, a companion run or the reference failed, a largest
+// figure decided by a few points, points without a pair, marked points.
+enum class TNoteWeight { Unreliable, Failed, Outliers, Unpaired, Marked };
+
+struct TNotePart {
+    TNoteWeight Weight;
+    std::string Text;
+};
+
+// The parts' texts, the most serious first, parts of one weight in the
+// order given.
+std::vector<std::string> SeriousFirst(std::vector<TNotePart> parts);
 
 // The figures of `record.Accuracy` (none without it); the smoothed ones
 // only when `smoothed`. The note's numbers take `decimalSeparator`.

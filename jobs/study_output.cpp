@@ -513,6 +513,15 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
     return line;
 }
 
+std::vector<std::string> NoteParts(const TStudyRecord& study, const std::string& decimalSeparator)
+{
+    // The record's note is written with a comma: made again from the
+    // record's accuracy, it takes the caller's separator throughout.
+    if (decimalSeparator != "," && study.Record.Accuracy)
+        return AccuracyFigures(study.Record, study.Smoothed.has_value(), decimalSeparator).NoteParts;
+    return study.Accuracy.NoteParts;
+}
+
 std::string OutcomeText(TRunOutcome outcome, const std::string& message)
 {
     switch (outcome) {

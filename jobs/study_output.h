@@ -141,6 +141,10 @@ struct TAccuracyProgress {
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
                                const std::string& decimalSeparator);
 
+// The note of `study`'s accuracy part by part, the most serious first (see
+// SeriousFirst), decimals with `decimalSeparator`; empty without a note.
+std::vector<std::string> NoteParts(const TStudyRecord& study, const std::string& decimalSeparator);
+
 // How a run ended, in a word or two: "готово", "сбой: <message>",
 // "отказ: <message>", "прерван".
 std::string OutcomeText(TRunOutcome outcome, const std::string& message = "");
