@@ -17,6 +17,7 @@
 #include "window/message_box.h"
 #include "window/run_frame.h"
 #include "window/run_progress.h"
+#include "window/note_box.h"
 #include "window/run_status.h"
 
 #include <QAction>
@@ -165,6 +166,7 @@ void TForm1::CreateChart()
     ChartExplorer = new TChartExplorer(Chart1, {Series1.get(), Series2.get()}, separators);
     KeptCurves = new TKeptCurves(Chart1, DecimalSeparator());
     AccuracyLayers = new TAccuracyLayers(Chart1);
+    NoteBox = new TNoteBox(Chart1);
     // In the strip below the chart with the stop button, where they cover
     // no curve; hidden until a run has lasted RunProgressDelay. The strip's
     // status line is empty during a run.
@@ -332,6 +334,12 @@ void TForm1::CreateActions()
     ChartWindow = new TChartWindow(Chart1, this, Chart1->geometry(), actions());
     // The scale of the chart's window is where the next picture's text starts.
     connect(ChartWindow, &TChartWindow::ScaleChanged, this, [this](double scale) { SaveDialog.Picture.FontScale = scale; });
+    // There the note is in the window's strip, not over the chart.
+    connect(ChartWindow, &TChartWindow::ChartMoved, this, [this] {
+        NoteBox->SetAllowed(!ChartWindow->HoldsChart());
+        Chart1->replot(QCustomPlot::rpQueuedReplot);
+    });
+    connect(ChartWindow->StopButton(), &QPushButton::clicked, this, &TForm1::StopRun);
     // Esc stops a run from there as well, while it stops one here.
     auto* stopThere = new QShortcut(QKeySequence(Qt::Key_Escape), ChartWindow);
     connect(stopThere, &QShortcut::activated, this, [this] {
@@ -378,10 +386,14 @@ void TForm1::Button1Click()
             Series2->Clear();
             LastRun.reset();
             ShowStatusText(RunStatus, QString());
+            NoteBox->Show({});
+            ChartWindow->ShowStatus(QString(), {});
             try {
                 StartRun();
             } catch (const std::exception& error) {
-                ShowStatusText(RunStatus, FailedCalculateStatusText(QString::fromUtf8(error.what())));
+                const QString failed = FailedCalculateStatusText(QString::fromUtf8(error.what()));
+                ShowStatusText(RunStatus, failed);
+                ChartWindow->ShowStatus(failed, {});
                 throw;
             }
         },
@@ -447,6 +459,8 @@ void TForm1::StartRun()
     runPoints_.clear();
     runProgress_ = std::make_unique<TRunProgressDisplay>(RunProgress, StopButton, RunProgressDelay,
                                                          QString::fromStdString(decimalSeparator_));
+    chartWindowProgress_ = std::make_unique<TRunProgressDisplay>(
+        ChartWindow->ProgressBar(), ChartWindow->StopButton(), RunProgressDelay, QString::fromStdString(decimalSeparator_));
     runFrame_ = std::make_unique<TRunFrame>();
     runRefresh_->start(RunProgressDelay);
     emit RunStarted();
@@ -506,6 +520,7 @@ void TForm1::ShowRunProgress()
         Chart1->replot(QCustomPlot::rpQueuedReplot);
     }
     runProgress_->Report(study_->Share(), runClock_.elapsed());
+    chartWindowProgress_->Report(study_->Share(), runClock_.elapsed());
 }
 
 // The run's end, whichever way: its points and its status shown, the form
@@ -538,6 +553,7 @@ void TForm1::DropRun()
 {
     runRefresh_->stop();
     runProgress_.reset();
+    chartWindowProgress_.reset();
     runFrame_.reset();
     runPoints_.clear();
     stopShortcut_->setEnabled(false);
@@ -804,8 +820,10 @@ void TForm1::ShowAccuracy()
     ShownStudy.reset();
     const bool pending = study_->IsAccuracyRunning();
     stopShortcut_->setEnabled(IsRunning() || pending);
-    if (!IsRunning())
+    if (!IsRunning()) {
         StopButton->setVisible(pending);
+        ChartWindow->StopButton()->setVisible(pending);
+    }
     if (!LastRun) {
         AccuracyLayers->Clear();
         KeptCurves->SetLiveAccuracy({});
@@ -848,9 +866,17 @@ void TForm1::ShowAccuracy()
 // How the last run ended, then how far its estimate and reference have come.
 void TForm1::ShowRunStatus()
 {
-    if (!LastRun)
+    if (!LastRun) {
+        NoteBox->Show({});
         return;
+    }
+    const QString separator = QString::fromStdString(decimalSeparator_);
+    const QString line = RunStatusText(*LastRun, ShownStudy ? &*ShownStudy : nullptr, study_->Progress(), separator);
     // The note and every figure in full in the tooltip where the line is too narrow.
-    ShowStatusText(RunStatus, RunStatusText(*LastRun, ShownStudy ? &*ShownStudy : nullptr, study_->Progress(),
-                                            QString::fromStdString(decimalSeparator_)));
+    ShowStatusText(RunStatus, line);
+    // The note whole where it is read without hovering: over the chart, or
+    // in the strip of the chart's own window.
+    const QStringList note = NoteLines(ShownStudy ? &*ShownStudy : nullptr, separator);
+    NoteBox->Show(note);
+    ChartWindow->ShowStatus(line, note);
 }

@@ -40,6 +40,7 @@ class QRadioButton;
 class QShortcut;
 class QTimer;
 class TAccuracyLayers;
+class TNoteBox;
 class TChartExplorer;
 class TChartSeries;
 class TChartWindow;
@@ -123,6 +124,7 @@ public:
     QAction* HelpAction;        // "Справка", F1: the accuracy figures and the keys
     TChartWindow* ChartWindow;  // where ChartWindowAction shows Chart1
     TAccuracyLayers* AccuracyLayers; // the live curve's band and reference on Chart1
+    TNoteBox* NoteBox;               // the shown run's note, whole, inside Chart1's plotting area
     // A run shorter than these changes nothing in the window until its end:
     // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
     // for a repaint of the chart.
@@ -266,6 +268,7 @@ private:
     QTimer* runRefresh_;
     QElapsedTimer runClock_;
     std::unique_ptr<TRunProgressDisplay> runProgress_;
+    std::unique_ptr<TRunProgressDisplay> chartWindowProgress_; // the same in the chart's own window
     std::unique_ptr<TRunFrame> runFrame_;
     std::vector<TChartPoint> runPoints_; // shown so far
     // The run with its estimate and reference; its news posts to this
