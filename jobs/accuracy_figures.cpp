@@ -56,15 +56,13 @@ void CheckFigures(const TRunRecord& record, const TStepErrorCheck& check, bool s
 void NoteOutliers(const char* what, const std::vector<TChartPoint>& points, const std::optional<double>& largest,
                   const std::optional<double>& p95, const std::string& decimalSeparator, TNote& note)
 {
-    if (!largest || !p95 || !(*largest > 10.0 * *p95))
+    const std::vector<TChartPoint> deciding = DecidingPoints(points, largest, p95);
+    if (deciding.empty())
         return;
     constexpr std::size_t kMostDaysNamed = 5;
     std::vector<double> days;
-    for (const TChartPoint& point : points) {
-        // A NaN decides the largest too.
-        if (!(std::fabs(point.Y) <= 10.0 * *p95))
-            days.push_back(point.X);
-    }
+    for (const TChartPoint& point : deciding)
+        days.push_back(point.X);
     std::string text = std::string(what) + ": максимум от " + PointCountAfterText(days.size()) + ":";
     for (std::size_t i = 0; i < days.size() && i < kMostDaysNamed; ++i)
         text += (i == 0 ? " " : ", ") + DayText(days[i], decimalSeparator);
@@ -140,6 +138,25 @@ void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, const st
 }
 
 } // namespace
+
+std::vector<TChartPoint> DecidingPoints(const std::vector<TChartPoint>& points, const std::optional<double>& largest,
+                                        const std::optional<double>& p95)
+{
+    std::vector<TChartPoint> deciding;
+    if (!largest || !p95 || !(*largest > 10.0 * *p95))
+        return deciding;
+    for (const TChartPoint& point : points) {
+        // A NaN decides the largest too.
+        if (!(std::fabs(point.Y) <= 10.0 * *p95))
+            deciding.push_back(point);
+    }
+    return deciding;
+}
+
+bool SelfCheckDoubts(const TAccuracySummary& summary, bool smoothed)
+{
+    return OutsideFirstOrder(smoothed ? summary.SmoothedErrorCheckRatio : summary.ErrorCheckRatio);
+}
 
 std::vector<std::string> SeriousFirst(std::vector<TNotePart> parts)
 {

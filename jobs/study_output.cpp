@@ -11,6 +11,7 @@
 #include "text/russian_words.h"
 #include "text/system_reason.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -511,6 +512,51 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;
     return line;
+}
+
+std::vector<TStandOutPoint> StandOutPoints(const TStudyRecord& study, bool smoothed)
+{
+    std::vector<TStandOutPoint> points;
+    const std::vector<TCurve> curves = StudyCurves(study, "");
+    const std::string name = smoothed ? SmoothedCurveName("") : RunCurveName("");
+    const auto curve = std::find_if(curves.begin(), curves.end(), [&](const TCurve& c) { return c.Name == name; });
+    if (curve == curves.end() || !study.Record.Accuracy)
+        return points;
+    std::vector<std::string> reasons = curve->Marks;
+    reasons.resize(curve->Points.size());
+    std::vector<bool> deciding(curve->Points.size());
+    const TAccuracySummary& figures = study.Accuracy;
+    const auto decide = [&](const std::vector<TChartPoint>& estimate, const std::optional<double>& largest,
+                            const std::optional<double>& p95, const std::string& reason) {
+        for (const TChartPoint& point : DecidingPoints(estimate, largest, p95)) {
+            for (std::size_t k = 0; k < curve->Points.size(); ++k) {
+                if (curve->Points[k].X != point.X)
+                    continue;
+                deciding[k] = true;
+                reasons[k] = reason + (reasons[k].empty() ? "" : "; " + reasons[k]);
+            }
+        }
+    };
+    const TRunAccuracy& accuracy = *study.Record.Accuracy;
+    if (accuracy.StepError) {
+        const std::string reason = "решает максимум погрешности шага";
+        if (!smoothed)
+            decide(accuracy.StepError->Raw, figures.ErrorMax, figures.ErrorP95, reason);
+        else if (accuracy.StepError->Smoothed)
+            decide(*accuracy.StepError->Smoothed, figures.SmoothedErrorMax, figures.SmoothedErrorP95, reason);
+    }
+    if (accuracy.Reference) {
+        const std::string reason = "решает максимум отклонения от физики";
+        if (!smoothed)
+            decide(accuracy.Reference->Deviation, figures.ReferenceMaxDeviation, figures.ReferenceP95Deviation, reason);
+        else if (accuracy.Reference->SmoothedDeviation)
+            decide(*accuracy.Reference->SmoothedDeviation, figures.SmoothedReferenceMaxDeviation,
+                   figures.SmoothedReferenceP95Deviation, reason);
+    }
+    for (std::size_t k = 0; k < curve->Points.size(); ++k)
+        if (!reasons[k].empty())
+            points.push_back({curve->Points[k], deciding[k], reasons[k]});
+    return points;
 }
 
 std::vector<std::string> NoteParts(const TStudyRecord& study, const std::string& decimalSeparator)

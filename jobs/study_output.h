@@ -145,6 +145,20 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
 // SeriousFirst), decimals with `decimalSeparator`; empty without a note.
 std::vector<std::string> NoteParts(const TStudyRecord& study, const std::string& decimalSeparator);
 
+// A point of a run's curve drawn apart from the others: one that decides a
+// largest figure of its accuracy, or a marked one, with why.
+struct TStandOutPoint {
+    TChartPoint Point; // on the run's points, or on its smoothed curve
+    bool Deciding = false;
+    std::string Reason;
+};
+
+// The points of `study`'s raw curve (its smoothed one when `smoothed`) that
+// decide the largest step error or deviation from the reference ("решает
+// максимум погрешности шага", "решает максимум отклонения от физики"), and
+// those marked, with their marks; in time order, one per point.
+std::vector<TStandOutPoint> StandOutPoints(const TStudyRecord& study, bool smoothed);
+
 // How a run ended, in a word or two: "готово", "сбой: <message>",
 // "отказ: <message>", "прерван".
 std::string OutcomeText(TRunOutcome outcome, const std::string& message = "");

@@ -1,5 +1,6 @@
 #include "window/Unit1.h"
 
+#include "jobs/accuracy_figures.h"
 #include "jobs/window_study.h"
 #include "orbit/integrator.h"
 #include "orbit/smoothing.h"
@@ -16,9 +17,10 @@
 #include "window/kept_curves.h"
 #include "window/message_box.h"
 #include "window/run_frame.h"
-#include "window/run_progress.h"
 #include "window/note_box.h"
+#include "window/run_progress.h"
 #include "window/run_status.h"
+#include "window/stand_out_marks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,6 +169,7 @@ void TForm1::CreateChart()
     KeptCurves = new TKeptCurves(Chart1, DecimalSeparator());
     AccuracyLayers = new TAccuracyLayers(Chart1);
     NoteBox = new TNoteBox(Chart1);
+    StandOutMarks = new TStandOutMarks(Chart1);
     // In the strip below the chart with the stop button, where they cover
     // no curve; hidden until a run has lasted RunProgressDelay. The strip's
     // status line is empty during a run.
@@ -799,6 +802,7 @@ void TForm1::StopAccuracy()
 void TForm1::ClearShownAccuracy()
 {
     ShownStudy.reset();
+    StandOutMarks->Show({});
     AccuracyLayers->Clear();
     KeptCurves->SetLiveAccuracy({});
 }
@@ -825,6 +829,7 @@ void TForm1::ShowAccuracy()
         ChartWindow->StopButton()->setVisible(pending);
     }
     if (!LastRun) {
+        StandOutMarks->Show({});
         AccuracyLayers->Clear();
         KeptCurves->SetLiveAccuracy({});
         return;
@@ -854,10 +859,14 @@ void TForm1::ShowAccuracy()
             referencePoints = *beside.Smoothed;
     }
     const QColor curve = (smoothedShown ? Series2 : Series1)->Graph()->pen().color();
-    AccuracyLayers->Show(band, curve, referencePoints, extrapolatedPoints);
+    const bool doubted = ShownStudy && SelfCheckDoubts(ShownStudy->Accuracy, smoothedShown);
+    StandOutMarks->Show(ShownStudy ? StandOutPoints(*ShownStudy, smoothedShown) : std::vector<TStandOutPoint>());
+    AccuracyLayers->Show(band, curve, referencePoints, extrapolatedPoints, doubted);
     const TOrbitInputs& inputs = LastRun->Inputs;
+    TLegendCurve bandEntry{AccuracyLayers->Band().Lower, inputs, smoothedShown, true, TLegendKind::ErrorBand};
+    bandEntry.Doubted = doubted;
     KeptCurves->SetLiveAccuracy({
-        TLegendCurve{AccuracyLayers->Band().Lower, inputs, smoothedShown, true, TLegendKind::ErrorBand},
+        bandEntry,
         TLegendCurve{AccuracyLayers->Reference(), inputs, smoothedShown, true, TLegendKind::Reference},
     });
     ShowRunStatus();

@@ -41,6 +41,7 @@ class QShortcut;
 class QTimer;
 class TAccuracyLayers;
 class TNoteBox;
+class TStandOutMarks;
 class TChartExplorer;
 class TChartSeries;
 class TChartWindow;
@@ -125,6 +126,7 @@ public:
     TChartWindow* ChartWindow;  // where ChartWindowAction shows Chart1
     TAccuracyLayers* AccuracyLayers; // the live curve's band and reference on Chart1
     TNoteBox* NoteBox;               // the shown run's note, whole, inside Chart1's plotting area
+    TStandOutMarks* StandOutMarks;   // the deciding and the marked points on the curve shown
     // A run shorter than these changes nothing in the window until its end:
     // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
     // for a repaint of the chart.

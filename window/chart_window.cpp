@@ -53,6 +53,9 @@ TChartWindow::TChartWindow(QWidget* chart, QWidget* home, const QRect& homeGeome
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     note_->setStyleSheet(QStringLiteral("color: #780000;"));
     note_->hide();
+    // The chart takes every pixel the strip's lines do not need.
+    for (QLabel* label : {status_, note_})
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("ChartWindowProgress"));
     progress_->setRange(0, 100);
