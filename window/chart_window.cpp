@@ -55,7 +55,7 @@ TChartWindow::TChartWindow(QWidget* chart, QWidget* home, const QRect& homeGeome
     note_->hide();
     // The chart takes every pixel the strip's lines do not need.
     for (QLabel* label : {status_, note_})
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("ChartWindowProgress"));
     progress_->setRange(0, 100);
@@ -99,6 +99,7 @@ void TChartWindow::Open(const QSize& size)
         const bool focused = chart_->hasFocus();
         resize(size);
         layout_->insertWidget(0, chart_, 1);
+        chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         ShowShortValues(chart_, true);
         ApplyScale(scale_);
         chart_->show();
