@@ -66,26 +66,26 @@ void TestRefusedThreads::calculateEndsInWords()
     QFETCH(int, refusedFrom);
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
-    form.StepErrorAction->trigger();
-    form.ReferenceAction->trigger();
+    form.StepErrorAction()->trigger();
+    form.ReferenceAction()->trigger();
     TShownBox shown;
     {
         const TRefusedThreads refused(refusedFrom);
-        shown = Press(form.Button1);
+        shown = Press(form.Button1());
     }
     QCOMPARE(shown.Shown, 1);
     QCOMPARE(shown.Text, kNoThread + QStringLiteral("."));
-    QCOMPARE(form.RunStatus->text(), QStringLiteral("Ошибка: ") + kNoThread + QStringLiteral("."));
+    QCOMPARE(form.RunStatus()->text(), QStringLiteral("Ошибка: ") + kNoThread + QStringLiteral("."));
     QVERIFY(!form.IsRunning());
     QVERIFY(!form.IsAccuracyRunning());
-    QVERIFY(form.StopButton->isHidden());
-    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.StopButton()->isHidden());
+    QVERIFY(form.Button1()->isEnabled());
 
     // With threads to be had again, the same Calculate runs with both.
-    QCOMPARE(Press(form.Button1).Shown, 0);
+    QCOMPARE(Press(form.Button1()).Shown, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
-    QVERIFY(form.RunStatus->text().contains(QStringLiteral("; погрешность шага до ")));
-    QVERIFY(form.RunStatus->text().contains(QStringLiteral("; от физики до ")));
+    QVERIFY(form.RunStatus()->text().contains(QStringLiteral("; погрешность шага до ")));
+    QVERIFY(form.RunStatus()->text().contains(QStringLiteral("; от физики до ")));
 }
 
 // Switched on after a run, a part whose thread is refused says it is not
@@ -94,18 +94,18 @@ void TestRefusedThreads::partSwitchedOnAfterARunEndsAsUnknown()
 {
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
-    QCOMPARE(Press(form.Button1).Shown, 0);
+    QCOMPARE(Press(form.Button1()).Shown, 0);
     {
         const TRefusedThreads refused(1);
-        form.StepErrorAction->trigger();
+        form.StepErrorAction()->trigger();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     // The line says the estimate is unknown, and its note why, in full in the tooltip.
-    QVERIFY2(form.RunStatus->text().contains(QStringLiteral("; погрешность шага неизвестна; примечание: ")),
-             qPrintable(form.RunStatus->text()));
-    QVERIFY2(form.RunStatus->toolTip().contains(QStringLiteral("Не удалось запустить поток")),
-             qPrintable(form.RunStatus->toolTip()));
-    QVERIFY(form.StopButton->isHidden());
+    QVERIFY2(form.RunStatus()->text().contains(QStringLiteral("; погрешность шага неизвестна; примечание: ")),
+             qPrintable(form.RunStatus()->text()));
+    QVERIFY2(form.RunStatus()->toolTip().contains(QStringLiteral("Не удалось запустить поток")),
+             qPrintable(form.RunStatus()->toolTip()));
+    QVERIFY(form.StopButton()->isHidden());
 }
 
 // The series' own thread, then the pool's workers; with one worker to be

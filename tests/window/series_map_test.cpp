@@ -143,7 +143,7 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
     QFETCH(int, noValueCells);
 
     TGridFixture f;
-    f.Form.Edit2->setText(step);
+    f.Form.Edit2()->setText(step);
     f.Form.findChild<QRadioButton*>(modeButton)->setChecked(true);
     f.Enter(first, firstEntries, second, secondEntries);
     QCOMPARE(f.RunToEnd().Shown, 0);
@@ -232,7 +232,7 @@ void TSeriesMapTest::figureList()
         QVERIFY(f.Window.Map->CellValue(run) == f.Window.Results()[run]->Summary.SlopeMetresPerDay);
 
     // With the step's error and the reference asked for, their figures join the list.
-    f.Form.Edit2->setText(QStringLiteral("20"));
+    f.Form.Edit2()->setText(QStringLiteral("20"));
     f.Window.StepErrorBox->setChecked(true);
     f.Window.ReferenceBox->setChecked(true);
     QCOMPARE(f.RunToEnd().Shown, 0);
@@ -272,7 +272,7 @@ void TSeriesMapTest::clickSelectsTheRow()
     f.Click(10, Qt::ControlModifier);
     f.Click(0, Qt::ControlModifier);
     QCOMPARE(selection->selectedRows().size(), 3);
-    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves->Curves();
+    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves()->Curves();
     QCOMPARE(kept.size(), std::size_t(3));
     const std::size_t rows[] = {0, 2, 10};
     for (std::size_t i = 0; i < 3; ++i)
@@ -284,7 +284,7 @@ void TSeriesMapTest::clickSelectsTheRow()
     for (std::size_t run = 0; run < 12; ++run)
         f.Click(run, Qt::ControlModifier);
     QCOMPARE(selection->selectedRows().size(), TSeriesWindow::MostKeptRows);
-    QCOMPARE(f.Form.KeptCurves->Curves().size(), std::size_t(TSeriesWindow::MostKeptRows));
+    QCOMPARE(f.Form.KeptCurves()->Curves().size(), std::size_t(TSeriesWindow::MostKeptRows));
     QVERIFY(!f.Window.Note->text().isEmpty());
 }
 

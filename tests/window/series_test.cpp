@@ -88,7 +88,7 @@ struct TSeriesFixture {
     // Starts `count` runs over the starting angle at the step `step`.
     void StartAngles(const QString& step, const QString& count)
     {
-        Form.Edit2->setText(step);
+        Form.Edit2()->setText(step);
         Enter(2, "0", "6", count);
         Window.Start();
     }
@@ -164,9 +164,9 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
     QFETCH(int, exitCode);
 
     TSeriesFixture f;
-    f.Form.Edit2->setText(step);
+    f.Form.Edit2()->setText(step);
     f.Form.findChild<QRadioButton*>(modeButton)->setChecked(true);
-    f.Form.CheckBox1->setChecked(driftOn);
+    f.Form.CheckBox1()->setChecked(driftOn);
     f.Enter(parameter, entries[0], entries[1], entries[2]);
     QCOMPARE(f.RunToEnd().Shown, 0);
 
@@ -221,7 +221,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
 void TSeriesTest::faultIsARedRow()
 {
     TSeriesFixture f;
-    f.Form.Edit2->setText("20");
+    f.Form.Edit2()->setText("20");
     f.Enter(0, "0.5", "1", "3");
     QCOMPARE(f.RunToEnd().Shown, 0);
 
@@ -357,7 +357,7 @@ void TSeriesTest::badEntriesStartNothing()
     QFETCH(QString, message);
 
     TSeriesFixture f;
-    f.Form.Edit3->setText(fieldText);
+    f.Form.Edit3()->setText(fieldText);
     f.Enter(parameter, entries[0], entries[1], entries[2]);
     const TShownBox shown = Press(f.Window.StartButton);
 
@@ -374,7 +374,7 @@ void TSeriesTest::badEntriesStartNothing()
 void TSeriesTest::sameFromAndTo()
 {
     TSeriesFixture f;
-    f.Form.Edit3->setText("not read");
+    f.Form.Edit3()->setText("not read");
     f.Enter(2, "1.57", "1.57", "2");
     QCOMPARE(f.RunToEnd().Shown, 0);
 
@@ -426,18 +426,18 @@ void TSeriesTest::calculateWaitsForTheSeries()
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
     TSeriesWindow* series = LinkSeriesWindow(form);
-    form.SeriesAction->trigger();
+    form.SeriesAction()->trigger();
     QVERIFY(series->isVisible());
-    form.SeriesAction->trigger();
+    form.SeriesAction()->trigger();
     QVERIFY(series->isVisible());
 
-    form.Edit2->setText("2");
+    form.Edit2()->setText("2");
     series->ParameterBox->setCurrentIndex(2);
     series->CountEdit->setText("100");
     series->Start();
     QVERIFY(series->IsRunning());
-    form.Edit2->setText("200");
-    const TShownBox refused = Press(form.Button1);
+    form.Edit2()->setText("200");
+    const TShownBox refused = Press(form.Button1());
     const bool stillRunning = series->IsRunning();
     series->Stop();
 
@@ -445,11 +445,11 @@ void TSeriesTest::calculateWaitsForTheSeries()
     QCOMPARE(refused.Shown, 1);
     QCOMPARE(refused.Text, QStringLiteral("Идёт серия расчётов: дождитесь её конца или прервите её"));
     QCOMPARE(refused.Icon, QMessageBox::NoIcon);
-    QCOMPARE(form.Series1->Count(), 0);
+    QCOMPARE(form.Series1()->Count(), 0);
     QSignalSpy finished(&form, &TForm1::RunFinished);
-    QCOMPARE(Press(form.Button1).Shown, 0);
+    QCOMPARE(Press(form.Button1()).Shown, 0);
     QVERIFY(finished.count() == 1 || finished.wait(60000));
-    QVERIFY(form.Series1->Count() > 0);
+    QVERIFY(form.Series1()->Count() > 0);
 }
 
 // Selected rows put their runs on the main chart with their legend, the
@@ -467,10 +467,10 @@ void TSeriesTest::selectedRowsAreKeptCurves()
     for (int row : {4, 0, 9})
         select(row);
 
-    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves->Curves();
+    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves()->Curves();
     QCOMPARE(kept.size(), std::size_t(3));
-    QCOMPARE(f.Form.Chart1->legend->visible(), true);
-    QCOMPARE(f.Form.Chart1->legend->itemCount(), 3);
+    QCOMPARE(f.Form.Chart1()->legend->visible(), true);
+    QCOMPARE(f.Form.Chart1()->legend->itemCount(), 3);
     const int rows[] = {0, 4, 9};
     for (std::size_t i = 0; i < 3; ++i) {
         const TStudyRecord& result = *f.Window.Results()[rows[i]];
@@ -491,7 +491,7 @@ void TSeriesTest::selectedRowsAreKeptCurves()
     QVERIFY(!f.Window.Note->text().isEmpty());
 
     selection->clearSelection();
-    QVERIFY(f.Form.KeptCurves->Curves().empty());
+    QVERIFY(f.Form.KeptCurves()->Curves().empty());
 }
 
 // Ctrl+Shift+S saves the table, Ctrl+S the chart, the third button every curve.
