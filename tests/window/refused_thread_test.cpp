@@ -126,31 +126,31 @@ void TestRefusedThreads::seriesEndsWithErrorRows()
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
     TSeriesWindow& window = *LinkSeriesWindow(form);
-    window.ParameterBox->setCurrentIndex(2);
-    window.FromEdit->setText(QStringLiteral("0"));
-    window.ToEdit->setText(QStringLiteral("6"));
-    window.CountEdit->setText(QStringLiteral("4"));
+    window.ParameterBox()->setCurrentIndex(2);
+    window.FromEdit()->setText(QStringLiteral("0"));
+    window.ToEdit()->setText(QStringLiteral("6"));
+    window.CountEdit()->setText(QStringLiteral("4"));
     TShownBox shown;
     {
         const TRefusedThreads refusal(refusedFrom);
         shown = Perform(nullptr, [&window] {
             QEventLoop loop;
             QObject::connect(&window, &TSeriesWindow::SeriesEnded, &loop, &QEventLoop::quit);
-            window.StartButton->click();
+            window.StartButton()->click();
             if (window.IsRunning())
                 loop.exec();
         });
     }
     QVERIFY(!window.IsRunning());
-    QVERIFY(window.StartButton->isEnabled());
-    const int status = ColumnTitled(window.Table, QStringLiteral("итог"));
+    QVERIFY(window.StartButton()->isEnabled());
+    const int status = ColumnTitled(window.Table(), QStringLiteral("итог"));
     QVERIFY(status >= 0);
-    QCOMPARE(window.Table->model()->rowCount(), 4);
+    QCOMPARE(window.Table()->model()->rowCount(), 4);
     for (int row = 0; row < 4; ++row) {
         const QString expected = refused ? QStringLiteral("сбой: ") + kNoThread : QStringLiteral("готово");
-        QCOMPARE(CellText(window.Table, row, status), expected);
+        QCOMPARE(CellText(window.Table(), row, status), expected);
     }
-    QCOMPARE(window.Progress->format().endsWith(QStringLiteral(" · сбой")), refused);
+    QCOMPARE(window.Progress()->format().endsWith(QStringLiteral(" · сбой")), refused);
     QCOMPARE(shown.Shown, refused ? 1 : 0);
     if (refused)
         QCOMPARE(shown.Text, kNoThread + QStringLiteral("."));
