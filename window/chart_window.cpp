@@ -34,7 +34,6 @@ void TChartWindow::Open(const QSize& size)
         placeholder_->show();
         if (focused)
             chart_->setFocus();
-        emit ChartMoved();
     }
     show();
     raise();
@@ -49,7 +48,6 @@ void TChartWindow::GiveBack()
         chart_->setGeometry(homeGeometry_);
         placeholder_->hide();
         chart_->show();
-        emit ChartMoved();
     }
     hide();
 }

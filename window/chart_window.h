@@ -33,10 +33,6 @@ public:
     // Whether the chart is here.
     bool HoldsChart() const;
 
-signals:
-    // The chart has come here or gone back.
-    void ChartMoved();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
