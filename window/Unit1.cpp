@@ -444,7 +444,7 @@ void TForm1::ShowAccuracyEnd(const TFormNews& news)
         emit AccuracyFinished();
 }
 
-// A few times a second once a run has lasted RunProgressDelay: the points
+// A few times a second once a run has lasted its progress delay: the points
 // found so far in the whole run's frame, unless the user has moved the
 // view, and the progress.
 void TForm1::ShowRunProgress()
