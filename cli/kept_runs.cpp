@@ -200,7 +200,7 @@ void TKeptRuns::SetAside(std::uint64_t from, std::uint64_t size, bool identityDa
     if (error != 0) {
         close(fd);
         unlink(aside.c_str());
-        throw TOutputError("не удалось записать " + QuotedPath(aside) + ": " + SystemReason(error));
+        throw TOutputError("не удалось записать " + QuotedPath(aside) + ": " + SystemReason(error), error, aside);
     }
     close(fd);
     SyncFolderOf(aside);
@@ -298,5 +298,6 @@ void TKeptRuns::Refuse(const std::string& why) const
 
 void TKeptRuns::Fail(const char* doing, int error) const
 {
-    throw TOutputError(std::string("не удалось ") + doing + " " + QuotedPath(path_) + ": " + SystemReason(error));
+    throw TOutputError(std::string("не удалось ") + doing + " " + QuotedPath(path_) + ": " + SystemReason(error), error,
+                       path_);
 }

@@ -409,5 +409,5 @@ void TOutput::Commit()
 void TOutput::Fail(int error) const
 {
     const std::string target = path_.empty() ? "стандартный вывод" : "'" + PrintableText(path_) + "'";
-    throw TOutputError("не удалось записать " + target + ": " + SystemReason(error));
+    throw TOutputError("не удалось записать " + target + ": " + SystemReason(error), error, path_);
 }

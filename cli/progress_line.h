@@ -34,6 +34,11 @@ public:
     // Writes `line` (without its line break) to standard error above the display.
     void Print(const std::string& line);
 
+    // The runs ended so far, of Total, and the seconds still needed when known.
+    std::size_t Done() const { return done_; }
+    std::size_t Total() const { return total_; }
+    std::optional<double> SecondsLeft() const { return timeLeft_.Seconds(); }
+
 private:
     void Show();
     void Clear();

@@ -143,6 +143,10 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         else
             std::fprintf(stderr, "%s%s\n", kProgram, line.c_str());
     };
+    const auto failed = [&hooks](std::exception_ptr failure) {
+        if (hooks.Failed)
+            hooks.Failed(std::move(failure));
+    };
     // Kept runs need a file to be written from at the end.
     if (options.Resume && IsStreamPath(options.Output)) {
         tell("'--resume' — только с --output FILE, а '" + PrintableText(options.Output) + "' — не обычный файл");
@@ -216,6 +220,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             else if (files)
                 files->Output.Write(rows);
             progress.Ended(position, computed, seconds);
+            if (hooks.Progress)
+                hooks.Progress(progress.Done(), progress.Total(), progress.SecondsLeft());
         };
         const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
             try {
@@ -249,12 +255,15 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
     } catch (const TOutputStopped&) {
         return esInterrupted;
     } catch (const TKeptRunsRefused& error) {
+        failed(std::current_exception());
         tell(error.what());
         return esUsage;
     } catch (const TOutputError& error) {
+        failed(std::current_exception());
         tell(error.what());
         return esOutputFailed;
     } catch (const TWorkersUnavailable&) {
+        failed(std::current_exception());
         tell("не удалось запустить потоки; уменьшите --jobs");
         return esRunFailed;
     }

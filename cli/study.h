@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ struct TStudyHooks {
     std::function<void(const std::string& line)> Tell;
     // Without an output file, nothing is written to standard output.
     bool NoStandardOutput = false;
+    // After each run ends: the runs of this part done and in all, and the
+    // seconds still needed when there is an estimate.
+    std::function<void(std::size_t done, std::size_t total, std::optional<double> secondsLeft)> Progress;
+    // Why the study failed, as its exception (TOutputError, TKeptRunsRefused,
+    // TWorkersUnavailable), before RunStudy returns its status, so that a
+    // front end can tell the kinds of failure apart.
+    std::function<void(std::exception_ptr failure)> Failed;
 };
 
 // Runs the study `options` describe until done or until `stop` is set. An

@@ -14,3 +14,8 @@
 // One line per item, the version first: "version 0.3.0\n", "build 3f...\n",
 // "step 2\n", ...
 std::string SweepIdentity(const TCliOptions& options);
+
+// A hash of the listed runs' inputs, "crc32 <hex> runs <count>", taken of
+// each run's inputs as the CSV writes them: two designs share it only when
+// every run of them has the same inputs, in the same order.
+std::string ListedRunsHash(const std::vector<TOrbitInputs>& runs);

@@ -2,12 +2,14 @@
 // library, run with the GIL released, its records handed to Python as the
 // doubles themselves, never as text read back.
 
+#include "cli/kept_runs.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/study.h"
 #include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
+#include "kestrova/version.h"
 #include "text/curve_csv.h"
 #include "text/mode_name.h"
 #include "text/summary_columns.h"
@@ -18,10 +20,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace py = pybind11;
@@ -57,19 +62,13 @@ void SetExact(TOrbitInputs& inputs, const std::string& name, double value)
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// One input of a listed run from Python: a number, or a text read as the
-// command line reads it.
+// One input of a listed run, as the Python layer checked it: a bool for
+// drift, a text for mode, a float (or a text read as the command line
+// reads numbers) for the others.
 void SetListed(TOrbitInputs& inputs, const std::string& name, const py::handle& value)
 {
     if (name == "drift") {
-        if (py::isinstance<py::bool_>(value)) {
-            inputs.DriftOn = value.cast<bool>();
-            return;
-        }
-        const std::string text = py::str(value);
-        if (text != "on" && text != "off")
-            throw TUsageError(Quoted(name) + ": " + Quoted(text) + " — ожидается on или off");
-        inputs.DriftOn = text == "on";
+        inputs.DriftOn = value.cast<bool>();
         return;
     }
     if (name == "mode") {
@@ -83,13 +82,11 @@ void SetListed(TOrbitInputs& inputs, const std::string& name, const py::handle& 
         SetExact(inputs, name, OptionNumber(name.c_str(), value.cast<std::string>()));
         return;
     }
-    if (py::isinstance<py::bool_>(value) || !py::hasattr(value, "__float__"))
-        throw TUsageError(Quoted(name) + ": " + Quoted(py::str(py::repr(value))) + " не число");
     SetExact(inputs, name, value.cast<double>());
 }
 
 // The runs listed column by column: `columns` maps an input's name to its
-// values, one per run; the inputs not given are `base`'s.
+// values, one per run; a None keeps `base`'s value.
 std::vector<TOrbitInputs> ListedRuns(const py::dict& columns, std::size_t count, const TOrbitInputs& base)
 {
     std::vector<TOrbitInputs> runs(count, base);
@@ -106,21 +103,104 @@ std::vector<TOrbitInputs> ListedRuns(const py::dict& columns, std::size_t count,
     return runs;
 }
 
-// A column's value for Python: a count as int, a figure as float, a text
-// as str; a figure or count that does not exist, or an empty word, as None.
-py::object Cell(const TSummaryColumn& column, const TSummaryValue& value)
+// The summary's columns for Python, one entry per column: a count as int64
+// values with a mask of those that exist, a figure as float64 (NaN where
+// it does not exist), a text as str (None where empty).
+py::dict SummaryColumnsOf(const std::vector<const TSummaryColumn*>& columns,
+                          const std::vector<std::vector<TSummaryValue>>& rows)
 {
-    switch (column.Kind) {
-    case TSummaryKind::Integer:
-        return value.Count ? py::object(py::int_(*value.Count)) : py::none();
-    case TSummaryKind::Number:
-        return value.Number ? py::object(py::float_(*value.Number)) : py::none();
-    case TSummaryKind::Word:
-        return value.Text.empty() ? py::none() : py::object(py::str(value.Text));
-    case TSummaryKind::Quoted:
-        break;
+    py::dict answer;
+    const std::size_t n = rows.size();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const TSummaryColumn& column = *columns[c];
+        switch (column.Kind) {
+        case TSummaryKind::Integer: {
+            py::array_t<long long> values(n);
+            py::array_t<bool> present(n);
+            long long* v = values.mutable_data();
+            bool* p = present.mutable_data();
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::optional<std::size_t>& count = rows[k][c].Count;
+                p[k] = count.has_value();
+                v[k] = count ? static_cast<long long>(*count) : 0;
+            }
+            answer[column.Name] = py::make_tuple("integer", values, present);
+            break;
+        }
+        case TSummaryKind::Number: {
+            py::array_t<double> values(n);
+            double* v = values.mutable_data();
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::optional<double>& number = rows[k][c].Number;
+                v[k] = number ? *number : std::numeric_limits<double>::quiet_NaN();
+            }
+            answer[column.Name] = py::make_tuple("number", values);
+            break;
+        }
+        case TSummaryKind::Word:
+        case TSummaryKind::Quoted: {
+            py::list values(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::string& text = rows[k][c].Text;
+                values[k] = column.Kind == TSummaryKind::Word && text.empty() ? py::object(py::none())
+                                                                              : py::object(py::str(text));
+            }
+            answer[column.Name] = py::make_tuple("text", values);
+            break;
+        }
+        }
     }
-    return py::str(value.Text);
+    return answer;
+}
+
+// The curves for Python as columns: per curve its name, inputs and number
+// of points; every curve's points one after another.
+py::dict CurveColumnsOf(const std::vector<TCurve>& curves)
+{
+    const std::size_t n = curves.size();
+    std::size_t points = 0;
+    for (const TCurve& curve : curves)
+        points += curve.Points.size();
+    py::list names(n);
+    py::list modes(n);
+    py::array_t<double> e(n), dt(n), phi0(n), dv(n);
+    py::array_t<bool> drift(n), smoothed(n);
+    py::array_t<long long> counts(n);
+    py::array_t<double> days(points), metres(points);
+    double* x = days.mutable_data();
+    double* y = metres.mutable_data();
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const TCurve& curve = curves[k];
+        const TOrbitInputs& in = curve.Inputs;
+        names[k] = py::str(curve.Name);
+        modes[k] = py::str(ModeName(in.Mode));
+        e.mutable_data()[k] = in.Eccentricity;
+        dt.mutable_data()[k] = in.Step;
+        phi0.mutable_data()[k] = in.StartAngle;
+        dv.mutable_data()[k] = in.VelocityIncrement;
+        drift.mutable_data()[k] = in.DriftOn;
+        smoothed.mutable_data()[k] = curve.Smoothed;
+        counts.mutable_data()[k] = static_cast<long long>(curve.Points.size());
+        for (const TChartPoint& point : curve.Points) {
+            x[at] = point.X;
+            y[at] = point.Y;
+            ++at;
+        }
+    }
+    py::dict answer;
+    answer["curve"] = names;
+    answer["mode"] = modes;
+    answer["e"] = e;
+    answer["dt"] = dt;
+    answer["phi0"] = phi0;
+    answer["dv"] = dv;
+    answer["drift"] = drift;
+    answer["smoothed"] = smoothed;
+    answer["counts"] = counts;
+    answer["days"] = days;
+    answer["metres"] = metres;
+    return answer;
 }
 
 std::vector<std::string> ColumnNames(const std::string& header)
@@ -132,71 +212,148 @@ std::vector<std::string> ColumnNames(const std::string& header)
     return names;
 }
 
+// An OSError of Python's own kind for the errno (FileNotFoundError for
+// ENOENT, PermissionError for EACCES, ...), with its errno and filename.
+py::object OutputErrorObject(const TOutputError& error)
+{
+    const py::object oserror = py::reinterpret_borrow<py::object>(PyExc_OSError);
+    if (error.Error == 0)
+        return oserror(py::str(error.what()));
+    py::object filename = py::none();
+    if (!error.Path.empty()) {
+        filename = py::reinterpret_steal<py::object>(
+            PyUnicode_DecodeFSDefaultAndSize(error.Path.data(), static_cast<Py_ssize_t>(error.Path.size())));
+        if (!filename)
+            throw py::error_already_set();
+    }
+    return oserror(error.Error, py::str(error.what()), filename);
+}
+
+void SetOutputError(const TOutputError& error)
+{
+    const py::object raised = OutputErrorObject(error);
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(raised.ptr())), raised.ptr());
+}
+
 // What one study gives back.
 struct TCollected {
     std::vector<std::vector<TSummaryValue>> SummaryRows;
     std::vector<TCurve> Curves;
     std::string Rows; // the output's rows, when kept
-    std::string LastTold;
+    std::exception_ptr Failure; // why the study failed, as the library threw it
 };
 
-struct TStudyResult {
-    TExitStatus Status = esSuccess;
-    std::exception_ptr Failure;
+// Where the study stands, for the waiting thread to tell Python.
+struct TProgressState {
+    std::size_t Done = 0;
+    std::size_t Total = 0;
+    double SecondsLeft = std::numeric_limits<double>::quiet_NaN(); // NaN: no estimate yet
+    bool Changed = false;
+};
+
+// What the waiting thread calls under the GIL: `progress(done, total,
+// seconds_left)` after runs ended, `shouldStop()` every tenth of a second.
+struct TPythonCalls {
+    py::object Progress;
+    py::object ShouldStop;
 };
 
 // Runs the study on a thread of its own while this one waits with the GIL
-// released, looking for a signal under the GIL every tenth of a second: a
-// KeyboardInterrupt stops the runs, and nothing of the study is kept.
-TStudyResult RunReleased(const TCliOptions& options, const std::vector<std::string>& commandLine,
-                         const TStudyHooks& hooks)
+// released. Every tenth of a second, and whenever a run ends, it looks
+// under the GIL for a signal, for a stop asked for from Python, and tells
+// the progress: a KeyboardInterrupt, an exception of a callback, or a stop
+// stops the runs, and nothing of the study is kept. Gives the study's
+// status; a stop asked for gives esInterrupted.
+TExitStatus RunReleased(const TCliOptions& options, const std::vector<std::string>& commandLine,
+                        TStudyHooks hooks, const TPythonCalls& calls)
 {
     std::atomic<bool> stop{false};
     std::mutex mutex;
-    std::condition_variable ended;
+    std::condition_variable woken;
     bool done = false;
-    TStudyResult result;
-    bool interrupted = false;
+    TProgressState state;
+    TExitStatus status = esSuccess;
+    std::exception_ptr thrown;
+    bool pythonError = false;
+    bool stopAsked = false;
+    std::optional<py::error_already_set> raised;
+    if (!calls.Progress.is_none()) {
+        hooks.Progress = [&](std::size_t doneRuns, std::size_t total, std::optional<double> secondsLeft) {
+            std::lock_guard<std::mutex> lock(mutex);
+            state.Done = doneRuns;
+            state.Total = total;
+            state.SecondsLeft = secondsLeft.value_or(std::numeric_limits<double>::quiet_NaN());
+            state.Changed = true;
+            woken.notify_all();
+        };
+    }
     {
         py::gil_scoped_release released;
-        std::thread study([&] {
-            try {
-                result.Status = RunStudy(options, commandLine, stop, hooks);
-            } catch (...) {
-                result.Failure = std::current_exception();
-            }
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-            ended.notify_all();
-        });
+        std::thread study;
+        try {
+            study = std::thread([&] {
+                TExitStatus ended = esSuccess;
+                std::exception_ptr failure;
+                try {
+                    ended = RunStudy(options, commandLine, stop, hooks);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                status = ended;
+                thrown = failure;
+                done = true;
+                woken.notify_all();
+            });
+        } catch (const std::system_error& error) {
+            // No thread for the study: as the pool tells a refused thread.
+            throw TWorkersUnavailable(error.code().value());
+        }
         std::unique_lock<std::mutex> lock(mutex);
-        while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
-            if (interrupted)
+        bool finished = false;
+        while (!finished) {
+            woken.wait_for(lock, std::chrono::milliseconds(100), [&] { return done || state.Changed; });
+            finished = done;
+            const bool tell = state.Changed;
+            const TProgressState told = state;
+            state.Changed = false;
+            if (pythonError)
                 continue;
             lock.unlock();
             {
                 py::gil_scoped_acquire held;
-                if (PyErr_CheckSignals() != 0) {
-                    interrupted = true;
-                    stop.store(true);
+                try {
+                    if (PyErr_CheckSignals() != 0)
+                        throw py::error_already_set();
+                    if (!calls.ShouldStop.is_none() && calls.ShouldStop().cast<bool>())
+                        stopAsked = true;
+                    if (tell && !stopAsked) {
+                        const py::object left = std::isnan(told.SecondsLeft) ? py::object(py::none())
+                                                                             : py::object(py::float_(told.SecondsLeft));
+                        calls.Progress(told.Done, told.Total, left);
+                    }
+                } catch (py::error_already_set& error) {
+                    raised.emplace(std::move(error));
+                    pythonError = true;
                 }
+                if (pythonError || stopAsked)
+                    stop.store(true);
             }
             lock.lock();
         }
         lock.unlock();
         study.join();
     }
-    if (interrupted)
-        throw py::error_already_set();
-    if (result.Failure)
-        std::rethrow_exception(result.Failure);
-    return result;
+    if (raised)
+        throw std::move(*raised);
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return stopAsked ? esInterrupted : status;
 }
 
 // The study of `arguments` (kestrova-run's options) with the inputs named in
 // `exact` set to those doubles and, if `listed` is given, its runs instead
-// of the grid. Gives the header, the summary rows as cells and the curves
-// as columns, as asked for, and the output's rows themselves with `keepRows`.
+// of the grid, their hash in the study's identity.
 TCliOptions StudyOptions(const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
                          std::size_t listedCount)
 {
@@ -207,14 +364,18 @@ TCliOptions StudyOptions(const std::vector<std::string>& arguments, const py::di
         if (!options.Sweep.Axes.empty())
             throw TUsageError("'--inputs' — не вместе с --sweep");
         options.Listed = ListedRuns(listed.cast<py::dict>(), listedCount, options.Sweep.Base);
+        options.ListedHash = ListedRunsHash(*options.Listed);
         options.Swept = true;
     }
     return options;
 }
 
+// Runs the study and gives the header, the summary's columns and the
+// curves' columns, as asked for, and the output's rows themselves with
+// `keepRows`; "stopped" when `shouldStop` stopped it.
 py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
                std::size_t listedCount, bool wantSummary, bool wantCurves, bool keepRows,
-               const std::vector<std::string>& commandLine)
+               const std::vector<std::string>& commandLine, const py::object& progress, const py::object& shouldStop)
 {
     const TCliOptions options = StudyOptions(arguments, exact, listed, listedCount);
     const std::vector<const TSummaryColumn*> columns =
@@ -222,7 +383,8 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
     TCollected collected;
     TStudyHooks hooks;
     hooks.NoStandardOutput = true;
-    hooks.Tell = [&collected](const std::string& line) { collected.LastTold = line; };
+    hooks.Tell = [](const std::string&) {};
+    hooks.Failed = [&collected](std::exception_ptr failure) { collected.Failure = std::move(failure); };
     hooks.Record = [&](std::size_t index, TStudyRecord&& record, const std::string& rows) {
         if (keepRows)
             collected.Rows += rows;
@@ -237,72 +399,71 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
                 collected.Curves.push_back(std::move(curve));
         }
     };
-    const TStudyResult result = RunReleased(options, commandLine, hooks);
-    switch (result.Status) {
-    case esUsage:
-        throw TUsageError(collected.LastTold);
+    const TExitStatus status = RunReleased(options, commandLine, hooks, TPythonCalls{progress, shouldStop});
+    py::dict answer;
+    switch (status) {
     case esOutputFailed:
-        throw TOutputError(collected.LastTold);
+    case esUsage:
+        if (collected.Failure)
+            std::rethrow_exception(collected.Failure);
+        throw std::logic_error("a study failed without saying why");
     case esInterrupted:
-        throw py::error_already_set();
+        answer["stopped"] = true;
+        return answer;
     case esRunFailed:
+        // Threads refused: the runs could not be made at all.
+        if (collected.Failure)
+            std::rethrow_exception(collected.Failure);
+        break;
     case esSuccess:
         break;
     }
-    if (result.Status == esRunFailed && collected.LastTold.rfind("не удалось запустить потоки", 0) == 0)
-        throw std::runtime_error(collected.LastTold);
-
-    py::dict answer;
+    answer["stopped"] = false;
     answer["header"] = StudyOutputHeader(options);
-    answer["failed"] = result.Status == esRunFailed;
+    answer["failed"] = status == esRunFailed;
     if (keepRows)
         answer["rows"] = py::bytes(collected.Rows);
     if (wantSummary) {
         std::vector<std::string> names;
         for (const TSummaryColumn* column : columns)
             names.push_back(column->Name);
-        py::list rows;
-        for (const std::vector<TSummaryValue>& values : collected.SummaryRows) {
-            py::list cells;
-            for (std::size_t k = 0; k < columns.size(); ++k)
-                cells.append(Cell(*columns[k], values[k]));
-            rows.append(cells);
-        }
         answer["summary_columns"] = names;
-        answer["summary"] = rows;
+        answer["summary"] = SummaryColumnsOf(columns, collected.SummaryRows);
     }
     if (wantCurves) {
-        // One entry per curve: its name, inputs, kind and points as arrays.
-        py::list curves;
-        for (const TCurve& curve : collected.Curves) {
-            const std::size_t n = curve.Points.size();
-            py::array_t<double> days(n);
-            py::array_t<double> metres(n);
-            double* x = days.mutable_data();
-            double* y = metres.mutable_data();
-            for (std::size_t k = 0; k < n; ++k) {
-                x[k] = curve.Points[k].X;
-                y[k] = curve.Points[k].Y;
-            }
-            const TOrbitInputs& in = curve.Inputs;
-            curves.append(py::make_tuple(curve.Name, ModeName(in.Mode), in.Eccentricity, in.Step, in.StartAngle,
-                                         in.VelocityIncrement, in.DriftOn ? "on" : "off",
-                                         curve.Smoothed ? "yes" : "no", days, metres));
-        }
         answer["curve_columns"] = ColumnNames(CurveCsvHeader());
-        answer["curves"] = curves;
+        answer["curves"] = CurveColumnsOf(collected.Curves);
     }
     return answer;
+}
+
+// The number of runs of the study, before it starts.
+std::size_t RunCount(const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
+                     std::size_t listedCount)
+{
+    const TCliOptions options = StudyOptions(arguments, exact, listed, listedCount);
+    return RunListSize(StudyRunList(options));
+}
+
+// Makes the output's files as the study would, and removes them: a path
+// that cannot be written is refused before any run is made elsewhere.
+void CheckOutput(const std::vector<std::string>& arguments)
+{
+    const TCliOptions options = OptionsOf(arguments);
+    py::gil_scoped_release released;
+    const std::atomic<bool> stop{false};
+    TStudyFiles files(options, &stop, [](const std::string&) {});
 }
 
 // Writes the output of the study of `arguments` from the rows of its parts,
 // in order, as kestrova-run writes its own: the same header, atomic
 // replace and descriptor, the study's status `failed` when a part's run
 // faulted or was refused.
-void WriteJoined(const std::vector<std::string>& arguments, const std::vector<py::bytes>& parts, bool failed,
+void WriteJoined(const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
+                 std::size_t listedCount, const std::vector<py::bytes>& parts, bool failed,
                  const std::vector<std::string>& commandLine)
 {
-    const TCliOptions options = OptionsOf(arguments);
+    const TCliOptions options = StudyOptions(arguments, exact, listed, listedCount);
     std::vector<std::string> rows;
     for (const py::bytes& part : parts)
         rows.push_back(part);
@@ -328,18 +489,25 @@ PYBIND11_MODULE(_kestrova, module)
                 std::rethrow_exception(failure);
         } catch (const TUsageError& error) {
             PyErr_SetString(PyExc_ValueError, error.what());
+        } catch (const TKeptRunsRefused& error) {
+            PyErr_SetString(PyExc_ValueError, error.what());
         } catch (const TOutputError& error) {
-            PyErr_SetString(PyExc_OSError, error.what());
+            SetOutputError(error);
+        } catch (const TWorkersUnavailable&) {
+            PyErr_SetString(PyExc_RuntimeError, "не удалось запустить потоки; уменьшите jobs");
         }
     });
+    module.attr("__version__") = KESTROVA_VERSION;
     module.def("study", &Study, py::arg("arguments"), py::arg("exact"), py::arg("listed"), py::arg("listed_count"),
-               py::arg("summary"), py::arg("curves"), py::arg("keep_rows"), py::arg("command_line"));
-    module.def("write_joined", &WriteJoined, py::arg("arguments"), py::arg("parts"), py::arg("failed"),
-               py::arg("command_line"));
-    module.def(
-        "check",
-        [](const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
-           std::size_t listedCount) { StudyOptions(arguments, exact, listed, listedCount); },
-        py::arg("arguments"), py::arg("exact"), py::arg("listed"), py::arg("listed_count"));
+               py::arg("summary"), py::arg("curves"), py::arg("keep_rows"), py::arg("command_line"),
+               py::arg("progress") = py::none(), py::arg("should_stop") = py::none());
+    module.def("write_joined", &WriteJoined, py::arg("arguments"), py::arg("exact"), py::arg("listed"),
+               py::arg("listed_count"), py::arg("parts"), py::arg("failed"), py::arg("command_line"));
+    module.def("check_output", &CheckOutput, py::arg("arguments"));
+    module.def("run_count", &RunCount, py::arg("arguments"), py::arg("exact"), py::arg("listed"),
+               py::arg("listed_count"));
     module.def("default_jobs", &DefaultWorkerCount);
+    module.def(
+        "number", [](const std::string& name, const std::string& text) { return OptionNumber(name.c_str(), text); },
+        py::arg("name"), py::arg("text"));
 }
