@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import contextlib
 import sys
+import warnings
 from typing import Any, Callable, Iterator, Optional
 
 
@@ -47,7 +48,10 @@ class _Bar:
 
 def _display(total: int):
     try:
-        from tqdm.auto import tqdm
+        # In a notebook without ipywidgets, tqdm warns and draws its text bar: that bar is wanted.
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            from tqdm.auto import tqdm
     except ImportError:
         return _Line(total)
     return _Bar(tqdm, total)
