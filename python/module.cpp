@@ -18,6 +18,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -103,49 +104,67 @@ std::vector<TOrbitInputs> ListedRuns(const py::dict& columns, std::size_t count,
     return runs;
 }
 
+// One summary column's values, run by run, in the member its kind reads.
+struct TSummaryColumnValues {
+    std::vector<long long> Counts;
+    std::vector<bool> Present; // of Counts
+    std::vector<double> Numbers; // NaN where the figure does not exist
+    std::vector<std::string> Texts;
+
+    void Add(const TSummaryColumn& column, TSummaryValue&& value)
+    {
+        switch (column.Kind) {
+        case TSummaryKind::Integer:
+            Counts.push_back(value.Count ? static_cast<long long>(*value.Count) : 0);
+            Present.push_back(value.Count.has_value());
+            break;
+        case TSummaryKind::Number:
+            Numbers.push_back(value.Number ? *value.Number : std::numeric_limits<double>::quiet_NaN());
+            break;
+        case TSummaryKind::Word:
+        case TSummaryKind::Quoted:
+            Texts.push_back(std::move(value.Text));
+            break;
+        }
+    }
+};
+
 // The summary's columns for Python, one entry per column: a count as int64
 // values with a mask of those that exist, a figure as float64 (NaN where
-// it does not exist), a text as str (None where empty).
+// it does not exist), a text as str (None where a word is empty).
 py::dict SummaryColumnsOf(const std::vector<const TSummaryColumn*>& columns,
-                          const std::vector<std::vector<TSummaryValue>>& rows)
+                          const std::vector<TSummaryColumnValues>& values)
 {
     py::dict answer;
-    const std::size_t n = rows.size();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const TSummaryColumn& column = *columns[c];
+        const TSummaryColumnValues& column_values = values[c];
         switch (column.Kind) {
         case TSummaryKind::Integer: {
-            py::array_t<long long> values(n);
+            const std::size_t n = column_values.Counts.size();
+            py::array_t<long long> counts(n);
             py::array_t<bool> present(n);
-            long long* v = values.mutable_data();
-            bool* p = present.mutable_data();
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::optional<std::size_t>& count = rows[k][c].Count;
-                p[k] = count.has_value();
-                v[k] = count ? static_cast<long long>(*count) : 0;
-            }
-            answer[column.Name] = py::make_tuple("integer", values, present);
+            std::copy(column_values.Counts.begin(), column_values.Counts.end(), counts.mutable_data());
+            std::copy(column_values.Present.begin(), column_values.Present.end(), present.mutable_data());
+            answer[column.Name] = py::make_tuple("integer", counts, present);
             break;
         }
         case TSummaryKind::Number: {
-            py::array_t<double> values(n);
-            double* v = values.mutable_data();
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::optional<double>& number = rows[k][c].Number;
-                v[k] = number ? *number : std::numeric_limits<double>::quiet_NaN();
-            }
-            answer[column.Name] = py::make_tuple("number", values);
+            py::array_t<double> numbers(column_values.Numbers.size());
+            std::copy(column_values.Numbers.begin(), column_values.Numbers.end(), numbers.mutable_data());
+            answer[column.Name] = py::make_tuple("number", numbers);
             break;
         }
         case TSummaryKind::Word:
         case TSummaryKind::Quoted: {
-            py::list values(n);
+            const std::size_t n = column_values.Texts.size();
+            py::list texts(n);
             for (std::size_t k = 0; k < n; ++k) {
-                const std::string& text = rows[k][c].Text;
-                values[k] = column.Kind == TSummaryKind::Word && text.empty() ? py::object(py::none())
-                                                                              : py::object(py::str(text));
+                const std::string& text = column_values.Texts[k];
+                texts[k] = column.Kind == TSummaryKind::Word && text.empty() ? py::object(py::none())
+                                                                             : py::object(py::str(text));
             }
-            answer[column.Name] = py::make_tuple("text", values);
+            answer[column.Name] = py::make_tuple("text", texts);
             break;
         }
         }
@@ -237,7 +256,7 @@ void SetOutputError(const TOutputError& error)
 
 // What one study gives back.
 struct TCollected {
-    std::vector<std::vector<TSummaryValue>> SummaryRows;
+    std::vector<TSummaryColumnValues> Summary; // one per column
     std::vector<TCurve> Curves;
     std::string Rows; // the output's rows, when kept
     std::exception_ptr Failure; // why the study failed, as the library threw it
@@ -381,6 +400,7 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
     const std::vector<const TSummaryColumn*> columns =
         CsvSummaryColumns(TSummaryOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
     TCollected collected;
+    collected.Summary.resize(columns.size());
     TStudyHooks hooks;
     hooks.NoStandardOutput = true;
     hooks.Tell = [](const std::string&) {};
@@ -389,10 +409,8 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
         if (keepRows)
             collected.Rows += rows;
         if (wantSummary) {
-            std::vector<TSummaryValue> values;
-            for (const TSummaryColumn* column : columns)
-                values.push_back(SummaryValue(record, index + 1, column->Field));
-            collected.SummaryRows.push_back(std::move(values));
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                collected.Summary[c].Add(*columns[c], SummaryValue(record, index + 1, columns[c]->Field));
         }
         if (wantCurves) {
             for (TCurve& curve : StudyCurves(record, CurveSuffix(options, index)))
@@ -428,7 +446,7 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
         for (const TSummaryColumn* column : columns)
             names.push_back(column->Name);
         answer["summary_columns"] = names;
-        answer["summary"] = SummaryColumnsOf(columns, collected.SummaryRows);
+        answer["summary"] = SummaryColumnsOf(columns, collected.Summary);
     }
     if (wantCurves) {
         answer["curve_columns"] = ColumnNames(CurveCsvHeader());
