@@ -18,6 +18,7 @@ import os
 import time
 import uuid
 import warnings
+from collections.abc import Sequence
 from typing import Any, Optional, Union
 
 import distributed
@@ -37,6 +38,8 @@ _RESOURCE = "kestrova"
 _STOP_POLL = 0.2
 # How long a stopped study waits for its running parts to end, in seconds.
 _STOP_WAIT = 10.0
+# The keywords of sweep() and run_many() beside their inputs.
+_KNOWN = list(kestrova.INPUTS) + list(kestrova._FLAGS) + ["parts", "jobs", "curves", "output", "progress"]
 
 
 def _part_jobs() -> int:
@@ -177,35 +180,40 @@ def _stop(client, stop, futures) -> None:
             time.sleep(0.05)
 
 
-def sweep(client: distributed.Client, sweeps: Union[str, list[str]] = (), /, *, parts: Optional[int] = None,
-          jobs: Optional[int] = None, curves: bool = False, output: Optional[kestrova.PathLike] = None,
-          progress: kestrova.Progress = False, **keywords: Any) -> pd.DataFrame:
+def sweep(client: distributed.Client, sweeps: Union[str, Sequence[str]] = (), /, *,
+          e: Optional[kestrova.Numbers] = None, dt: Optional[kestrova.Numbers] = None,
+          phi0: Optional[kestrova.Numbers] = None, dv: Optional[kestrova.Numbers] = None,
+          drift: Union[bool, Sequence[bool], None] = None, mode: Union[str, Sequence[str], None] = None,
+          smooth: bool = False, error: bool = False, reference: bool = False, error_check: bool = False,
+          parts: Optional[int] = None, jobs: Optional[int] = None, curves: bool = False,
+          output: Optional[kestrova.PathLike] = None, progress: kestrova.Progress = False,
+          **unknown: Any) -> pd.DataFrame:
     """kestrova.sweep on the cluster of `client`, in `parts` parts (twice as
     many as the cluster runs at once when None); `jobs` threads per part
     (the worker's share when None). The other keywords are kestrova.sweep's;
     progress is told as parts end. An output that cannot be written is
     refused before any part is sent; one that fails at the end is warned
     about, and the frame is returned all the same."""
-    known = list(kestrova.INPUTS) + list(kestrova._FLAGS)
-    kestrova._refuse_unknown({name: value for name, value in keywords.items() if name not in known},
-                             known + ["parts", "jobs", "curves", "output", "progress"])
-    given = {name: keywords.get(name) for name in kestrova.INPUTS}
-    flags = {name: keywords.get(name, False) for name in kestrova._FLAGS}
-    arguments, exact, listed, count = kestrova._grid(sweeps, given, flags, None, curves, None)
+    kestrova._refuse_unknown(unknown, _KNOWN)
+    arguments, exact, listed, count = kestrova._grid(
+        sweeps, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
+        dict(smooth=smooth, error=error, reference=reference, error_check=error_check), None, curves, None)
     return _study(client, arguments, exact, listed, count, parts, output, curves, jobs, progress,
                   "kestrova.dask.sweep")
 
 
-def run_many(client: distributed.Client, inputs: Any, /, *, parts: Optional[int] = None, jobs: Optional[int] = None,
-             curves: bool = False, output: Optional[kestrova.PathLike] = None, progress: kestrova.Progress = False,
-             **keywords: Any) -> pd.DataFrame:
+def run_many(client: distributed.Client, inputs: Any, /, *, e: Optional[kestrova.Number] = None,
+             dt: Optional[kestrova.Number] = None, phi0: Optional[kestrova.Number] = None,
+             dv: Optional[kestrova.Number] = None, drift: Optional[bool] = None, mode: Optional[str] = None,
+             smooth: bool = False, error: bool = False, reference: bool = False, error_check: bool = False,
+             parts: Optional[int] = None, jobs: Optional[int] = None, curves: bool = False,
+             output: Optional[kestrova.PathLike] = None, progress: kestrova.Progress = False,
+             **unknown: Any) -> pd.DataFrame:
     """kestrova.run_many on the cluster of `client`, split as sweep() splits a grid."""
-    known = list(kestrova.INPUTS) + list(kestrova._FLAGS)
-    kestrova._refuse_unknown({name: value for name, value in keywords.items() if name not in known},
-                             known + ["parts", "jobs", "curves", "output", "progress"])
+    kestrova._refuse_unknown(unknown, _KNOWN)
     listed, count = kestrova._columns(inputs)
-    fixed = {name: keywords.get(name) for name in kestrova.INPUTS}
-    flags = {name: keywords.get(name, False) for name in kestrova._FLAGS}
-    arguments, exact = kestrova._arguments(fixed, flags, None, curves, None)
+    arguments, exact = kestrova._arguments(dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
+                                           dict(smooth=smooth, error=error, reference=reference,
+                                                error_check=error_check), None, curves, None)
     return _study(client, arguments, exact, listed, count, parts, output, curves, jobs, progress,
                   "kestrova.dask.run_many")
