@@ -114,12 +114,27 @@ bool NumberForm(const std::string& text, bool& nonzero)
 }
 
 double Number(const std::string& optionName, const std::string& text);
+TSweepAxis SweepAxis(const std::string& text);
 
 } // namespace
 
 double OptionNumber(const char* optionName, const std::string& text) { return Number(optionName, text); }
 
 TRunList StudyRunList(const TCliOptions& options) { return TRunList{options.Sweep, options.Listed, options.Chosen}; }
+
+TOrbitInputs DefaultInputs()
+{
+    TOrbitInputs inputs;
+    inputs.Eccentricity = Number("--eccentricity", kDefaultEccentricity);
+    inputs.Step = Number("--step", kDefaultStep);
+    inputs.StartAngle = Number("--angle", kDefaultAngle);
+    inputs.VelocityIncrement = Number("--dv", kDefaultVelocityIncrement);
+    inputs.DriftOn = true;
+    inputs.Mode = pmHalfSumOfApsides;
+    return inputs;
+}
+
+TSweepAxis ParseSweepAxis(const std::string& text) { return SweepAxis(text); }
 
 namespace {
 

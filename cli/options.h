@@ -57,3 +57,9 @@ TRunList StudyRunList(const TCliOptions& options);
 // `text` read as the options' numbers are, a point as decimal separator;
 // throws TUsageError naming `optionName`.
 double OptionNumber(const char* optionName, const std::string& text);
+
+// The inputs of a run when none is given.
+TOrbitInputs DefaultInputs();
+
+// One --sweep text, NAME=FROM:TO:COUNT, read as --sweep reads it; throws TUsageError.
+TSweepAxis ParseSweepAxis(const std::string& text);

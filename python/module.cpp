@@ -34,18 +34,6 @@ namespace py = pybind11;
 
 namespace {
 
-// The options of `arguments`, as kestrova-run reads them after its name.
-TCliOptions OptionsOf(const std::vector<std::string>& arguments)
-{
-    std::vector<const char*> argv{"kestrova-run"};
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
-    const TCommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    if (line.Action != TCliAction::Run)
-        throw TUsageError("--help и --version здесь не нужны");
-    return line.Options;
-}
-
 // Sets the inputs named as the CSV names them ("e", "dt", "phi0", "dv") to exact doubles.
 void SetExact(TOrbitInputs& inputs, const std::string& name, double value)
 {
@@ -370,21 +358,80 @@ TExitStatus RunReleased(const TCliOptions& options, const std::vector<std::strin
     return stopAsked ? esInterrupted : status;
 }
 
-// The study of `arguments` (kestrova-run's options) with the inputs named in
-// `exact` set to those doubles and, if `listed` is given, its runs instead
-// of the grid, their hash in the study's identity.
-TCliOptions StudyOptions(const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
-                         std::size_t listedCount)
+// What a study keyword holds, when given (not None).
+py::object Given(const py::dict& study, const char* name)
 {
-    TCliOptions options = OptionsOf(arguments);
-    for (const auto& item : exact)
-        SetExact(options.Sweep.Base, py::str(item.first), item.second.cast<double>());
+    return study.contains(name) ? py::reinterpret_borrow<py::object>(study[name]) : py::object(py::none());
+}
+
+bool Flag(const py::dict& study, const char* name)
+{
+    const py::object value = Given(study, name);
+    return !value.is_none() && value.cast<bool>();
+}
+
+// The study Python describes by keywords, already checked there one by
+// one: "inputs" (e, dt, phi0, dv as floats, drift as bool, mode as its
+// name), "sweeps" (texts NAME=FROM:TO:COUNT), "listed" with "count" (the
+// runs' inputs by column), the flags "smooth", "error", "error_check",
+// "reference", "summary", "output", "jobs" and "part" (K, N). Checks what
+// joins them as kestrova-run checks its options; throws TUsageError.
+TCliOptions StudyOf(const py::dict& study)
+{
+    TCliOptions options;
+    TOrbitInputs& base = options.Sweep.Base;
+    base = DefaultInputs();
+    const py::dict inputs = Given(study, "inputs").is_none() ? py::dict() : study["inputs"].cast<py::dict>();
+    for (const auto& item : inputs) {
+        const std::string name = py::str(item.first);
+        if (name == "drift")
+            base.DriftOn = item.second.cast<bool>();
+        else if (name == "mode") {
+            if (!ParseModeName(item.second.cast<std::string>(), base.Mode))
+                throw TUsageError(Quoted("mode") + ": " + Quoted(item.second.cast<std::string>()) +
+                                  " — ожидается half-sum, axis-minus-radius или axis-minus-half-sum");
+        } else
+            SetExact(base, name, item.second.cast<double>());
+    }
+    const py::object sweeps = Given(study, "sweeps");
+    if (!sweeps.is_none()) {
+        for (const std::string& text : sweeps.cast<std::vector<std::string>>()) {
+            const TSweepAxis axis = ParseSweepAxis(text);
+            for (const TSweepAxis& earlier : options.Sweep.Axes) {
+                if (earlier.Input == axis.Input)
+                    throw TUsageError(Quoted(text) + ": вход " + SweepInputName(axis.Input) + " задан дважды");
+            }
+            options.Sweep.Axes.push_back(axis);
+        }
+    }
+    if (!SweepRunCount(options.Sweep))
+        throw TUsageError("слишком много прогонов");
+    const py::object listed = Given(study, "listed");
     if (!listed.is_none()) {
         if (!options.Sweep.Axes.empty())
-            throw TUsageError("'--inputs' — не вместе с --sweep");
-        options.Listed = ListedRuns(listed.cast<py::dict>(), listedCount, options.Sweep.Base);
+            throw TUsageError("прогоны списком — не вместе с серией");
+        options.Listed = ListedRuns(listed.cast<py::dict>(), study["count"].cast<std::size_t>(), base);
         options.ListedHash = ListedRunsHash(*options.Listed);
-        options.Swept = true;
+    }
+    options.Swept = !options.Sweep.Axes.empty() || options.Listed;
+    options.Smooth = Flag(study, "smooth");
+    options.ErrorCheck = Flag(study, "error_check");
+    options.StepError = Flag(study, "error") || options.ErrorCheck;
+    options.Reference = Flag(study, "reference");
+    options.Summary = Flag(study, "summary");
+    if (options.Smooth && base.Mode != pmHalfSumOfApsides)
+        throw TUsageError("'smooth' — только с mode='half-sum'");
+    const py::object jobs = Given(study, "jobs");
+    options.Jobs = jobs.is_none() ? DefaultWorkerCount() : jobs.cast<unsigned>();
+    const py::object output = Given(study, "output");
+    options.Output = output.is_none() ? "" : output.cast<std::string>();
+    const py::object part = Given(study, "part");
+    if (!part.is_none()) {
+        const auto [k, n] = part.cast<std::pair<std::size_t, std::size_t>>();
+        if (k < 1 || k > n)
+            throw TUsageError("часть " + std::to_string(k) + " из " + std::to_string(n) + " — ожидается 1 ≤ K ≤ N");
+        options.Part = k;
+        options.Parts = n;
     }
     return options;
 }
@@ -392,11 +439,11 @@ TCliOptions StudyOptions(const std::vector<std::string>& arguments, const py::di
 // Runs the study and gives the header, the summary's columns and the
 // curves' columns, as asked for, and the output's rows themselves with
 // `keepRows`; "stopped" when `shouldStop` stopped it.
-py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
-               std::size_t listedCount, bool wantSummary, bool wantCurves, bool keepRows,
-               const std::vector<std::string>& commandLine, const py::object& progress, const py::object& shouldStop)
+py::dict Study(const py::dict& study, bool wantCurves, bool keepRows, const std::vector<std::string>& commandLine,
+               const py::object& progress, const py::object& shouldStop)
 {
-    const TCliOptions options = StudyOptions(arguments, exact, listed, listedCount);
+    const TCliOptions options = StudyOf(study);
+    const bool wantSummary = options.Summary;
     const std::vector<const TSummaryColumn*> columns =
         CsvSummaryColumns(TSummaryOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
     TCollected collected;
@@ -456,32 +503,30 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
 }
 
 // The number of runs of the study, before it starts.
-std::size_t RunCount(const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
-                     std::size_t listedCount)
+std::size_t RunCount(const py::dict& study)
 {
-    const TCliOptions options = StudyOptions(arguments, exact, listed, listedCount);
+    const TCliOptions options = StudyOf(study);
     return RunListSize(StudyRunList(options));
 }
 
 // Makes the output's files as the study would, and removes them: a path
 // that cannot be written is refused before any run is made elsewhere.
-void CheckOutput(const std::vector<std::string>& arguments)
+void CheckOutput(const py::dict& study)
 {
-    const TCliOptions options = OptionsOf(arguments);
+    const TCliOptions options = StudyOf(study);
     py::gil_scoped_release released;
     const std::atomic<bool> stop{false};
     TStudyFiles files(options, &stop, [](const std::string&) {});
 }
 
-// Writes the output of the study of `arguments` from the rows of its parts,
+// Writes the output of `study` from the rows of its parts,
 // in order, as kestrova-run writes its own: the same header, atomic
 // replace and descriptor, the study's status `failed` when a part's run
 // faulted or was refused.
-void WriteJoined(const std::vector<std::string>& arguments, const py::dict& exact, const py::object& listed,
-                 std::size_t listedCount, const std::vector<py::bytes>& parts, bool failed,
+void WriteJoined(const py::dict& study, const std::vector<py::bytes>& parts, bool failed,
                  const std::vector<std::string>& commandLine)
 {
-    const TCliOptions options = StudyOptions(arguments, exact, listed, listedCount);
+    const TCliOptions options = StudyOf(study);
     std::vector<std::string> rows;
     for (const py::bytes& part : parts)
         rows.push_back(part);
@@ -516,14 +561,12 @@ PYBIND11_MODULE(_kestrova, module)
         }
     });
     module.attr("__version__") = KESTROVA_VERSION;
-    module.def("study", &Study, py::arg("arguments"), py::arg("exact"), py::arg("listed"), py::arg("listed_count"),
-               py::arg("summary"), py::arg("curves"), py::arg("keep_rows"), py::arg("command_line"),
+    module.def("study", &Study, py::arg("study"), py::arg("curves"), py::arg("keep_rows"), py::arg("command_line"),
                py::arg("progress") = py::none(), py::arg("should_stop") = py::none());
-    module.def("write_joined", &WriteJoined, py::arg("arguments"), py::arg("exact"), py::arg("listed"),
-               py::arg("listed_count"), py::arg("parts"), py::arg("failed"), py::arg("command_line"));
-    module.def("check_output", &CheckOutput, py::arg("arguments"));
-    module.def("run_count", &RunCount, py::arg("arguments"), py::arg("exact"), py::arg("listed"),
-               py::arg("listed_count"));
+    module.def("write_joined", &WriteJoined, py::arg("study"), py::arg("parts"), py::arg("failed"),
+               py::arg("command_line"));
+    module.def("check_output", &CheckOutput, py::arg("study"));
+    module.def("run_count", &RunCount, py::arg("study"));
     module.def("default_jobs", &DefaultWorkerCount);
     module.def(
         "number", [](const std::string& name, const std::string& text) { return OptionNumber(name.c_str(), text); },

@@ -105,35 +105,40 @@ def _flag(name: str, value: Any) -> bool:
     raise ValueError(f"{name!r}: {value!r} — ожидается True или False")
 
 
-def _arguments(fixed: Mapping[str, Any], flags: Mapping[str, Any], jobs: Optional[int] = None,
-               curves: bool = False, output: Optional[PathLike] = None) -> tuple[list[str], dict[str, float]]:
-    """The options of kestrova-run for the fixed inputs and flags, and the
-    exact doubles of the numeric inputs."""
-    arguments: list[str] = []
-    exact: dict[str, float] = {}
+def _described(fixed: Mapping[str, Any], flags: Mapping[str, Any], jobs: Optional[int] = None,
+               curves: bool = False, output: Optional[PathLike] = None) -> dict[str, Any]:
+    """The study of the fixed inputs and the flags, as the compiled module
+    takes it: every value checked, the inputs not given left out."""
+    inputs = {}
     for name, value in fixed.items():
         value = _input(name, value)
-        if value is None:
-            continue
-        if name == "drift":
-            arguments += ["--drift", "on" if value else "off"]
-        elif name == "mode":
-            arguments += ["--mode", value]
-        else:
-            exact[name] = value
+        if value is not None:
+            inputs[name] = value
+    study: dict[str, Any] = {"inputs": inputs, "sweeps": [], "listed": None, "count": 0}
     for name, value in flags.items():
-        if _flag(name, value):
-            arguments.append(_FLAGS[name])
+        study[name] = _flag(name, value)
     if jobs is not None:
         if isinstance(jobs, (bool, np.bool_)) or not isinstance(jobs, (int, np.integer)) or \
                 not 1 <= jobs <= _MOST_JOBS:
             raise ValueError(f"'jobs': {jobs!r} — ожидается целое от 1 до {_MOST_JOBS}")
-        arguments += ["--jobs", str(int(jobs))]
-    if not _flag("curves", curves):
-        arguments.append("--summary")
+        study["jobs"] = int(jobs)
+    study["summary"] = not _flag("curves", curves)
     if output is not None:
-        arguments += ["--output", os.fspath(output)]
-    return arguments, exact
+        study["output"] = os.fspath(output)
+    return study
+
+
+def _command_line(name: str, study: Mapping[str, Any]) -> list[str]:
+    """How the descriptor names the call: the function, then what it was given."""
+    words = [name, *study["sweeps"]]
+    words += [f"{key}={value}" for key, value in study["inputs"].items()]
+    if study["listed"] is not None:
+        words.append(f"runs={study['count']}")
+    words += [key for key in _FLAGS if study.get(key)]
+    if not study["summary"]:
+        words.append("curves")
+    words += [f"{key}={study[key]}" for key in ("jobs", "output") if study.get(key) is not None]
+    return words
 
 
 # Building frames: dtypes set by the columns' kinds alone, never by the values.
@@ -269,13 +274,12 @@ def _refuse_huge(count: int) -> None:
                          "такую серию пишет в файл kestrova-run --output")
 
 
-def _study(arguments: list[str], exact: dict[str, float], listed: Optional[dict[str, list]], count: int,
-           curves: bool, progress: Progress, name: str) -> pd.DataFrame:
-    total = _kestrova.run_count(arguments, exact, listed, count)
+def _study(study: dict[str, Any], progress: Progress, name: str) -> pd.DataFrame:
+    total = _kestrova.run_count(study)
     _refuse_huge(total)
+    curves = not study["summary"]
     with progress_calls(progress, total) as told:
-        answer = _kestrova.study(arguments, exact, listed, count, not curves, curves, False, [name] + arguments,
-                                 progress=told)
+        answer = _kestrova.study(study, curves, False, _command_line(name, study), progress=told)
         if answer["stopped"]:
             raise KeyboardInterrupt
     return _frame(answer, curves)
@@ -298,8 +302,8 @@ def run(*, e: Number = 0.005, dt: Number = 2.0, phi0: Number = 1.57, dv: Number 
     _refuse_unknown(unknown, list(INPUTS) + list(_FLAGS))
     fixed = dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode)
     flags = dict(smooth=smooth, error=error, reference=reference, error_check=error_check)
-    arguments, exact = _arguments(fixed, flags, jobs=1)
-    answer = _kestrova.study(arguments, exact, None, 0, True, True, False, ["kestrova.run"] + arguments)
+    study = _described(fixed, flags, jobs=1)
+    answer = _kestrova.study(study, True, False, _command_line("kestrova.run", study))
     if answer["stopped"]:
         raise KeyboardInterrupt
     frame = _summary_frame(answer["summary_columns"], answer["summary"])
@@ -372,28 +376,30 @@ def _axes(given: Mapping[str, Any]) -> tuple[dict[str, Any], dict[str, list]]:
 
 
 def _grid(sweeps: Union[str, Sequence[str]], given: Mapping[str, Any], flags: Mapping[str, Any],
-          jobs: Optional[int], curves: bool, output: Optional[PathLike]):
-    """A grid's options and exact inputs, and its runs listed (None and 0 for
-    a grid of texts): every combination of the arrays among `given`, the
-    last varying fastest, as the texts of the same axes in the same order give."""
+          jobs: Optional[int], curves: bool, output: Optional[PathLike]) -> dict[str, Any]:
+    """A grid's study: of the sweep texts, or every combination of the arrays
+    among `given` listed run by run, the last varying fastest, as the texts
+    of the same axes in the same order give them."""
     if isinstance(sweeps, str):
         sweeps = [sweeps]
     fixed, axes = _axes(given)
     if axes and sweeps:
         raise ValueError("серия задаётся либо текстами, либо массивами входов, не тем и другим вместе")
-    arguments, exact = _arguments(fixed, flags, jobs, curves, output)
+    study = _described(fixed, flags, jobs, curves, output)
     if axes:
         names = list(axes)
         runs = list(itertools.product(*(axes[name] for name in names)))
-        return arguments, exact, {name: [run[k] for run in runs] for k, name in enumerate(names)}, len(runs)
+        study["listed"] = {name: [run[k] for run in runs] for k, name in enumerate(names)}
+        study["count"] = len(runs)
+        return study
     for text in sweeps:
         if not isinstance(text, str):
             raise ValueError(f"серия {text!r}: ожидается текст ИМЯ=ОТ:ДО:ЧИСЛО")
         name = _SWEPT_NAMES.get(text.partition("=")[0], text.partition("=")[0])
-        if name in exact:
+        if name in study["inputs"]:
             raise ValueError(f"{name!r}: задан и серией {text!r}, и значением")
-        arguments += ["--sweep", text]
-    return arguments, exact, None, 0
+        study["sweeps"].append(text)
+    return study
 
 
 def sweep(sweeps: Union[str, Sequence[str]] = (), /, *, e: Optional[Numbers] = None, dt: Optional[Numbers] = None,
@@ -421,10 +427,10 @@ def sweep(sweeps: Union[str, Sequence[str]] = (), /, *, e: Optional[Numbers] = N
     with done == total (seconds_left None while there is no estimate).
     """
     _refuse_unknown(unknown, list(INPUTS) + list(_FLAGS) + ["jobs", "curves", "output", "progress"])
-    arguments, exact, listed, count = _grid(sweeps, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
-                                            dict(smooth=smooth, error=error, reference=reference,
-                                                 error_check=error_check), jobs, curves, output)
-    return _study(arguments, exact, listed, count, curves, progress, "kestrova.sweep")
+    study = _grid(sweeps, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
+                  dict(smooth=smooth, error=error, reference=reference, error_check=error_check), jobs, curves,
+                  output)
+    return _study(study, progress, "kestrova.sweep")
 
 
 def run_many(inputs: Any, /, *, e: Optional[Number] = None, dt: Optional[Number] = None,
@@ -441,11 +447,19 @@ def run_many(inputs: Any, /, *, e: Optional[Number] = None, dt: Optional[Number]
     default. The keywords are those of sweep().
     """
     _refuse_unknown(unknown, list(INPUTS) + list(_FLAGS) + ["jobs", "curves", "output", "progress"])
+    study = _listed_study(inputs, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
+                          dict(smooth=smooth, error=error, reference=reference, error_check=error_check), jobs,
+                          curves, output)
+    return _study(study, progress, "kestrova.run_many")
+
+
+def _listed_study(inputs: Any, fixed: Mapping[str, Any], flags: Mapping[str, Any], jobs: Optional[int],
+                  curves: bool, output: Optional[PathLike]) -> dict[str, Any]:
+    """The study of the runs of `inputs`, the others inputs fixed."""
     listed, count = _columns(inputs)
-    fixed = dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode)
-    flags = dict(smooth=smooth, error=error, reference=reference, error_check=error_check)
-    arguments, exact = _arguments(fixed, flags, jobs, curves, output)
-    return _study(arguments, exact, listed, count, curves, progress, "kestrova.run_many")
+    study = _described(fixed, flags, jobs, curves, output)
+    study["listed"], study["count"] = listed, count
+    return study
 
 
 def __getattr__(name: str) -> Any:

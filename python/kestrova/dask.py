@@ -55,7 +55,7 @@ def _part_jobs() -> int:
     return max(1, state.nthreads // int(slots))
 
 
-def _part(arguments, exact, listed, count, curves, jobs, stop_name):
+def _part(study, listed, jobs, stop_name, command_line):
     """One part of a study, on the worker that runs it: its output rows,
     whether a run failed, and its answer; None when the study was stopped."""
     stop = distributed.Event(stop_name)
@@ -70,8 +70,8 @@ def _part(arguments, exact, listed, count, curves, jobs, stop_name):
         asked[0] = now
         return stop.is_set()
 
-    answer = _kestrova.study(arguments + ["--jobs", str(jobs or _part_jobs())], exact, listed, count,
-                             not curves, curves, True, ["kestrova.dask"] + arguments, should_stop=should_stop)
+    study = dict(study, listed=listed, jobs=jobs or _part_jobs())
+    answer = _kestrova.study(study, not study["summary"], True, command_line, should_stop=should_stop)
     if answer["stopped"]:
         return None
     return answer
@@ -90,10 +90,10 @@ def _part_sizes(count: int, parts: int) -> list[int]:
     return [count // parts + (1 if k < count % parts else 0) for k in range(parts)]
 
 
-def _study(client, arguments, exact, listed, count, parts, output, curves, jobs, progress, name):
+def _study(client, study, parts, output, jobs, progress, name):
     if jobs is not None:
-        kestrova._arguments({}, {}, jobs)
-    total = _kestrova.run_count(arguments, exact, listed, count)
+        kestrova._described({}, {}, jobs)
+    total = _kestrova.run_count(study)
     kestrova._refuse_huge(total)
     slots, resources = _slots(client)
     if parts is None:
@@ -102,20 +102,22 @@ def _study(client, arguments, exact, listed, count, parts, output, curves, jobs,
     if isinstance(parts, bool) or not isinstance(parts, int) or parts < 1:
         raise ValueError(f"'parts': {parts!r} — ожидается целое не меньше 1")
     # A bad input or an output that cannot be written is told here, before any part is sent.
-    _kestrova.run_count(arguments + ["--part", f"1/{parts}"], exact, listed, count)
+    _kestrova.run_count(dict(study, part=(1, parts)))
     written = None
     if output is not None:
-        written = arguments + ["--output", os.fspath(output)]
+        written = dict(study, output=os.fspath(output))
         _kestrova.check_output(written)
-    study = uuid.uuid4().hex
-    stop = distributed.Event(f"kestrova-stop-{study}", client=client)
+    command_line = kestrova._command_line(name, written or study)
+    identity = uuid.uuid4().hex
+    stop = distributed.Event(f"kestrova-stop-{identity}", client=client)
     # The listed runs go to each worker once, not with every part.
+    listed = study["listed"]
     shared = client.scatter([listed], broadcast=True)[0] if listed is not None else None
+    sent = dict(study, listed=None)
 
     def submit(k: int, attempt: int):
-        return client.submit(_part, arguments + ["--part", f"{k}/{parts}"], exact, shared, count, curves, jobs,
-                             stop.name, pure=False, resources=resources or None,
-                             key=f"kestrova-part-{k}-of-{parts}-{attempt}-{study}")
+        return client.submit(_part, dict(sent, part=(k, parts)), shared, jobs, stop.name, command_line, pure=False,
+                             resources=resources or None, key=f"kestrova-part-{k}-of-{parts}-{attempt}-{identity}")
 
     futures = {k: submit(k, 0) for k in range(1, parts + 1)}
     attempts = dict.fromkeys(futures, 0)
@@ -157,11 +159,11 @@ def _study(client, arguments, exact, listed, count, parts, output, curves, jobs,
         for future in futures.values():
             future.cancel()
     ordered = [answers[k] for k in range(1, parts + 1)]
-    frame = kestrova._frame(kestrova._joined(ordered), curves)
+    frame = kestrova._frame(kestrova._joined(ordered), not study["summary"])
     if written is not None:
         try:
-            _kestrova.write_joined(written, exact, listed, count, [answer["rows"] for answer in ordered],
-                                   any(answer["failed"] for answer in ordered), [name] + written)
+            _kestrova.write_joined(written, [answer["rows"] for answer in ordered],
+                                   any(answer["failed"] for answer in ordered), command_line)
         except OSError as failure:
             # Hours of runs are not thrown away for a file: the frame is returned all the same.
             warnings.warn(f"{failure}; таблица возвращена без файла", RuntimeWarning, stacklevel=3)
@@ -195,11 +197,10 @@ def sweep(client: distributed.Client, sweeps: Union[str, Sequence[str]] = (), /,
     refused before any part is sent; one that fails at the end is warned
     about, and the frame is returned all the same."""
     kestrova._refuse_unknown(unknown, _KNOWN)
-    arguments, exact, listed, count = kestrova._grid(
-        sweeps, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
-        dict(smooth=smooth, error=error, reference=reference, error_check=error_check), None, curves, None)
-    return _study(client, arguments, exact, listed, count, parts, output, curves, jobs, progress,
-                  "kestrova.dask.sweep")
+    study = kestrova._grid(sweeps, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
+                           dict(smooth=smooth, error=error, reference=reference, error_check=error_check), None,
+                           curves, None)
+    return _study(client, study, parts, output, jobs, progress, "kestrova.dask.sweep")
 
 
 def run_many(client: distributed.Client, inputs: Any, /, *, e: Optional[kestrova.Number] = None,
@@ -211,9 +212,7 @@ def run_many(client: distributed.Client, inputs: Any, /, *, e: Optional[kestrova
              **unknown: Any) -> pd.DataFrame:
     """kestrova.run_many on the cluster of `client`, split as sweep() splits a grid."""
     kestrova._refuse_unknown(unknown, _KNOWN)
-    listed, count = kestrova._columns(inputs)
-    arguments, exact = kestrova._arguments(dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
-                                           dict(smooth=smooth, error=error, reference=reference,
-                                                error_check=error_check), None, curves, None)
-    return _study(client, arguments, exact, listed, count, parts, output, curves, jobs, progress,
-                  "kestrova.dask.run_many")
+    study = kestrova._listed_study(inputs, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
+                                   dict(smooth=smooth, error=error, reference=reference, error_check=error_check),
+                                   None, curves, None)
+    return _study(client, study, parts, output, jobs, progress, "kestrova.dask.run_many")
