@@ -227,6 +227,29 @@ def test_progress_is_told_as_runs_end():
     assert all(left is None or left >= 0 for _, _, left in told)
 
 
+@pytest.mark.parametrize("without_tqdm, shown", [(False, "3/3"), (True, "прогоны: 3 из 3, осталось 0:00")])
+def test_progress_true_shows_a_bar_or_a_line(without_tqdm, shown):
+    script = textwrap.dedent(f"""
+        import sys
+        if {without_tqdm}:
+            sys.modules["tqdm"] = None
+        import kestrova
+        kestrova.sweep(["phi0=0:1:3"], dt=200, progress=True)
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    assert shown in done.stderr, done.stderr
+
+
+def test_record_shows_its_inputs_and_figures():
+    record = kestrova.run(e=0.01, dt=FAST, phi0=0.3)
+    shown = repr(record)
+    assert shown.startswith("<kestrova.Record ok e=0.01 dt=200.0 phi0=0.3 dv=0.0 drift=True mode='half-sum': ")
+    assert f"slope_m_per_day={record.summary['slope_m_per_day']}" in shown and shown.endswith("curves run>")
+    html = record._repr_html_()
+    assert "<table>" in html and "<th>slope_m_per_day</th>" in html and "<th>phi0</th><td>0.3</td>" in html
+    assert record.to_frame().equals(kestrova.run_many([{"e": 0.01, "phi0": 0.3}], dt=FAST))
+
+
 @pytest.mark.parametrize("make, kind, number", [
     (lambda root: root / "missing" / "x.csv", FileNotFoundError, errno.ENOENT),
     (lambda root: root, IsADirectoryError, errno.EISDIR),
