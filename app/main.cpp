@@ -1,3 +1,4 @@
+#include "app/painter_threads.h"
 #include "window/Unit1.h"
 #include "window/qt_translations.h"
 #include "window/series_link.h"
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    KeepPainterThreads();
     InstallQtRussian(&application);
     TForm1 Form1;
     LinkSeriesWindow(Form1);

@@ -53,12 +53,81 @@ enum class TColumn { Eccentricity, Step, Angle, Dv, Drift, Mode };
 struct TNamedColumn {
     const char* Name;
     TColumn Column;
+    std::string TInputOptions::*Option; // the option that sets the same input
 };
 
+// In the order of TColumn.
 const TNamedColumn kColumns[] = {
-    {"e", TColumn::Eccentricity}, {"dt", TColumn::Step},     {"phi0", TColumn::Angle},
-    {"dv", TColumn::Dv},          {"drift", TColumn::Drift}, {"mode", TColumn::Mode},
+    {"e", TColumn::Eccentricity, &TInputOptions::Eccentricity},
+    {"dt", TColumn::Step, &TInputOptions::Step},
+    {"phi0", TColumn::Angle, &TInputOptions::Angle},
+    {"dv", TColumn::Dv, &TInputOptions::Dv},
+    {"drift", TColumn::Drift, &TInputOptions::Drift},
+    {"mode", TColumn::Mode, &TInputOptions::Mode},
 };
+
+const std::string kColumnList = "e, dt, phi0, dv, drift, mode";
+
+// `text` without the spaces and tabs around it.
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return "";
+    return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+}
+
+// ASCII letters in lower case; other bytes as they are.
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Whether `field` reads as a run's value rather than a column's name: a
+// number, or a drift or mode word.
+bool LooksLikeValue(const std::string& field)
+{
+    TPlotMode mode;
+    if (field.empty())
+        return false;
+    const char c = field[0];
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || field == "on" || field == "off" ||
+           field == "True" || field == "False" || ParseModeName(field, mode);
+}
+
+// The columns of a header line; refuses a header with none of the known
+// ones, saying why where it can tell: another separator, or a run's values.
+std::vector<std::pair<std::size_t, TColumn>> HeaderColumns(const std::vector<std::string>& fields,
+                                                           const std::string& line, const std::string& where,
+                                                           const TInputOptions& given)
+{
+    std::vector<std::pair<std::size_t, TColumn>> columns; // field place and column
+    for (std::size_t place = 0; place < fields.size(); ++place) {
+        for (const TNamedColumn& named : kColumns) {
+            if (LowerCase(fields[place]) != named.Name)
+                continue;
+            for (const auto& earlier : columns) {
+                if (earlier.second == named.Column)
+                    throw TUsageError(kOption + ": столбец " + named.Name + " задан дважды");
+            }
+            if (!(given.*named.Option).empty())
+                throw TUsageError(kOption + ": столбец " + named.Name + " задан и через " + given.*named.Option);
+            columns.emplace_back(place, named.Column);
+        }
+    }
+    if (!columns.empty())
+        return columns;
+    const std::string shown = Quoted(ShownValue(PrintableText(line)));
+    if (line.find(';') != std::string::npos && line.find(',') == std::string::npos)
+        throw TUsageError(kOption + ", " + where + ": " + shown + " — столбцы разделяются запятой, не ';'");
+    if (std::all_of(fields.begin(), fields.end(), LooksLikeValue))
+        throw TUsageError(kOption + ", " + where + ": " + shown +
+                          " — не заголовок: первая строка называет столбцы (" + kColumnList + ")");
+    throw TUsageError(kOption + ", " + where + ": " + shown + " — нет ни одного из столбцов " + kColumnList);
+}
 
 void SetColumn(TOrbitInputs& inputs, TColumn column, const std::string& text, const std::string& where)
 {
@@ -82,11 +151,11 @@ void SetColumn(TOrbitInputs& inputs, TColumn column, const std::string& text, co
         else if (text == "off" || text == "False")
             inputs.DriftOn = false;
         else
-            throw TUsageError(Quoted(option) + ": " + Quoted(text) + " — ожидается on или off");
+            throw TUsageError(Quoted(option) + ": " + Quoted(ShownValue(text)) + " — ожидается on или off");
         break;
     case TColumn::Mode:
         if (!ParseModeName(text, inputs.Mode))
-            throw TUsageError(Quoted(option) + ": " + Quoted(text) +
+            throw TUsageError(Quoted(option) + ": " + Quoted(ShownValue(text)) +
                               " — ожидается half-sum, axis-minus-radius или axis-minus-half-sum");
         break;
     }
@@ -101,7 +170,7 @@ bool ReadNumber(const std::string& text, std::size_t& value)
 
 } // namespace
 
-TInputsFile ReadInputsFile(const std::string& path, const TOrbitInputs& base)
+TInputsFile ReadInputsFile(const std::string& path, const TOrbitInputs& base, const TInputOptions& given)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -116,7 +185,11 @@ TInputsFile ReadInputsFile(const std::string& path, const TOrbitInputs& base)
                   bytes.size());
     result.Hash = hash;
 
-    std::istringstream lines(bytes);
+    // A spreadsheet's "CSV UTF-8" starts with a byte order mark.
+    const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0
+                                 ? bytes.substr(kByteOrderMark.size())
+                                 : bytes);
     std::string line;
     std::size_t lineNumber = 0;
     std::vector<std::pair<std::size_t, TColumn>> columns; // field place and column
@@ -130,23 +203,15 @@ TInputsFile ReadInputsFile(const std::string& path, const TOrbitInputs& base)
             continue;
         const std::string where = "строка " + std::to_string(lineNumber);
         bool wellFormed = true;
-        const std::vector<std::string> fields = CsvLineFields(line, wellFormed);
+        std::vector<std::string> fields = CsvLineFields(line, wellFormed);
         if (!wellFormed)
             throw TUsageError(kOption + ", " + where + ": кавычка не закрыта");
+        for (std::string& field : fields)
+            field = Trimmed(field);
         if (header) {
             header = false;
             fieldCount = fields.size();
-            for (std::size_t place = 0; place < fields.size(); ++place) {
-                for (const TNamedColumn& named : kColumns) {
-                    if (fields[place] != named.Name)
-                        continue;
-                    for (const auto& earlier : columns) {
-                        if (earlier.second == named.Column)
-                            throw TUsageError(kOption + ": столбец " + named.Name + " задан дважды");
-                    }
-                    columns.emplace_back(place, named.Column);
-                }
-            }
+            columns = HeaderColumns(fields, line, where, given);
             continue;
         }
         if (fields.size() != fieldCount)

@@ -14,11 +14,25 @@ struct TInputsFile {
     std::string Hash; // of the file's bytes: "crc32 <hex> bytes <count>"
 };
 
+// The option that sets each input on the command line, empty where none does.
+struct TInputOptions {
+    std::string Eccentricity;
+    std::string Step;
+    std::string Angle;
+    std::string Dv;
+    std::string Drift;
+    std::string Mode;
+};
+
 // The runs of the CSV at `path`: a header line naming its columns, then one
 // line per run. The columns e, dt, phi0, dv, drift (on/off, True/False) and
-// mode, any of them in any order, give a run's inputs; the others come from
-// `base`. Other columns are not read. Throws TUsageError naming the line.
-TInputsFile ReadInputsFile(const std::string& path, const TOrbitInputs& base);
+// mode, any of them in any order and of any case, give a run's inputs; the
+// others come from `base`. Other columns are not read. A UTF-8 byte order
+// mark and spaces around fields are dropped. Throws TUsageError naming the
+// line, also for a header without one of those columns (a file with another
+// separator, or without a header), and for a column of an input that an
+// option in `given` sets too.
+TInputsFile ReadInputsFile(const std::string& path, const TOrbitInputs& base, const TInputOptions& given = {});
 
 // The indices (from 0) of the run numbers (from 1) in `text`, such as
 // "4,8,15-20", ascending and each once; every number is at most `total`.

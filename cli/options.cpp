@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/inputs_file.h"
+#include "cli/printable_text.h"
 #include "jobs/run_pool.h"
 #include "orbit/errors.h"
 #include "text/mode_name.h"
@@ -8,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <utility>
@@ -143,7 +145,7 @@ namespace {
 // is one not finite.
 double Number(const std::string& optionName, const std::string& text)
 {
-    const std::string value = Quoted(optionName) + ": " + Quoted(text);
+    const std::string value = Quoted(optionName) + ": " + Quoted(ShownValue(text));
     if (NamesNonFinite(text))
         throw TUsageError(value + " — не конечное число");
     bool nonzero = false;
@@ -379,6 +381,16 @@ void ReadSweeps(const TGivenOptions& given, TSweep& sweep)
         throw TUsageError(Quoted("--sweep") + ": слишком много прогонов");
 }
 
+// The options given that set an input a column of --inputs may set too.
+TInputOptions InputOptionsGiven(const TGivenOptions& given)
+{
+    const auto nameIfGiven = [](const TValueOption& option) {
+        return option.Values.empty() ? std::string() : std::string(option.Name());
+    };
+    return TInputOptions{nameIfGiven(given.Eccentricity), nameIfGiven(given.Step), nameIfGiven(given.Angle),
+                         nameIfGiven(given.Dv),           nameIfGiven(given.Drift), nameIfGiven(given.Mode)};
+}
+
 TCliOptions Read(const TGivenOptions& given)
 {
     TCliOptions options;
@@ -387,7 +399,7 @@ TCliOptions Read(const TGivenOptions& given)
     if (const std::string* inputs = SingleValue(given.Inputs)) {
         if (!options.Sweep.Axes.empty())
             throw TUsageError(Quoted("--inputs") + " — не вместе с --sweep");
-        TInputsFile file = ReadInputsFile(*inputs, options.Sweep.Base);
+        TInputsFile file = ReadInputsFile(*inputs, options.Sweep.Base, InputOptionsGiven(given));
         options.Listed = std::move(file.Runs);
         options.ListedHash = std::move(file.Hash);
     }
@@ -401,6 +413,15 @@ TCliOptions Read(const TGivenOptions& given)
     options.Reference = given.Reference;
     if (options.Smooth && options.Sweep.Base.Mode != pmHalfSumOfApsides)
         throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
+    if (options.Smooth && options.Listed) {
+        const auto& runs = *options.Listed;
+        const auto other = std::find_if(runs.begin(), runs.end(),
+                                        [](const TOrbitInputs& run) { return run.Mode != pmHalfSumOfApsides; });
+        if (other != runs.end())
+            throw TUsageError(Quoted("--smooth") + " — только с mode half-sum, а у прогона " +
+                              std::to_string(other - runs.begin() + 1) + " в " + Quoted("--inputs") + " mode " +
+                              ModeName(other->Mode));
+    }
     if (const std::string* part = SingleValue(given.Part))
         ReadPart(*part, options);
     options.Jobs = DefaultWorkerCount();

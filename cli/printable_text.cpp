@@ -29,3 +29,15 @@ std::string PrintableText(const std::string& text)
     }
     return printable;
 }
+
+std::string ShownValue(const std::string& text)
+{
+    constexpr std::size_t kShownCharacters = 80;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A character starts at every byte but a UTF-8 continuation byte.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters > kShownCharacters)
+            return text.substr(0, i) + "…";
+    }
+    return text;
+}

@@ -1,11 +1,12 @@
 #include "jobs/background_series.h"
 
 #include "jobs/run_pool.h"
-#include "jobs/study_output.h"
+#include "jobs/thread_start.h"
+#include "text/system_reason.h"
 
 #include <cerrno>
 #include <exception>
-#include <system_error>
+#include <new>
 #include <utility>
 
 TBackgroundSeries::TBackgroundSeries(const TSweep& sweep, unsigned workers, TDelivered delivered, TEnded ended,
@@ -18,15 +19,19 @@ TBackgroundSeries::TBackgroundSeries(const TSweep& sweep, unsigned workers, TDel
                 const TRunInputsAt inputsAt = [&sweep](std::size_t index) { return SweepRunInputs(sweep, index); };
                 RunPool(0, *SweepRunCount(sweep), inputsAt, TPoolSettings{workers, TDeliveryOrder::Completion, 0},
                         delivered, stop_, job);
-            } catch (const TWorkersUnavailable& refusal) {
-                failure = NoThreadText(refusal.Error);
+            } catch (const TThreadStartError&) {
+                failure = FailedThreadStartText(std::current_exception());
+            } catch (const std::bad_alloc&) {
+                failure = SystemReason(ENOMEM);
             } catch (const std::exception& error) {
                 failure = error.what();
             }
             ended(failure);
         });
-    } catch (const std::system_error& refusal) {
-        ended(NoThreadText(refusal.code().value() != 0 ? refusal.code().value() : EAGAIN));
+    } catch (...) {
+        // The thread is not there (refused, or no memory for it or for the
+        // copies it takes): nothing runs.
+        ended(FailedThreadStartText(std::current_exception()));
     }
 }
 

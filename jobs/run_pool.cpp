@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <malloc.h>
@@ -14,8 +13,6 @@
 #include <pthread.h>
 #include <utility>
 #include <vector>
-
-TWorkersUnavailable::TWorkersUnavailable(int error) : std::runtime_error(std::strerror(error)), Error(error) {}
 
 unsigned DefaultWorkerCount() { return UsableCpuCount(); }
 

@@ -7,6 +7,7 @@
 // more than a window of runs ahead of delivery, so memory stays bounded.
 
 #include "jobs/run_record.h"
+#include "jobs/thread_start.h"
 
 #include <atomic>
 #include <cstddef>
@@ -39,9 +40,8 @@ struct TPoolSettings {
 using TFewerWorkers = std::function<void(unsigned started, unsigned wanted, int error)>;
 
 // Not one worker thread could be made; `Error` is the system's reason.
-struct TWorkersUnavailable : std::runtime_error {
-    explicit TWorkersUnavailable(int error);
-    int Error;
+struct TWorkersUnavailable : TThreadStartError {
+    using TThreadStartError::TThreadStartError;
 };
 
 // The default number of workers: the CPUs this process may use (its

@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -72,7 +71,7 @@ TSidePart::TSidePart(std::function<void()> work) : state_(std::make_shared<TSide
     try {
         const std::shared_ptr<TSidePartState> state = state_;
         state_->Own = std::thread([state] { RunSidePart(state); });
-    } catch (const std::system_error&) {
+    } catch (...) {
     }
 }
 

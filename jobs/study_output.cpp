@@ -439,4 +439,3 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
 
 std::string FailedStartLine(const std::string& message) { return "Ошибка: " + SentenceText(message); }
 
-std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }

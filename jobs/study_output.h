@@ -147,7 +147,3 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
 // The line after a calculation that failed before its run could start.
 std::string FailedStartLine(const std::string& message);
 
-// What a run or a series that could not start its thread says, with the
-// system's reason for the error number `error`: "Не удалось запустить
-// поток: ресурс временно недоступен".
-std::string NoThreadText(int error);

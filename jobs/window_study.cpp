@@ -1,14 +1,15 @@
 #include "jobs/window_study.h"
 
 #include "jobs/accuracy_run.h"
+#include "jobs/thread_start.h"
 #include "text/system_reason.h"
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <new>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -89,9 +90,9 @@ TWindowStudy::TWindowStudy(std::function<void()> news, TThreadStart start)
 TWindowStudy::~TWindowStudy() { Drop(); }
 
 // Each job's thread waits at a gate until every thread is made; when one
-// cannot be made, those made leave without their work. 0 when all started,
-// else the system's error number.
-int TWindowStudy::StartJobs(std::vector<TJob> jobs)
+// cannot be made, those made leave without their work. Empty when all
+// started, else why not, in words.
+std::string TWindowStudy::StartJobs(std::vector<TJob> jobs)
 {
     struct TGate {
         std::mutex Mutex;
@@ -99,14 +100,18 @@ int TWindowStudy::StartJobs(std::vector<TJob> jobs)
         bool Open = false;
         bool Go = false;
     };
-    const auto gate = std::make_shared<TGate>();
+    std::shared_ptr<TGate> gate;
     std::vector<std::unique_ptr<TWorker>> made;
-    int error = 0;
-    for (TJob& job : jobs) {
-        auto worker = std::make_unique<TWorker>();
-        TWorker* const own = worker.get();
-        try {
-            worker->Thread = start_([gate, own, work = std::move(job.Work), news = news_] {
+    std::exception_ptr refusal;
+    // Whatever a start throws (a refusal, too little memory for a thread,
+    // a worker or the list), no thread made may be dropped unjoined.
+    try {
+        gate = std::make_shared<TGate>();
+        made.reserve(jobs.size());
+        for (TJob& job : jobs) {
+            made.push_back(std::make_unique<TWorker>());
+            TWorker* const own = made.back().get();
+            own->Thread = start_([gate, own, work = std::move(job.Work), news = news_] {
                 {
                     std::unique_lock<std::mutex> lock(gate->Mutex);
                     gate->Opened.wait(lock, [&gate] { return gate->Open; });
@@ -117,26 +122,27 @@ int TWindowStudy::StartJobs(std::vector<TJob> jobs)
                 own->Ended.store(true);
                 news();
             });
-        } catch (const std::system_error& refusal) {
-            error = refusal.code().value() != 0 ? refusal.code().value() : EAGAIN;
-            break;
         }
-        made.push_back(std::move(worker));
+    } catch (...) {
+        refusal = std::current_exception();
     }
-    {
-        std::lock_guard<std::mutex> lock(gate->Mutex);
-        gate->Open = true;
-        gate->Go = error == 0;
+    if (gate) {
+        {
+            std::lock_guard<std::mutex> lock(gate->Mutex);
+            gate->Open = true;
+            gate->Go = !refusal;
+        }
+        gate->Opened.notify_all();
     }
-    gate->Opened.notify_all();
-    if (error != 0) {
+    if (refusal) {
         for (const std::unique_ptr<TWorker>& worker : made)
-            worker->Thread.join();
-        return error;
+            if (worker->Thread.joinable())
+                worker->Thread.join();
+        return FailedThreadStartText(refusal);
     }
     for (std::size_t i = 0; i < jobs.size(); ++i)
         *jobs[i].Worker = std::move(made[i]);
-    return 0;
+    return {};
 }
 
 std::vector<TWindowStudy::TJob> TWindowStudy::PartJobs(const TOrbitInputs& inputs, const TAccuracyWanted& wanted)
@@ -191,14 +197,14 @@ void TWindowStudy::StartRun(const TOrbitInputs& inputs, const TRunConstants& con
                             }}};
     for (TJob& job : PartJobs(inputs, wanted))
         jobs.push_back(std::move(job));
-    const int error = StartJobs(std::move(jobs));
+    const std::string failure = StartJobs(std::move(jobs));
     run_ = std::move(run);
     runInputs_ = inputs;
-    if (error != 0) {
+    if (!failure.empty()) {
         // Nothing runs: the run has ended, failed, and no part is computed.
         run_->Worker = std::make_unique<TWorker>();
         run_->Record.Outcome = TRunOutcome::Faulted;
-        run_->Record.Message = NoThreadText(error);
+        run_->Record.Message = failure;
         run_->Worker->Ended.store(true);
         news_();
         return;
@@ -212,19 +218,19 @@ void TWindowStudy::StartRun(const TOrbitInputs& inputs, const TRunConstants& con
 // them at once with the reason as its outcome.
 void TWindowStudy::StartParts(const TOrbitInputs& inputs, const TAccuracyWanted& wanted)
 {
-    const int error = StartJobs(PartJobs(inputs, wanted));
+    const std::string failure = StartJobs(PartJobs(inputs, wanted));
     for (std::size_t k = 0; k < kPartCount; ++k) {
         if (!(wanted.*kPartKinds[k].Wanted))
             continue;
         progress_.*kPartKinds[k].State = TAccuracyState::Pending;
-        if (error != 0) {
+        if (!failure.empty()) {
             TPart& part = parts_[k];
-            part.Result = FailedPart(inputs, NoThreadText(error));
+            part.Result = FailedPart(inputs, failure);
             part.Worker = std::make_unique<TWorker>();
             part.Worker->Ended.store(true);
         }
     }
-    if (error != 0)
+    if (!failure.empty())
         news_();
 }
 

@@ -17,11 +17,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 // Starts `work` on a new thread; throws std::system_error when the system
-// makes none.
+// makes none (or anything else: every throw counts as a refusal).
 using TThreadStart = std::function<std::thread(std::function<void()> work)>;
 
 // The plain std::thread.
@@ -150,7 +151,7 @@ private:
         std::function<void(const std::atomic<bool>& stop)> Work;
     };
 
-    int StartJobs(std::vector<TJob> jobs);
+    std::string StartJobs(std::vector<TJob> jobs);
     std::vector<TJob> PartJobs(const TOrbitInputs& inputs, const TAccuracyWanted& wanted);
     void StartParts(const TOrbitInputs& inputs, const TAccuracyWanted& wanted);
     std::optional<TRunRecord> TakeRun();

@@ -73,6 +73,14 @@ inline long double ArcTan(long double y)
     return a;
 }
 
+// ln x as ln 2 times log2 x (fyl2x).
+inline long double Log(long double x)
+{
+    long double y;
+    asm("fldln2\n\tfxch %%st(1)\n\tfyl2x" : "=t"(y) : "0"(x));
+    return y;
+}
+
 inline long double Sqrt(long double x) { return std::sqrt(x); }
 
 } // namespace x87

@@ -14,11 +14,18 @@
 
 namespace {
 
-// The reason for the failure of the call just made on `file`: the system's
-// error number in the user's words when it set one, else Qt's own text.
+// The error number that stands for a failure Qt reports without one (such
+// as a target it judges not writable): Qt's own text is English.
+int ErrorNumberOf(QFileDevice::FileError kind)
+{
+    return kind == QFileDevice::PermissionsError ? EACCES : EIO;
+}
+
+// The reason for the failure of the call just made on `file`, in the user's
+// words: the system's error number, or the one that stands for Qt's kind.
 QString FailureReason(const QSaveFile& file, int error)
 {
-    return error != 0 ? QString::fromStdString(SystemReason(error)) : file.errorString();
+    return QString::fromStdString(SystemReason(error != 0 ? error : ErrorNumberOf(file.error())));
 }
 
 // Makes the rename that gave the file its name durable: a crash right after

@@ -551,3 +551,52 @@ TEST(KestrovaRunLists, InputsFileAndChoiceErrors)
         EXPECT_EQ(result.Out, "");
     }
 }
+
+// The headers a spreadsheet or a hand writes: a byte order mark, spaces and
+// capitals are read as the plain header is; a header the program cannot
+// read (another separator, none at all, no known column) and an input set
+// both by an option and by a column are refused before any run. A bad value
+// is shown cut to 80 characters.
+TEST(KestrovaRunLists, InputsHeaders)
+{
+    const TScratchFolder folder;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> options;
+        std::string message; // empty: read, its first run at e 0.1, dt 200
+    };
+    const std::string kColumns = "e, dt, phi0, dv, drift, mode";
+    const Case cases[] = {
+        {"a byte order mark", "\xEF\xBB\xBF" "e,dt\r\n0.1,200\r\n", {}, ""},
+        {"spaces around fields", " e , dt,phi0 \n 0.1 , 200 ,1.57\n", {}, ""},
+        {"capitals", "E,DT,Mode\n0.1,200,half-sum\n", {"--smooth"}, ""},
+        {"semicolons", "e;dt\n0.3;200\n", {}, "'--inputs', строка 1: 'e;dt' — столбцы разделяются запятой, не ';'"},
+        {"no header", "0.1,200\n0.2,200\n", {},
+         "'--inputs', строка 1: '0.1,200' — не заголовок: первая строка называет столбцы (" + kColumns + ")"},
+        {"no known column", "ecc,step\n0.1,200\n", {},
+         "'--inputs', строка 1: 'ecc,step' — нет ни одного из столбцов " + kColumns},
+        {"an option and a column", "dt,e\n200,0.1\n", {"-e", "0.2"},
+         "'--inputs': столбец e задан и через --eccentricity"},
+        {"smoothing a mode column", "e,dt,mode\n0.1,200,half-sum\n0.1,200,axis-minus-radius\n", {"--smooth"},
+         "'--smooth' — только с mode half-sum, а у прогона 2 в '--inputs' mode axis-minus-radius"},
+        {"a huge value", "dt,e\n200," + std::string(100000, '7') + "x\n", {},
+         "'--inputs, строка 2, e': '" + std::string(80, '7') + "…' не число"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteFile(folder / "inputs.csv", k.text);
+        std::vector<std::string> arguments = {"--inputs", folder / "inputs.csv", "--summary"};
+        arguments.insert(arguments.end(), k.options.begin(), k.options.end());
+        const TProgramResult result = RunProgram(arguments);
+        if (k.message.empty()) {
+            EXPECT_EQ(result.Status, 0) << result.Err;
+            ASSERT_FALSE(RowLines(result.Out).empty());
+            EXPECT_EQ(RowLines(result.Out).front().substr(0, 29), "1,0.1,200,1.57,0,on,half-sum,");
+        } else {
+            EXPECT_EQ(result.Status, 2);
+            EXPECT_EQ(result.Err, "kestrova-run: " + k.message + "\n");
+            EXPECT_EQ(result.Out, "");
+        }
+    }
+}

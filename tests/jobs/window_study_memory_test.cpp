@@ -1,8 +1,11 @@
-// Out of memory on a worker of the window's study: the run or the part
-// ends as failed in words, the process goes on. Its own program, since it
-// replaces the global allocation functions.
+// Out of memory on a worker of the window's study, or when a thread is
+// made: the run, the part or the series ends as failed in words, the
+// process goes on. Its own program, since it replaces the global
+// allocation functions.
 
 #include "jobs/window_study.h"
+
+#include "jobs/background_series.h"
 
 #include "tests/jobs/study_news.h"
 #include "tests/support/core_test_support.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -84,6 +88,64 @@ TEST(WindowStudyMemory, AllocationRefusedOnAWorkerEndsItsPartInWords)
                 << study.Study()->Accuracy.Note;
         }
     }
+}
+
+// Threads numbered from 1 in the order asked for; making thread `failing`
+// finds its first allocation refused (the thread's own state).
+TThreadStart FailingToMake(int failing)
+{
+    auto asked = std::make_shared<int>(0);
+    return [asked, failing](std::function<void()> work) {
+        failNextAllocation = ++*asked == failing;
+        std::thread made(std::move(work));
+        failNextAllocation = false;
+        return made;
+    };
+}
+
+// Too little memory to make a thread, beside threads already made: the
+// run ends as failed in words and every thread made is joined, no abort.
+TEST(WindowStudyMemory, AllocationRefusedMakingAThreadEndsTheRunInWords)
+{
+    TOrbitInputs inputs = DefaultInputs(pmHalfSumOfApsides);
+    inputs.Step = 50.0;
+    const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+    for (const int failing : {1, 2, 3}) {
+        SCOPED_TRACE(failing);
+        TNewsCount news;
+        TWindowStudy study(news.Callback(), FailingToMake(failing));
+        study.StartRun(inputs, constants, InitialState(inputs, constants), TAccuracyWanted{true, true, false});
+        const std::optional<TRunRecord> run = TakeAllNews(study, news);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->Outcome, TRunOutcome::Faulted);
+        EXPECT_EQ(run->Message, "Не удалось запустить поток: " + kNoMemory);
+        EXPECT_FALSE(study.IsAccuracyRunning());
+    }
+}
+
+// Too little memory for what the series' thread takes with it: the series
+// ends at once in words, on the calling thread, and nothing runs.
+TEST(BackgroundSeriesMemory, AllocationRefusedStartingTheSeriesEndsItInWords)
+{
+    TSweep sweep;
+    sweep.Base = TOrbitInputs{0.005, 50.0, 1.57, 0.0, true, pmHalfSumOfApsides};
+    sweep.Axes.push_back(TSweepAxis{TSweepInput::Angle, 0.0, 6.0, 4});
+    int delivered = 0;
+    int ended = 0;
+    std::string failure;
+    const TBackgroundSeries::TDelivered deliver = [&delivered](std::size_t, TRunRecord&&) { ++delivered; };
+    const TBackgroundSeries::TEnded end = [&](const std::string& why) {
+        ++ended;
+        failure = why;
+    };
+    failNextAllocation = true;
+    {
+        const TBackgroundSeries series(sweep, 1, deliver, end);
+        failNextAllocation = false;
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(failure, "Не удалось запустить поток: " + kNoMemory);
+    EXPECT_EQ(delivered, 0);
 }
 
 } // namespace

@@ -27,20 +27,31 @@ TOrbitInputs QuickInputs()
 
 const std::string kNoThread = "Не удалось запустить поток: ресурс временно недоступен";
 
+// How a refused start fails.
+enum class TRefusal { SystemError, UnknownError, OtherThrow };
+
 // Makes the study's threads, numbered from 1 in the order asked for: from
 // thread `refusedFrom` on (0: never) the system refuses, as a process at
 // its limit does; thread `held` (0: none) waits for Release before its work.
 class TThreadScript {
 public:
-    TThreadScript(int refusedFrom, int held = 0) : refusedFrom_(refusedFrom), held_(held) {}
+    TThreadScript(int refusedFrom, int held = 0, TRefusal refusal = TRefusal::SystemError)
+        : refusedFrom_(refusedFrom), held_(held), refusal_(refusal)
+    {
+    }
 
     TThreadStart Start()
     {
         return [this](std::function<void()> work) {
             std::lock_guard<std::mutex> lock(mutex_);
             const int number = ++asked_;
-            if (refusedFrom_ != 0 && number >= refusedFrom_)
+            if (refusedFrom_ != 0 && number >= refusedFrom_) {
+                if (refusal_ == TRefusal::UnknownError)
+                    throw std::system_error(0, std::generic_category());
+                if (refusal_ == TRefusal::OtherThrow)
+                    throw 1;
                 throw std::system_error(EAGAIN, std::generic_category());
+            }
             ++made_;
             return std::thread([this, number, work = std::move(work)] {
                 if (number == held_) {
@@ -74,6 +85,7 @@ public:
 private:
     const int refusedFrom_;
     const int held_;
+    const TRefusal refusal_;
     std::mutex mutex_;
     std::condition_variable changed_;
     int asked_ = 0;
@@ -100,16 +112,19 @@ TEST(WindowStudy, RefusedThreadEndsTheRunInWords)
         const char* Name;
         int RefusedFrom;
         TAccuracyWanted Wanted;
+        TRefusal Refusal;
     };
     const TCase cases[] = {
-        {"the run's", 1, {true, true}},
-        {"the companion's", 2, {true, true}},
-        {"the reference's", 3, {true, true}},
-        {"the reference's, alone beside the run", 2, {false, true}},
+        {"the run's", 1, {true, true}, TRefusal::SystemError},
+        {"the companion's", 2, {true, true}, TRefusal::SystemError},
+        {"the reference's", 3, {true, true}, TRefusal::SystemError},
+        {"the reference's, alone beside the run", 2, {false, true}, TRefusal::SystemError},
+        {"the companion's, with no error number", 2, {true, true}, TRefusal::UnknownError},
+        {"the reference's, by a throw of no known kind", 3, {true, true}, TRefusal::OtherThrow},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TThreadScript threads(c.RefusedFrom);
+        TThreadScript threads(c.RefusedFrom, 0, c.Refusal);
         TNewsCount news;
         TWindowStudy study(news.Callback(), threads.Start());
         Start(study, QuickInputs(), c.Wanted);

@@ -86,3 +86,17 @@ TEST(X87Math, ArcTanIsAtan2OfYOverOne)
 }
 
 } // namespace
+
+// Log is ln 2 times log2 x: exact at 1 and at powers of two up to the
+// rounding of ln 2, close to the C library's elsewhere; a swapped operand
+// order would give log2(ln 2) / x or the like.
+TEST(X87Math, LogIsTheNaturalLogarithm)
+{
+    EXPECT_EQ(x87::Log(1.0L), 0.0L);
+    EXPECT_TRUE(CloseInExtended(x87::Log(2.0L), 0.693147180559945309417232121458176568L));
+    EXPECT_TRUE(CloseInExtended(x87::Log(0x1p-53L), -53.0L * 0.693147180559945309417232121458176568L));
+    for (long double x : {0.1L, 0.5L, 0.999L, 2.718281828459045235360287471352662498L, 1e300L}) {
+        SCOPED_TRACE(static_cast<double>(x));
+        EXPECT_TRUE(CloseInExtended(x87::Log(x), std::log(x)));
+    }
+}

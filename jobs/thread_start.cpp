@@ -1,0 +1,28 @@
+#include "jobs/thread_start.h"
+
+#include "text/system_reason.h"
+
+#include <cerrno>
+#include <new>
+#include <system_error>
+
+std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }
+
+TThreadStartError::TThreadStartError(int error) : std::runtime_error(NoThreadText(error)), Error(error) {}
+
+std::string FailedThreadStartText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TThreadStartError& refusal) {
+        return refusal.what();
+    } catch (const std::system_error& refusal) {
+        return NoThreadText(refusal.code().value() != 0 ? refusal.code().value() : EAGAIN);
+    } catch (const std::bad_alloc&) {
+        return NoThreadText(ENOMEM);
+    } catch (...) {
+        // Whatever else a start throws, the thread is not there: what it
+        // needed was not to be had.
+        return NoThreadText(EAGAIN);
+    }
+}

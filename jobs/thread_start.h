@@ -1,0 +1,26 @@
+#pragma once
+
+// The one way a thread that could not be started becomes the outcome of
+// what it was to run, in the user's words.
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+// What a run or a series that could not start its thread says, with the
+// system's reason for the error number `error`: "Не удалось запустить
+// поток: ресурс временно недоступен".
+std::string NoThreadText(int error);
+
+// A thread the system would not make; `Error` is its reason (errno), and
+// what() says it as NoThreadText does.
+struct TThreadStartError : std::runtime_error {
+    explicit TThreadStartError(int error);
+    int Error;
+};
+
+// The outcome of a start that threw `failure`: the system's refusal
+// (std::system_error, TThreadStartError), too little memory for the
+// thread or for the list of threads made (std::bad_alloc), or anything
+// else a start may throw, said as NoThreadText does.
+std::string FailedThreadStartText(const std::exception_ptr& failure);
