@@ -4,6 +4,7 @@
 #include "cli/output.h"
 #include "cli/printable_text.h"
 #include "cli/progress_line.h"
+#include "cli/standard_error.h"
 #include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
@@ -12,7 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -51,6 +52,31 @@ std::string RecordRows(std::size_t index, TStudyRecord&& output, const TCliOptio
     return rows;
 }
 
+// The content of `path` if it is a regular file, else "": a FIFO or a
+// device there is never read, so nothing waits on it.
+std::string RegularFileText(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    std::string text;
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        char piece[1 << 14];
+        for (ssize_t got; (got = read(fd, piece, sizeof piece)) != 0;) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                text.clear();
+                break;
+            }
+            text.append(piece, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    return text;
+}
+
 // The status the study `identity` ended with, when `options.Output` is
 // already its complete output: the descriptor beside it names the study
 // and the file's size, and the file has that size.
@@ -59,8 +85,7 @@ std::optional<int> FinishedStatus(const TCliOptions& options, const std::string&
     struct stat output;
     if (stat(options.Output.c_str(), &output) != 0 || !S_ISREG(output.st_mode))
         return std::nullopt;
-    std::ifstream in(DataPackagePath(options.Output), std::ios::binary);
-    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string json = RegularFileText(DataPackagePath(options.Output));
     const std::string study = "\"study\": {\"identity\": " + JsonText(identity) + ", \"status\": ";
     const std::size_t at = json.find(study);
     const std::string bytes = "\"bytes\": " + std::to_string(output.st_size) + ",";
@@ -81,10 +106,15 @@ std::string CurveSuffix(const TCliOptions& options, std::size_t index)
     return options.Swept ? std::to_string(index + 1) : "";
 }
 
+TStudyOptions StudyOptionsOf(const TCliOptions& options)
+{
+    return TStudyOptions{options.Smooth,     options.StepError, options.Reference,
+                         options.ErrorCheck, options.Located,   options.Extrapolated};
+}
+
 std::string StudyOutputHeader(const TCliOptions& options)
 {
-    return OutputHeader(options,
-                        TStudyOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
+    return OutputHeader(options, StudyOptionsOf(options));
 }
 
 TStudyFiles::TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell)
@@ -116,17 +146,25 @@ bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std:
     // ends by the signal all the same. The description goes first, the
     // data last: a file under the output's name always has its
     // description beside it.
+    // Both renames are made under one lock, so another study writing the
+    // same FILE cannot put its descriptor between them; a refused rename of
+    // the data puts the earlier descriptor back.
     if (stop.load())
         return false;
+    const TCommitLock lock(files.Output.Target(), stop);
+    if (!lock.Held())
+        return false;
     if (files.Sidecar)
-        files.Sidecar->Rename();
+        files.Sidecar->RenameKeepingOld();
     try {
         files.Output.Rename();
     } catch (const TOutputError&) {
         if (files.Sidecar)
-            unlink(DataPackagePath(options.Output).c_str());
+            files.Sidecar->Restore();
         throw;
     }
+    if (files.Sidecar)
+        files.Sidecar->Settle();
     return true;
 }
 
@@ -141,7 +179,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         if (hooks.Tell)
             hooks.Tell(line);
         else
-            std::fprintf(stderr, "%s%s\n", kProgram, line.c_str());
+            WriteStandardError(kProgram + line + "\n");
     };
     const auto failed = [&hooks](std::exception_ptr failure) {
         if (hooks.Failed)
@@ -166,7 +204,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         std::optional<TStudyFiles> files;
         if (!options.Output.empty() || !hooks.NoStandardOutput)
             files.emplace(options, &stop, tell);
-        const TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
+        const TStudyOptions study = StudyOptionsOf(options);
         const std::string header = OutputHeader(options, study);
         if (files)
             files->Output.Write(header);
@@ -180,7 +218,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 tell(kept->SetAsideNote());
         }
         const std::size_t first = kept ? kept->Next() : range.First;
-        TProgressLine progress(runs, first, range.Last, options.Jobs, !hooks.Tell && isatty(STDERR_FILENO) == 1);
+        TProgressLine progress(runs, first, range.Last, options.Jobs, !hooks.Tell && isatty(STDERR_FILENO) == 1,
+                               static_cast<bool>(hooks.Progress));
         const auto print = [&](const std::string& line) {
             if (hooks.Tell)
                 hooks.Tell(line);

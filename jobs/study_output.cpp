@@ -33,6 +33,14 @@ std::string ReferenceCurveName(const std::string& suffix) { return "reference" +
 
 std::string SmoothedReferenceCurveName(const std::string& suffix) { return "reference_smoothed" + suffix; }
 
+std::string LocatedCurveName(const std::string& suffix) { return "located" + suffix; }
+
+std::string SmoothedLocatedCurveName(const std::string& suffix) { return "smoothed_located" + suffix; }
+
+std::string ExtrapolatedCurveName(const std::string& suffix) { return "extrapolated" + suffix; }
+
+std::string SmoothedExtrapolatedCurveName(const std::string& suffix) { return "smoothed_extrapolated" + suffix; }
+
 TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress)
 {
     if (!options.StepError && !options.Reference)
@@ -79,7 +87,15 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
     study.Record = std::move(record);
     if (options.Smoothed)
         study.Smoothed = SmoothedCurve(study.Record);
+    if (options.Located) {
+        study.Located = LocatedCurve(study.Record);
+        study.SmoothedLocated = SmoothedLocatedCurve(study.Record);
+    }
     const TRunRecord& run = study.Record;
+    if (options.Extrapolated && run.Accuracy && run.Accuracy->StepError) {
+        study.Extrapolated = run.Accuracy->StepError->Extrapolated;
+        study.SmoothedExtrapolated = run.Accuracy->StepError->SmoothedExtrapolated;
+    }
     study.Summary = SummarizeRun(run.Inputs, run.Outcome, run.Message, run.Points,
                                  study.Smoothed ? &*study.Smoothed : nullptr);
     study.Accuracy = AccuracyFigures(run, options.Smoothed);
@@ -92,6 +108,10 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
     std::vector<TCurve> curves{TCurve{RunCurveName(suffix), record.Inputs, false, record.Points}};
     if (study.Smoothed)
         curves.push_back(TCurve{SmoothedCurveName(suffix), record.Inputs, true, *study.Smoothed});
+    if (study.Located)
+        curves.push_back(TCurve{LocatedCurveName(suffix), record.Inputs, false, *study.Located});
+    if (study.SmoothedLocated)
+        curves.push_back(TCurve{SmoothedLocatedCurveName(suffix), record.Inputs, true, *study.SmoothedLocated});
     if (!record.Accuracy)
         return curves;
     // The smoothed kinds only beside the run's own smoothed curve, as asked for.
@@ -100,6 +120,11 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
         if (study.Smoothed && error->Smoothed)
             curves.push_back(TCurve{SmoothedErrorCurveName(suffix), record.Inputs, true, *error->Smoothed});
     }
+    if (study.Extrapolated)
+        curves.push_back(TCurve{ExtrapolatedCurveName(suffix), record.Inputs, false, *study.Extrapolated});
+    if (study.SmoothedExtrapolated)
+        curves.push_back(
+            TCurve{SmoothedExtrapolatedCurveName(suffix), record.Inputs, true, *study.SmoothedExtrapolated});
     if (const auto& reference = record.Accuracy->Reference) {
         curves.push_back(TCurve{ReferenceCurveName(suffix), record.Inputs, false, reference->Points});
         if (study.Smoothed && reference->Smoothed)
@@ -110,7 +135,8 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
 
 TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
 {
-    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference, options.ErrorCheck};
+    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference, options.ErrorCheck,
+                           options.Extrapolated};
 }
 
 TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
@@ -197,6 +223,12 @@ TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSumma
         return NumberValue(accuracy.ErrorCheckRatio);
     case TSummaryField::SmoothedErrorCheckRatio:
         return NumberValue(accuracy.SmoothedErrorCheckRatio);
+    case TSummaryField::ReferenceUnpaired:
+        return CountValue(accuracy.ReferenceUnpaired);
+    case TSummaryField::ExtrapolatedChange:
+        return NumberValue(accuracy.ExtrapolatedChange);
+    case TSummaryField::ExtrapolatedSlope:
+        return NumberValue(accuracy.ExtrapolatedSlope);
     }
     throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
 }
@@ -365,8 +397,15 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
     }
     if (const std::string check = SelfCheckWords(figures, progress.SelfCheck, decimalSeparator); !check.empty())
         parts.push_back(check);
-    if (!parts.empty() && !figures.Note.empty())
-        parts.push_back("примечание: " + figures.Note);
+    if (!parts.empty() && !figures.Note.empty()) {
+        // The record's note is written with a comma: made again from the
+        // record's accuracy, it takes the line's own separator throughout.
+        const bool rewritten = decimalSeparator != "," && study.Record.Accuracy;
+        const std::string note =
+            rewritten ? AccuracyFigures(study.Record, study.Smoothed.has_value(), decimalSeparator).Note
+                      : figures.Note;
+        parts.push_back("примечание: " + note);
+    }
     std::string line;
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;

@@ -24,12 +24,19 @@ struct TStudyOptions {
     bool StepError = false; // the step-halving estimate of the run's error
     bool Reference = false; // the physical reference beside the run
     bool ErrorCheck = false; // with StepError: the estimate's self-check by a run at dt/4
+    bool Located = false;      // the half-sums of apsides located between steps
+    bool Extrapolated = false; // with StepError: the curve extrapolated to a vanishing step
 };
 
 // A run's record with what is derived from it.
 struct TStudyRecord {
     TRunRecord Record;
     std::optional<std::vector<TChartPoint>> Smoothed; // its semi-axis evolution, when it has one
+    std::optional<std::vector<TChartPoint>> Located;         // with Located: the located half-sums
+    std::optional<std::vector<TChartPoint>> SmoothedLocated; // and their smoothing, when the run allows it
+    // With Extrapolated and the estimate: its curves extrapolated to a vanishing step.
+    std::optional<std::vector<TChartPoint>> Extrapolated;
+    std::optional<std::vector<TChartPoint>> SmoothedExtrapolated;
     TRunSummary Summary;                              // of the points, and of Smoothed if any
     TAccuracySummary Accuracy;                        // of the estimate and the reference, if asked for
 };
@@ -52,6 +59,11 @@ std::string ErrorCurveName(const std::string& suffix);
 std::string SmoothedErrorCurveName(const std::string& suffix);
 std::string ReferenceCurveName(const std::string& suffix);
 std::string SmoothedReferenceCurveName(const std::string& suffix);
+// "located", "smoothed_located", "extrapolated" and "smoothed_extrapolated" followed by `suffix`.
+std::string LocatedCurveName(const std::string& suffix);
+std::string SmoothedLocatedCurveName(const std::string& suffix);
+std::string ExtrapolatedCurveName(const std::string& suffix);
+std::string SmoothedExtrapolatedCurveName(const std::string& suffix);
 
 // The job that makes a run's record with what `options` add beside it.
 TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress = {});
@@ -64,8 +76,10 @@ unsigned StudyRunParts(const TStudyOptions& options);
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 
 // The curves of `study`, named with `suffix`: the run's points, then its
-// smoothed curve if any, then, as the record holds them, the estimate
-// (raw, smoothed) and the reference (raw, smoothed).
+// smoothed curve if any, its located curves (raw, smoothed) if asked for,
+// then, as the record holds them, the estimate (raw, smoothed), the
+// extrapolated curves if asked for (raw, smoothed) and the reference (raw,
+// smoothed).
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
 
 // The summary columns present with `options`.

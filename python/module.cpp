@@ -416,11 +416,27 @@ TCliOptions StudyOf(const py::dict& study)
     options.Swept = !options.Sweep.Axes.empty() || options.Listed;
     options.Smooth = Flag(study, "smooth");
     options.ErrorCheck = Flag(study, "error_check");
-    options.StepError = Flag(study, "error") || options.ErrorCheck;
+    options.Located = Flag(study, "located");
+    options.Extrapolated = Flag(study, "extrapolated");
+    options.StepError = Flag(study, "error") || options.ErrorCheck || options.Extrapolated;
     options.Reference = Flag(study, "reference");
     options.Summary = Flag(study, "summary");
     if (options.Smooth && base.Mode != pmHalfSumOfApsides)
         throw TUsageError("'smooth' — только с mode='half-sum'");
+    if (options.Smooth && options.Listed) {
+        const std::vector<TOrbitInputs>& runs = *options.Listed;
+        const auto other = std::find_if(runs.begin(), runs.end(),
+                                        [](const TOrbitInputs& run) { return run.Mode != pmHalfSumOfApsides; });
+        if (other != runs.end())
+            throw TUsageError("'smooth' — только с mode='half-sum', а у прогона " +
+                              std::to_string(other - runs.begin() + 1) + " mode='" + ModeName(other->Mode) + "'");
+    }
+    // Located apsides exist only where the mode samples apsides.
+    const bool radiusMode = base.Mode == pmAxisMinusRadius;
+    if (options.Located && radiusMode)
+        throw TUsageError("'located' — только с mode='half-sum' или 'axis-minus-half-sum'");
+    if (options.Extrapolated && radiusMode)
+        throw TUsageError("'extrapolated' — только с mode='half-sum' или 'axis-minus-half-sum'");
     const py::object jobs = Given(study, "jobs");
     options.Jobs = jobs.is_none() ? DefaultWorkerCount() : jobs.cast<unsigned>();
     const py::object output = Given(study, "output");
@@ -445,7 +461,7 @@ py::dict Study(const py::dict& study, bool wantCurves, bool keepRows, const std:
     const TCliOptions options = StudyOf(study);
     const bool wantSummary = options.Summary;
     const std::vector<const TSummaryColumn*> columns =
-        CsvSummaryColumns(TSummaryOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
+        CsvSummaryColumns(SummaryOptionsOf(StudyOptionsOf(options)));
     TCollected collected;
     collected.Summary.resize(columns.size());
     TStudyHooks hooks;

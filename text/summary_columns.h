@@ -50,6 +50,9 @@ enum class TSummaryField {
     ReferenceAxisSlope,
     ErrorCheckRatio,
     SmoothedErrorCheckRatio,
+    ReferenceUnpaired,
+    ExtrapolatedChange,
+    ExtrapolatedSlope,
 };
 
 // What a summary holds beyond a run's own figures.
@@ -58,6 +61,7 @@ struct TSummaryOptions {
     bool StepError = false; // of the step-halving estimate
     bool Reference = false; // of the deviation from the physical reference
     bool ErrorCheck = false; // of the estimate's self-check, with StepError
+    bool Extrapolated = false; // of the curve extrapolated to a vanishing step, with StepError
 };
 
 // When a column is present: always, or with what `TSummaryOptions` adds
@@ -72,6 +76,7 @@ enum class TSummaryGroup {
     Accuracy,
     ErrorCheck,
     SmoothedErrorCheck,
+    Extrapolated,
 };
 
 // How a value is written in the CSV: a whole number, a double read back

@@ -32,7 +32,8 @@ INPUTS = ("e", "dt", "phi0", "dv", "drift", "mode")
 MODES = ("half-sum", "axis-minus-radius", "axis-minus-half-sum")
 
 _NUMBERS = ("e", "dt", "phi0", "dv")
-_FLAGS = {"smooth": "--smooth", "error": "--error", "error_check": "--error-check", "reference": "--reference"}
+# The flags of a study: what each run computes beside its curve.
+_FLAGS = ("smooth", "error", "error_check", "reference", "located", "extrapolated")
 _MOST_JOBS = 1024
 # The other names a sweep text may give an input.
 _SWEPT_NAMES = {"eccentricity": "e", "step": "dt", "angle": "phi0"}
@@ -287,7 +288,7 @@ def _study(study: dict[str, Any], progress: Progress, name: str) -> pd.DataFrame
 
 def run(*, e: Number = 0.005, dt: Number = 2.0, phi0: Number = 1.57, dv: Number = 0.0, drift: bool = True,
         mode: str = "half-sum", smooth: bool = False, error: bool = False, reference: bool = False,
-        error_check: bool = False, **unknown: Any) -> Record:
+        error_check: bool = False, located: bool = False, extrapolated: bool = False, **unknown: Any) -> Record:
     """One run, as ``kestrova-run`` makes it with the same options.
 
     e: the eccentricity; dt: the step, s; phi0: the starting angle, rad;
@@ -295,13 +296,16 @@ def run(*, e: Number = 0.005, dt: Number = 2.0, phi0: Number = 1.57, dv: Number 
     "half-sum", "axis-minus-radius" or "axis-minus-half-sum". None or NaN
     for an input: its default. smooth: the smoothed curve too (half-sum
     only); error: the step-halving estimate; error_check: its self-check
-    too; reference: the deviation from the physical reference.
+    too; reference: the deviation from the physical reference; located:
+    the half-sums of apsides located between steps; extrapolated: the
+    curves extrapolated to a vanishing step (with the estimate).
 
     Raises ValueError for an input that does not fit, naming it.
     """
     _refuse_unknown(unknown, list(INPUTS) + list(_FLAGS))
     fixed = dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode)
-    flags = dict(smooth=smooth, error=error, reference=reference, error_check=error_check)
+    flags = dict(smooth=smooth, error=error, reference=reference, error_check=error_check, located=located,
+                 extrapolated=extrapolated)
     study = _described(fixed, flags, jobs=1)
     answer = _kestrova.study(study, True, False, _command_line("kestrova.run", study))
     if answer["stopped"]:
@@ -406,8 +410,8 @@ def sweep(sweeps: Union[str, Sequence[str]] = (), /, *, e: Optional[Numbers] = N
           phi0: Optional[Numbers] = None, dv: Optional[Numbers] = None,
           drift: Union[bool, Sequence[bool], None] = None, mode: Union[str, Sequence[str], None] = None,
           smooth: bool = False, error: bool = False, reference: bool = False, error_check: bool = False,
-          jobs: Optional[int] = None, curves: bool = False, output: Optional[PathLike] = None,
-          progress: Progress = False, **unknown: Any) -> pd.DataFrame:
+          located: bool = False, extrapolated: bool = False, jobs: Optional[int] = None, curves: bool = False,
+          output: Optional[PathLike] = None, progress: Progress = False, **unknown: Any) -> pd.DataFrame:
     """A grid of runs: a DataFrame of the summary rows, or of the curves' rows with ``curves=True``.
 
     The grid is given either by ``--sweep`` texts, "NAME=FROM:TO:COUNT" with
@@ -420,7 +424,7 @@ def sweep(sweeps: Union[str, Sequence[str]] = (), /, *, e: Optional[Numbers] = N
     dv: the velocity increment, m/s; drift: bool; mode: "half-sum",
     "axis-minus-radius" or "axis-minus-half-sum"; a single value holds for
     every run, None (or NaN) keeps the default. smooth, error, error_check,
-    reference: what run() computes with them. jobs: threads (the CPUs this
+    reference, located, extrapolated: what run() computes with them. jobs: threads (the CPUs this
     process may use when None). output: also write the file and its
     descriptor as ``kestrova-run -o`` does. progress: True for a progress
     bar, or a callable(done, total, seconds_left) called as runs end, last
@@ -428,7 +432,8 @@ def sweep(sweeps: Union[str, Sequence[str]] = (), /, *, e: Optional[Numbers] = N
     """
     _refuse_unknown(unknown, list(INPUTS) + list(_FLAGS) + ["jobs", "curves", "output", "progress"])
     study = _grid(sweeps, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
-                  dict(smooth=smooth, error=error, reference=reference, error_check=error_check), jobs, curves,
+                  dict(smooth=smooth, error=error, reference=reference, error_check=error_check, located=located,
+                       extrapolated=extrapolated), jobs, curves,
                   output)
     return _study(study, progress, "kestrova.sweep")
 
@@ -436,8 +441,9 @@ def sweep(sweeps: Union[str, Sequence[str]] = (), /, *, e: Optional[Numbers] = N
 def run_many(inputs: Any, /, *, e: Optional[Number] = None, dt: Optional[Number] = None,
              phi0: Optional[Number] = None, dv: Optional[Number] = None, drift: Optional[bool] = None,
              mode: Optional[str] = None, smooth: bool = False, error: bool = False, reference: bool = False,
-             error_check: bool = False, jobs: Optional[int] = None, curves: bool = False,
-             output: Optional[PathLike] = None, progress: Progress = False, **unknown: Any) -> pd.DataFrame:
+             error_check: bool = False, located: bool = False, extrapolated: bool = False,
+             jobs: Optional[int] = None, curves: bool = False, output: Optional[PathLike] = None,
+             progress: Progress = False, **unknown: Any) -> pd.DataFrame:
     """The runs of `inputs`, numbered in their order from 1.
 
     inputs: a DataFrame, a dict of columns, a Series, a NumPy structured
@@ -448,7 +454,8 @@ def run_many(inputs: Any, /, *, e: Optional[Number] = None, dt: Optional[Number]
     """
     _refuse_unknown(unknown, list(INPUTS) + list(_FLAGS) + ["jobs", "curves", "output", "progress"])
     study = _listed_study(inputs, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
-                          dict(smooth=smooth, error=error, reference=reference, error_check=error_check), jobs,
+                          dict(smooth=smooth, error=error, reference=reference, error_check=error_check, located=located,
+                       extrapolated=extrapolated), jobs,
                           curves, output)
     return _study(study, progress, "kestrova.run_many")
 

@@ -187,7 +187,7 @@ def sweep(client: distributed.Client, sweeps: Union[str, Sequence[str]] = (), /,
           phi0: Optional[kestrova.Numbers] = None, dv: Optional[kestrova.Numbers] = None,
           drift: Union[bool, Sequence[bool], None] = None, mode: Union[str, Sequence[str], None] = None,
           smooth: bool = False, error: bool = False, reference: bool = False, error_check: bool = False,
-          parts: Optional[int] = None, jobs: Optional[int] = None, curves: bool = False,
+          located: bool = False, extrapolated: bool = False, parts: Optional[int] = None, jobs: Optional[int] = None, curves: bool = False,
           output: Optional[kestrova.PathLike] = None, progress: kestrova.Progress = False,
           **unknown: Any) -> pd.DataFrame:
     """kestrova.sweep on the cluster of `client`, in `parts` parts (twice as
@@ -198,7 +198,8 @@ def sweep(client: distributed.Client, sweeps: Union[str, Sequence[str]] = (), /,
     about, and the frame is returned all the same."""
     kestrova._refuse_unknown(unknown, _KNOWN)
     study = kestrova._grid(sweeps, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
-                           dict(smooth=smooth, error=error, reference=reference, error_check=error_check), None,
+                           dict(smooth=smooth, error=error, reference=reference, error_check=error_check,
+                                located=located, extrapolated=extrapolated), None,
                            curves, None)
     return _study(client, study, parts, output, jobs, progress, "kestrova.dask.sweep")
 
@@ -207,12 +208,13 @@ def run_many(client: distributed.Client, inputs: Any, /, *, e: Optional[kestrova
              dt: Optional[kestrova.Number] = None, phi0: Optional[kestrova.Number] = None,
              dv: Optional[kestrova.Number] = None, drift: Optional[bool] = None, mode: Optional[str] = None,
              smooth: bool = False, error: bool = False, reference: bool = False, error_check: bool = False,
-             parts: Optional[int] = None, jobs: Optional[int] = None, curves: bool = False,
+             located: bool = False, extrapolated: bool = False, parts: Optional[int] = None, jobs: Optional[int] = None, curves: bool = False,
              output: Optional[kestrova.PathLike] = None, progress: kestrova.Progress = False,
              **unknown: Any) -> pd.DataFrame:
     """kestrova.run_many on the cluster of `client`, split as sweep() splits a grid."""
     kestrova._refuse_unknown(unknown, _KNOWN)
     study = kestrova._listed_study(inputs, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode),
-                                   dict(smooth=smooth, error=error, reference=reference, error_check=error_check),
+                                   dict(smooth=smooth, error=error, reference=reference, error_check=error_check,
+                                located=located, extrapolated=extrapolated),
                                    None, curves, None)
     return _study(client, study, parts, output, jobs, progress, "kestrova.dask.run_many")

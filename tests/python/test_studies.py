@@ -62,6 +62,12 @@ def test_run_is_the_programs_run(program, mode, accuracy):
         assert np.array_equal(np.column_stack([days, metres]), np.array(points[name])), name
 
 
+@pytest.mark.parametrize("mode", ["half-sum", "axis-minus-half-sum"])
+def test_located_and_extrapolated_are_the_programs(program, mode):
+    """located=True and extrapolated=True give the curves and columns of --located --extrapolated."""
+    test_run_is_the_programs_run(program, mode, ("located", "extrapolated"))
+
+
 def test_sweep_and_run_many_are_the_grids_rows(program, tmp_path):
     sweeps = ["angle=0:6.2832:7", "eccentricity=0.005:0.2:3"]
     grid = program("--sweep", sweeps[0], "--sweep", sweeps[1], "--step", "200", "--smooth", "--summary",
@@ -124,8 +130,12 @@ KNOWN_COLUMNS = "известны: e, dt, phi0, dv, drift, mode"
     (lambda: kestrova.run(drift="maybe"), "'drift': 'maybe' — ожидается True или False"),
     (lambda: kestrova.run(drift=1), "'drift': 1 — ожидается True или False"),
     (lambda: kestrova.run(smooth="yes"), "'smooth': 'yes' — ожидается True или False"),
+    (lambda: kestrova.run(mode="axis-minus-radius", located=True),
+     "'located' — только с mode='half-sum' или 'axis-minus-half-sum'"),
+    (lambda: kestrova.run_many([{"mode": "axis-minus-radius"}], smooth=True),
+     "'smooth' — только с mode='half-sum', а у прогона 1 mode='axis-minus-radius'"),
     (lambda: kestrova.run(ecc=0.1), "неизвестный параметр 'ecc'; известны: e, dt, phi0, dv, drift, mode, smooth, "
-                                    "error, error_check, reference"),
+                                    "error, error_check, reference, located, extrapolated"),
     (lambda: kestrova.sweep(["angle=0:1"]), "'--sweep': 'angle=0:1' — ожидается ИМЯ=ОТ:ДО:ЧИСЛО"),
     (lambda: kestrova.sweep(["spin=0:1:2"]),
      "'--sweep': неизвестный вход 'spin' (eccentricity, step, angle или dv)"),
@@ -139,7 +149,7 @@ KNOWN_COLUMNS = "известны: e, dt, phi0, dv, drift, mode"
     (lambda: kestrova.sweep(["angle=0:1:2"], jobs=0), "'jobs': 0 — ожидается целое от 1 до 1024"),
     (lambda: kestrova.sweep(["angle=0:1:2"], colour="red"),
      "неизвестный параметр 'colour'; известны: e, dt, phi0, dv, drift, mode, smooth, error, error_check, "
-     "reference, jobs, curves, output, progress"),
+     "reference, located, extrapolated, jobs, curves, output, progress"),
     (lambda: kestrova.sweep(["angle=0:1:1000000000000"]), "слишком много прогонов для таблицы в памяти"),
     (lambda: kestrova.run_many([{"mode": "x"}]), f"'mode': 'x' {MODES}"),
     (lambda: kestrova.run_many([{"e": "x"}]), "'e': 'x' не число"),
