@@ -1,15 +1,16 @@
-// The compiled part of the Python package: a study of the command line's
-// library, run with the GIL released, its records handed to Python as the
-// doubles themselves, never as text read back.
+// The compiled part of the Python package: a study described by Python's
+// keywords, run by the study library with the GIL released, its records
+// handed to Python as the doubles themselves, never as text read back.
 
-#include "cli/kept_runs.h"
 #include "cli/options.h"
-#include "cli/output.h"
-#include "cli/study.h"
-#include "cli/sweep_identity.h"
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
 #include "kestrova/version.h"
+#include "study/join.h"
+#include "study/kept_runs.h"
+#include "study/output.h"
+#include "study/study.h"
+#include "study/sweep_identity.h"
 #include "text/curve_csv.h"
 #include "text/mode_name.h"
 #include "text/summary_columns.h"
@@ -271,7 +272,7 @@ struct TPythonCalls {
 // the progress: a KeyboardInterrupt, an exception of a callback, or a stop
 // stops the runs, and nothing of the study is kept. Gives the study's
 // status; a stop asked for gives esInterrupted.
-TExitStatus RunReleased(const TCliOptions& options, const std::vector<std::string>& commandLine,
+TExitStatus RunReleased(const TStudyDescription& options, const std::vector<std::string>& commandLine,
                         TStudyHooks hooks, const TPythonCalls& calls)
 {
     std::atomic<bool> stop{false};
@@ -376,9 +377,9 @@ bool Flag(const py::dict& study, const char* name)
 // runs' inputs by column), the flags "smooth", "error", "error_check",
 // "reference", "summary", "output", "jobs" and "part" (K, N). Checks what
 // joins them as kestrova-run checks its options; throws TUsageError.
-TCliOptions StudyOf(const py::dict& study)
+TStudyDescription StudyOf(const py::dict& study)
 {
-    TCliOptions options;
+    TStudyDescription options;
     TOrbitInputs& base = options.Sweep.Base;
     base = DefaultInputs();
     const py::dict inputs = Given(study, "inputs").is_none() ? py::dict() : study["inputs"].cast<py::dict>();
@@ -458,7 +459,7 @@ TCliOptions StudyOf(const py::dict& study)
 py::dict Study(const py::dict& study, bool wantCurves, bool keepRows, const std::vector<std::string>& commandLine,
                const py::object& progress, const py::object& shouldStop)
 {
-    const TCliOptions options = StudyOf(study);
+    const TStudyDescription options = StudyOf(study);
     const bool wantSummary = options.Summary;
     const std::vector<const TSummaryColumn*> columns =
         CsvSummaryColumns(SummaryOptionsOf(StudyOptionsOf(options)));
@@ -521,7 +522,7 @@ py::dict Study(const py::dict& study, bool wantCurves, bool keepRows, const std:
 // The number of runs of the study, before it starts.
 std::size_t RunCount(const py::dict& study)
 {
-    const TCliOptions options = StudyOf(study);
+    const TStudyDescription options = StudyOf(study);
     return RunListSize(StudyRunList(options));
 }
 
@@ -529,32 +530,23 @@ std::size_t RunCount(const py::dict& study)
 // that cannot be written is refused before any run is made elsewhere.
 void CheckOutput(const py::dict& study)
 {
-    const TCliOptions options = StudyOf(study);
+    const TStudyDescription options = StudyOf(study);
     py::gil_scoped_release released;
     const std::atomic<bool> stop{false};
     TStudyFiles files(options, &stop, [](const std::string&) {});
 }
 
-// Writes the output of `study` from the rows of its parts,
-// in order, as kestrova-run writes its own: the same header, atomic
-// replace and descriptor, the study's status `failed` when a part's run
-// faulted or was refused.
+// Writes the output of `study` from the rows of its parts, in order, as
+// kestrova-run writes its own.
 void WriteJoined(const py::dict& study, const std::vector<py::bytes>& parts, bool failed,
                  const std::vector<std::string>& commandLine)
 {
-    const TCliOptions options = StudyOf(study);
+    const TStudyDescription options = StudyOf(study);
     std::vector<std::string> rows;
     for (const py::bytes& part : parts)
         rows.push_back(part);
     py::gil_scoped_release released;
-    const std::atomic<bool> stop{false};
-    TStudyFiles files(options, &stop, [](const std::string&) {});
-    const std::string header = StudyOutputHeader(options);
-    files.Output.Write(header);
-    for (const std::string& part : rows)
-        files.Output.Write(part);
-    CommitStudyFiles(files, options, header, commandLine, SweepIdentity(options), failed ? esRunFailed : esSuccess,
-                     stop);
+    WriteJoinedStudy(options, rows, failed, commandLine);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "cli/output.h"
+#include "study/output.h"
 
-#include "cli/crc32.h"
-#include "cli/new_file_mode.h"
-#include "cli/printable_text.h"
+#include "study/crc32.h"
+#include "study/new_file_mode.h"
+#include "study/printable_text.h"
 #include "text/system_reason.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "cli/sweep_identity.h"
+#include "study/sweep_identity.h"
 
-#include "cli/crc32.h"
+#include "study/crc32.h"
 
 #include "kestrova/source_hash.h"
 #include "kestrova/version.h"
@@ -15,7 +15,7 @@ const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
 } // namespace
 
-std::string SweepIdentity(const TCliOptions& options)
+std::string SweepIdentity(const TStudyDescription& options)
 {
     const TOrbitInputs& base = options.Sweep.Base;
     std::string identity = std::string("version ") + KESTROVA_VERSION + "\n";

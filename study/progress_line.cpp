@@ -1,6 +1,6 @@
-#include "cli/progress_line.h"
+#include "study/progress_line.h"
 
-#include "cli/standard_error.h"
+#include "study/standard_error.h"
 
 #include <cmath>
 #include <cstdio>

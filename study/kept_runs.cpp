@@ -1,8 +1,8 @@
-#include "cli/kept_runs.h"
+#include "study/kept_runs.h"
 
-#include "cli/kept_frames.h"
-#include "cli/output.h"
-#include "cli/printable_text.h"
+#include "study/kept_frames.h"
+#include "study/output.h"
+#include "study/printable_text.h"
 #include "text/system_reason.h"
 
 #include <cerrno>

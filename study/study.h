@@ -3,8 +3,8 @@
 // A study from the command line: the runs of the options on the pool, their
 // text in sweep order to the output, failures and progress on standard error.
 
-#include "cli/options.h"
-#include "cli/output.h"
+#include "study/description.h"
+#include "study/output.h"
 #include "jobs/study_output.h"
 
 #include <atomic>
@@ -46,17 +46,17 @@ struct TStudyHooks {
 
 // Runs the study `options` describe until done or until `stop` is set. An
 // output file gets its description beside it, naming `commandLine`.
-TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
+TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::string>& commandLine,
                      const std::atomic<bool>& stop, const TStudyHooks& hooks = {});
 
 // The first line of the output `options` ask for.
 // What the study computes and writes for each run, as `options` ask.
-TStudyOptions StudyOptionsOf(const TCliOptions& options);
+TStudyOptions StudyOptionsOf(const TStudyDescription& options);
 
-std::string StudyOutputHeader(const TCliOptions& options);
+std::string StudyOutputHeader(const TStudyDescription& options);
 
 // The suffix of the curve names of run `index`: its number in a series, else nothing.
-std::string CurveSuffix(const TCliOptions& options, std::size_t index);
+std::string CurveSuffix(const TStudyDescription& options, std::size_t index);
 
 // Tells the user a line, without the program's name.
 using TStudyTell = std::function<void(const std::string& line)>;
@@ -65,7 +65,7 @@ using TStudyTell = std::function<void(const std::string& line)>;
 // empty) and, for a file, its description beside it; made, or refused, at
 // once. Throws TOutputError or TOutputStopped.
 struct TStudyFiles {
-    TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell);
+    TStudyFiles(const TStudyDescription& options, const std::atomic<bool>* stop, const TStudyTell& tell);
     TOutput Output;
     std::optional<TOutput> Sidecar;
 };
@@ -74,6 +74,6 @@ struct TStudyFiles {
 // naming `commandLine`, the study's `identity` and its exit `status`, then
 // gives both files their names, the description first. False, leaving no
 // file, when `stop` was set before. Throws TOutputError, leaving neither.
-bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std::string& header,
+bool CommitStudyFiles(TStudyFiles& files, const TStudyDescription& options, const std::string& header,
                       const std::vector<std::string>& commandLine, const std::string& identity, int status,
                       const std::atomic<bool>& stop);
