@@ -104,9 +104,9 @@ void TChartWindow::Open(const QSize& size)
         ApplyScale(scale_);
         chart_->show();
         placeholder_->show();
+        emit ChartMoved();
         if (focused)
             chart_->setFocus();
-        emit ChartMoved();
     }
     show();
     raise();
