@@ -9,8 +9,8 @@ namespace {
 constexpr double kWidthShare = 0.5;
 constexpr int kPadding = 4;
 
-// `text` broken at spaces into lines no wider than `width` pixels; a word
-// wider than that stands on a line of its own.
+} // namespace
+
 QStringList WrappedLines(const QString& text, const QFontMetrics& metrics, int width)
 {
     QStringList lines;
@@ -28,8 +28,6 @@ QStringList WrappedLines(const QString& text, const QFontMetrics& metrics, int w
         lines.push_back(line);
     return lines;
 }
-
-} // namespace
 
 TNoteBox::TNoteBox(QCustomPlot* chart) : QObject(chart), chart_(chart)
 {

@@ -10,7 +10,12 @@
 #include <QStringList>
 
 class QCPItemText;
+class QFontMetrics;
 class QCustomPlot;
+
+// `text` broken at spaces into lines no wider than `width` pixels; a word
+// wider than that stands on a line of its own.
+QStringList WrappedLines(const QString& text, const QFontMetrics& metrics, int width);
 
 class TNoteBox : public QObject {
     Q_OBJECT

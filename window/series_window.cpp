@@ -674,7 +674,14 @@ void TSeriesWindow::ShowFigureFirst()
     }
     const QString title = (SecondAxis() ? figureBox_->currentText() : TitleOf(figure)) + QStringLiteral("\n") +
                           FixedInputsText();
-    (SecondAxis() ? map_->Title : slopeTitle_)->setText(title);
+    // Each line elided in the middle where the chart is narrower: its start and end both stay.
+    QCPTextElement* element = SecondAxis() ? map_->Title : slopeTitle_;
+    QCustomPlot* chart = SecondAxis() ? static_cast<QCustomPlot*>(map_) : slopeChart_;
+    const QFontMetrics metrics(element->font());
+    QStringList lines = title.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideMiddle, std::max(80, chart->width() - 12));
+    element->setText(lines.join(QLatin1Char('\n')));
     GiveTableItsWidth(place);
 }
 
