@@ -3,7 +3,11 @@
 // The command line of kestrova-run: what to run, how to write it, where.
 
 #include "jobs/run_list.h"
+#include "jobs/seeded_draws.h"
 #include "jobs/sweep.h"
+#include "text/sigma_text.h"
+
+#include <cstdint>
 
 #include <cstddef>
 #include <optional>
@@ -29,6 +33,11 @@ struct TCliOptions {
     unsigned Jobs = 1;
     std::size_t Part = 1; // --part Part/Parts
     std::size_t Parts = 1;
+    bool Sensitivity = false; // --sensitivity: the derivatives of every curve
+    std::optional<TInputSigmas> Sigmas; // --sigma: the linear band, or the Monte Carlo's spread
+    std::optional<std::size_t> MonteCarlo; // --monte-carlo N: N runs drawn around the inputs by Sigmas
+    std::uint64_t Seed = 0;                // --seed S of the draws
+    bool Band = false; // --band: the Monte Carlo's per-point percentiles instead of its runs' rows
 };
 
 enum class TCliAction {
@@ -53,6 +62,9 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The runs `options` describe: the grid or the listed inputs, and the chosen of them.
 TRunList StudyRunList(const TCliOptions& options);
+
+// The inputs of run `index` (from 0) of the Monte Carlo `options` ask for.
+TDrawnInputs MonteCarloDraw(const TCliOptions& options, std::size_t index);
 
 // `text` read as the options' numbers are, a point as decimal separator;
 // throws TUsageError naming `optionName`.

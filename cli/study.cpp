@@ -5,7 +5,9 @@
 #include "cli/printable_text.h"
 #include "cli/progress_line.h"
 #include "cli/sweep_identity.h"
+#include "jobs/monte_carlo_band.h"
 #include "jobs/run_pool.h"
+#include "jobs/sensitivity_record.h"
 #include "jobs/study_output.h"
 #include "text/data_package.h"
 #include "text/system_reason.h"
@@ -81,10 +83,20 @@ std::string CurveSuffix(const TCliOptions& options, std::size_t index)
     return options.Swept ? std::to_string(index + 1) : "";
 }
 
+TStudyOptions StudyOptionsOf(const TCliOptions& options)
+{
+    TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
+    study.Sensitivity = options.Sensitivity;
+    // A Monte Carlo's sigmas spread its inputs; they draw no linear band.
+    if (!options.MonteCarlo)
+        study.Sigmas = options.Sigmas;
+    study.Drawn = options.MonteCarlo.has_value();
+    return study;
+}
+
 std::string StudyOutputHeader(const TCliOptions& options)
 {
-    return OutputHeader(options,
-                        TStudyOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
+    return OutputHeader(options, StudyOptionsOf(options));
 }
 
 TStudyFiles::TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell)
@@ -162,7 +174,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         std::optional<TStudyFiles> files;
         if (!options.Output.empty() || !hooks.NoStandardOutput)
             files.emplace(options, &stop, tell);
-        const TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
+        const TStudyOptions study = StudyOptionsOf(options);
         const std::string header = OutputHeader(options, study);
         if (files)
             files->Output.Write(header);
@@ -191,6 +203,9 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             }
         }
         std::set<double> toldSteps;
+        std::optional<TPercentileBand> band;
+        if (options.Band)
+            band.emplace();
         const TRunInputsAt inputsAt = [&runs](std::size_t position) { return RunListInputs(runs, position); };
         const TRecordSink write = [&](std::size_t position, TRunRecord&& record) {
             // After a stop nothing more is written or kept: the runs it cut
@@ -210,7 +225,13 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             const std::string noSample = NoSampleInstantText(record.Inputs, ",");
             if (!noSample.empty() && toldSteps.insert(record.Inputs.Step).second)
                 print(noSample);
-            std::string rows = RecordRows(index, StudyRecord(std::move(record), study), options, study, hooks);
+            TStudyRecord output = StudyRecord(std::move(record), study);
+            if (band)
+                band->Add(output.Record.Points, output.Smoothed);
+            std::string rows = RecordRows(index, std::move(output), options, study, hooks);
+            // The band is written once every run is in.
+            if (band)
+                rows.clear();
             if (kept)
                 kept->Keep(TKeptRun{position, failure, std::move(rows)});
             else if (files)
@@ -235,11 +256,34 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         };
         TPoolSettings pool{options.Jobs, TDeliveryOrder::Index, 0};
         pool.PartsPerRun = StudyRunParts(study);
+        if (options.MonteCarlo) {
+            // Each run's drift factor is drawn with its inputs, from its index alone.
+            pool.IndexedJob = [&options](std::size_t index, const TOrbitInputs& inputs, const TRunProgress& runProgress) {
+                try {
+                    return RecordRunWithDriftFactor(inputs, MonteCarloDraw(options, index).DriftScale, runProgress);
+                } catch (const std::bad_alloc&) {
+                    TRunRecord record;
+                    record.Inputs = inputs;
+                    record.Outcome = TRunOutcome::Faulted;
+                    record.Message = SystemReason(ENOMEM);
+                    return record;
+                }
+            };
+        }
         RunPool(first, range.Last, inputsAt, pool, write, stop, job, fewer);
         if (stop.load())
             return esInterrupted;
         if (kept && files)
             kept->CopyRows([&files](const std::string& rows) { files->Output.Write(rows); });
+        if (band) {
+            const std::string other = OtherCountLine(*band);
+            if (!other.empty())
+                print(other);
+            if (files) {
+                for (const TCurve& curve : band->Curves(options.Sweep.Base))
+                    files->Output.Write(CurveCsvRows(curve));
+            }
+        }
         const TExitStatus status = anyFailed ? esRunFailed : esSuccess;
         if (files && !CommitStudyFiles(*files, options, header, commandLine, identity, status, stop))
             return esInterrupted;

@@ -41,6 +41,9 @@ struct TStudyHooks {
 TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
                      const std::atomic<bool>& stop, const TStudyHooks& hooks = {});
 
+// What the study of `options` computes beside each run.
+TStudyOptions StudyOptionsOf(const TCliOptions& options);
+
 // The first line of the output `options` ask for.
 std::string StudyOutputHeader(const TCliOptions& options);
 

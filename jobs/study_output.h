@@ -6,6 +6,7 @@
 // and every chart shows the same bits.
 
 #include "jobs/run_record.h"
+#include "jobs/sensitivity_record.h"
 #include "text/curve_csv.h"
 #include "text/accuracy_summary.h"
 #include "text/run_summary.h"
@@ -24,6 +25,9 @@ struct TStudyOptions {
     bool StepError = false; // the step-halving estimate of the run's error
     bool Reference = false; // the physical reference beside the run
     bool ErrorCheck = false; // with StepError: the estimate's self-check by a run at dt/4
+    bool Sensitivity = false; // the derivatives of every curve by e, phi0, dV and the drift
+    std::optional<TInputSigmas> Sigmas = std::nullopt; // the linear band from the derivatives (implies Sensitivity)
+    bool Drawn = false; // runs drawn at random: each summary row gives its drift factor
 };
 
 // A run's record with what is derived from it.
@@ -32,6 +36,11 @@ struct TStudyRecord {
     std::optional<std::vector<TChartPoint>> Smoothed; // its semi-axis evolution, when it has one
     TRunSummary Summary;                              // of the points, and of Smoothed if any
     TAccuracySummary Accuracy;                        // of the estimate and the reference, if asked for
+    std::optional<TCurveTangents> Tangents;           // of the run's points, with the derivative pass
+    std::optional<TCurveTangents> SmoothedTangents;   // of Smoothed, when both are there
+    std::optional<TSigmaBand> Band;                   // the linear band, with the sigmas
+    std::optional<TSigmaBand> SmoothedBand;
+    std::string SigmaNote;                            // where the band is not to be trusted
 };
 
 // The runs of a series by sweep index; a run not (yet) finished has none.
@@ -52,6 +61,11 @@ std::string ErrorCurveName(const std::string& suffix);
 std::string SmoothedErrorCurveName(const std::string& suffix);
 std::string ReferenceCurveName(const std::string& suffix);
 std::string SmoothedReferenceCurveName(const std::string& suffix);
+// "d_e", "smoothed_d_e", ... and "sigma_low", "smoothed_sigma_high", ...
+// followed by `suffix`: the derivatives and the linear band.
+std::string DerivativeCurveName(TSensitivityInput input, bool smoothed, const std::string& suffix);
+std::string SigmaLowCurveName(bool smoothed, const std::string& suffix);
+std::string SigmaHighCurveName(bool smoothed, const std::string& suffix);
 
 // The job that makes a run's record with what `options` add beside it.
 TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress = {});
@@ -65,7 +79,9 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 
 // The curves of `study`, named with `suffix`: the run's points, then its
 // smoothed curve if any, then, as the record holds them, the estimate
-// (raw, smoothed) and the reference (raw, smoothed).
+// (raw, smoothed), the reference (raw, smoothed), the derivatives (by e,
+// phi0, dv, drift; then the smoothed ones) and the linear band (low, high;
+// then the smoothed one).
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
 
 // The summary columns present with `options`.
@@ -143,6 +159,13 @@ std::string NoSampleInstantText(const TOrbitInputs& inputs, const std::string& d
 // "Готово: 109 точек за 0,35 с", with NoSampleInstantText in brackets after
 // a finished run that could find none; decimals with `decimalSeparator`.
 std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator);
+
+// The status line's words for the linear band of `study`: its largest
+// half-width, smoothed too where there is one, then the note (as the
+// summary has it), e.g. "полоса 1σ до 14 км (сглаж. 14 км); примечание:
+// линейная полоса радиуса недостоверна с ..."; empty without the band.
+// Decimals of the widths with `decimalSeparator`.
+std::string SigmaStatusLine(const TStudyRecord& study, const std::string& decimalSeparator);
 
 // The line after a calculation that failed before its run could start.
 std::string FailedStartLine(const std::string& message);

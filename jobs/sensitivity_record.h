@@ -1,0 +1,71 @@
+#pragma once
+
+// A run's record with the derivatives of its points, from the one pass of
+// the scheme with its tangents beside it, and the derivatives of the
+// curves a study plots from them.
+
+#include "jobs/run_record.h"
+#include "orbit/sensitivity_run.h"
+#include "orbit/tangent_step.h"
+#include "text/sigma_text.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The record of `inputs` as RecordRun makes it, its points bit for bit,
+// with the derivative pass in `record.Sensitivities`: one pass of the
+// scheme gives both.
+TRunRecord RecordRunWithSensitivities(const TOrbitInputs& inputs, const TRunProgress& progress = {});
+
+// The record of `inputs` with the drift amplitude scaled by `driftFactor`
+// (a Monte Carlo run's draw); RecordRun's for a factor of exactly 1.
+TRunRecord RecordRunWithDriftFactor(const TOrbitInputs& inputs, double driftFactor,
+                                    const TRunProgress& progress = {});
+
+// The derivatives of a curve point by point, at the points' days.
+struct TCurveTangents {
+    std::vector<double> Days;
+    std::vector<TTangents> Of;
+};
+
+// The derivatives of the record's own points in its mode: of the half-sums
+// (negated for a minus the half-sum) at the grid apsides, or of a - r at the
+// radius samples. Empty without the derivative pass.
+TCurveTangents RunCurveTangents(const TRunRecord& record);
+
+// The three-point smoothing applied to derivatives, as it is linear: the
+// derivatives of the smoothed curve. None for fewer than three points.
+std::optional<TCurveTangents> SmoothedTangents(const TCurveTangents& tangents);
+
+// The derivative by `input` as a curve: days against metres per unit of the input.
+std::vector<TChartPoint> DerivativeCurve(const TCurveTangents& tangents, TSensitivityInput input);
+
+// The largest magnitude of the derivative by `input`; none without points.
+std::optional<double> LargestDerivative(const TCurveTangents& tangents, TSensitivityInput input);
+
+// The linear 1-sigma band of `points` (one per tangent, the same days).
+struct TSigmaBand {
+    std::vector<TChartPoint> Low;
+    std::vector<TChartPoint> High;
+    std::optional<double> WidestHalfWidth; // none without points
+    std::size_t Undefined = 0;             // points whose derivative is not finite, left out
+};
+TSigmaBand LinearSigmaBand(const std::vector<TChartPoint>& points, const TCurveTangents& tangents,
+                           const TInputSigmas& sigmas);
+
+// The radius samples' linear band holds while the orbit's phase has moved
+// little: r(t - dT) departs from its tangent by about n dT / 2 of the
+// linear term (n the mean motion), so the band is trusted while the phase's
+// 1-sigma spread n sigma(T), taken from the derivatives of the located
+// apsis times up to the sample, stays below this many radians.
+constexpr double kTrustedPhaseSpread = 0.1;
+
+// The day of the first radius sample past which the linear band is not to
+// be trusted, by that rule; none while it holds to the end, or in an apsis mode.
+std::optional<double> RadiusBandUntrustedFrom(const TRunRecord& record, const TInputSigmas& sigmas);
+
+// What the note says of the linear band of `record` with `sigmas`: empty
+// when it holds everywhere, else in Russian where it does not, decimals
+// with `decimalSeparator`.
+std::string SigmaBandNote(const TRunRecord& record, const TInputSigmas& sigmas, const std::string& decimalSeparator);
