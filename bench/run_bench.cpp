@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace baseline {
 
@@ -106,8 +107,33 @@ void BM_Run(benchmark::State& state, TPlotMode mode, bool driftOn, bool withProg
     state.counters["vs_baseline"] = best / BaselineSeconds();
 }
 
+// The same half-sum run, its apsides also located between steps, and the
+// plain run beside it: the least of the iterations of each, and their ratio.
+void BM_RunLocating(benchmark::State& state)
+{
+    const TOrbitInputs inputs = Defaults(pmHalfSumOfApsides, true);
+    const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
+    const TInitialState start = InitialState(inputs, constants);
+    double best = 1e9;
+    double plain = 1e9;
+    for (auto _ : state) {
+        TMemorySeries series1;
+        std::vector<TLocatedApsis> located;
+        auto began = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RunFromStartLocating(inputs, constants, start, series1, located));
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        TMemorySeries alone;
+        began = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RunFromStart(inputs, constants, start, alone));
+        plain = std::min(plain, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        state.counters["located"] = static_cast<double>(located.size());
+    }
+    state.counters["vs_plain_run"] = best / plain;
+}
+
 } // namespace
 
+BENCHMARK(BM_RunLocating)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Run, half_sum, pmHalfSumOfApsides, true, false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_Run, axis_minus_radius, pmAxisMinusRadius, true, false)->Unit(benchmark::kMillisecond)->Iterations(5);

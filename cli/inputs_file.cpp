@@ -229,10 +229,10 @@ TInputsFile ReadInputsFile(const std::string& path, const TOrbitInputs& base, co
     return result;
 }
 
-std::vector<std::size_t> ParseRunNumbers(const std::string& text, std::size_t total)
+TChosenRuns ParseRunNumbers(const std::string& text, std::size_t total)
 {
     const std::string form = Quoted("--runs") + ": " + Quoted(text) + " — ожидаются номера прогонов, например 4,8,15-20";
-    std::vector<std::size_t> indices;
+    std::vector<TIndexRange> ranges;
     std::size_t begin = 0;
     for (;;) {
         const std::size_t comma = std::min(text.find(',', begin), text.size());
@@ -248,13 +248,10 @@ std::vector<std::size_t> ParseRunNumbers(const std::string& text, std::size_t to
         if (to > total)
             throw TUsageError(Quoted("--runs") + ": прогона " + std::to_string(to) + " нет — прогонов всего " +
                               std::to_string(total));
-        for (std::size_t number = from; number <= to; ++number)
-            indices.push_back(number - 1);
+        ranges.push_back(TIndexRange{from - 1, to});
         if (comma == text.size())
             break;
         begin = comma + 1;
     }
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    return indices;
+    return ChooseRuns(std::move(ranges));
 }

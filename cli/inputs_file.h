@@ -3,6 +3,7 @@
 // Runs given one by one: a CSV file of inputs (any tool's design of runs),
 // and a choice of run numbers.
 
+#include "jobs/run_list.h"
 #include "orbit/types.h"
 
 #include <cstddef>
@@ -34,7 +35,7 @@ struct TInputOptions {
 // option in `given` sets too.
 TInputsFile ReadInputsFile(const std::string& path, const TOrbitInputs& base, const TInputOptions& given = {});
 
-// The indices (from 0) of the run numbers (from 1) in `text`, such as
-// "4,8,15-20", ascending and each once; every number is at most `total`.
+// The runs (indices from 0) of the run numbers (from 1) in `text`, such
+// as "4,8,15-20", kept as ranges; every number is at most `total`.
 // Throws TUsageError.
-std::vector<std::size_t> ParseRunNumbers(const std::string& text, std::size_t total);
+TChosenRuns ParseRunNumbers(const std::string& text, std::size_t total);

@@ -54,6 +54,36 @@ std::string Mismatch(const std::string& kept, const std::string& wanted)
     return "сохранены прогоны другой серии (там " + Quoted(keptLine) + ", здесь " + Quoted(wantedLine) + ")";
 }
 
+// The runs the bytes set aside seem to hold: every frame whose header holds
+// (the one that failed its check among them), skipped whole; past a header
+// that does not hold, the next one is looked for byte by byte.
+std::size_t FramesSetAside(const std::string& rest)
+{
+    std::size_t frames = 0;
+    for (std::uint64_t at = 0; at + kFrameHeader <= rest.size();) {
+        const std::uint64_t length = FrameLengthAt(rest, at);
+        if (length == kNoFrame || length > rest.size() - at - kFrameHeader) {
+            ++at;
+            continue;
+        }
+        ++frames;
+        at += kFrameHeader + length + kFrameTrailer;
+    }
+    return frames;
+}
+
+// The k-th name (from 1) for the damaged part of the kept file `path`:
+// "PATH.damaged", "PATH.damaged.2", ...; where that is too long for its
+// folder, ".kestrova-HHHHHHHH.damaged..." beside it, HHHHHHHH naming the
+// kept file, which always fits.
+std::string SetAsidePath(const std::string& path, int k)
+{
+    const std::string suffix = ".damaged" + (k == 1 ? std::string() : "." + std::to_string(k));
+    if (!NameTooLong(path + suffix))
+        return path + suffix;
+    return FolderOf(path) + TemporaryStem(path) + suffix.substr(1);
+}
+
 } // namespace
 
 std::string KeptRunsPath(const std::string& outputPath) { return outputPath + ".resume"; }
@@ -64,9 +94,10 @@ TKeptRuns::TKeptRuns(const std::string& path, const std::string& identity, std::
 {
     // Private from the start, the kept runs being the output's content.
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
+    const bool made = fd_ >= 0;
+    if (made) {
         if (!like.empty())
-            GiveAttributesOf(like, fd_);
+            GiveAccessOf(like, fd_);
     } else if (errno == EEXIST) {
         fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
     }
@@ -75,6 +106,9 @@ TKeptRuns::TKeptRuns(const std::string& path, const std::string& identity, std::
     try {
         TakeUp(identity, last);
     } catch (...) {
+        // A file made here and refused is not left behind.
+        if (made)
+            unlink(path_.c_str());
         close(fd_);
         throw;
     }
@@ -96,8 +130,16 @@ bool TKeptRuns::ReadRun(const std::string& payload, std::size_t index, TKeptRun&
 void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
 {
     // Two processes appending to one file would interleave their runs.
-    if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    // Without a lock (a file system that has none) nothing tells them
+    // apart, so the start ends there.
+    int locked;
+    do
+        locked = flock(fd_, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno == EWOULDBLOCK)
         throw TKeptRunsRefused(QuotedPath(path_) + " уже занят другим kestrova-run");
+    if (locked != 0)
+        Fail("заблокировать", errno);
     struct stat status;
     if (fstat(fd_, &status) != 0)
         Fail("прочитать", errno);
@@ -131,6 +173,10 @@ void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
                 Refuse(Mismatch(payload, identity));
             break;
         }
+        // The end of the last run in its place: a whole frame that holds
+        // another run (swapped, repeated, foreign) ends the kept runs before
+        // it, and is set aside with the rest.
+        end_ = reader.Offset();
         for (TFrameState state; !damaged && (state = reader.Next(payload)) != TFrameState::End &&
                                 state != TFrameState::Torn;) {
             TKeptRun run;
@@ -141,12 +187,12 @@ void TKeptRuns::TakeUp(const std::string& identity, std::size_t last)
             if (!run.FailureLine.empty())
                 keptFailures_.push_back(run.FailureLine);
             ++next_;
+            end_ = reader.Offset();
         }
     } catch (const std::system_error& error) {
         Fail("прочитать", error.code().value());
     }
     // What a kill cut short is dropped; appending goes on from the last whole run.
-    end_ = reader.Offset();
     if (damaged)
         SetAside(end_, size, end_ == kFileMark.size());
     if (end_ == kFileMark.size()) {
@@ -165,29 +211,18 @@ void TKeptRuns::SetAside(std::uint64_t from, std::uint64_t size, bool identityDa
     if (lseek(fd_, static_cast<off_t>(from), SEEK_SET) < 0 ||
         ReadFully(fd_, rest.data(), rest.size()) != static_cast<long long>(rest.size()))
         Fail("прочитать", errno);
-    // The frames whose headers still hold, one after another: the runs the
-    // damaged part seems to hold, the one that failed its check among them.
-    std::size_t runs = 0;
-    for (std::uint64_t at = 0; at + kFrameHeader <= rest.size();) {
-        const std::uint64_t length = FrameLengthAt(rest, at);
-        if (length == kNoFrame)
-            break;
-        ++runs;
-        if (length > rest.size())
-            break;
-        at += kFrameHeader + length + kFrameTrailer;
-    }
-    if (identityDamaged && runs > 0)
+    std::size_t runs = FramesSetAside(rest);
+    if (identityDamaged && runs > 0 && FrameLengthAt(rest, 0) != kNoFrame)
         --runs;
     std::string aside;
     int fd = -1;
     for (int k = 1; fd < 0; ++k) {
-        aside = path_ + ".damaged" + (k == 1 ? "" : "." + std::to_string(k));
+        aside = SetAsidePath(path_, k);
         fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             Fail("записать", errno);
     }
-    GiveAttributesOf(path_, fd);
+    GiveAccessOf(path_, fd);
     int error = 0;
     for (std::size_t done = 0; error == 0 && done < rest.size();) {
         const ssize_t got = write(fd, rest.data() + done, rest.size() - done);

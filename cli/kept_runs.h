@@ -38,12 +38,13 @@ class TKeptRuns {
 public:
     // Takes up the kept file at `path` for the study `identity`, whose runs
     // are `first` to `last` - 1, or makes it when there is none (or only a
-    // torn beginning): 0600, or with the mode, owner and group of `like`
-    // when that file exists. A torn tail is cut off; from a damaged frame on
-    // (a checksum that fails, a run out of its place) the rest is set aside
-    // in "PATH.damaged" (".damaged.2", ... when taken) and the whole runs
+    // torn beginning): 0600, or with the mode, ACL, owner and group of
+    // `like` when that file exists. A torn tail is cut off; from a damaged
+    // frame on (a checksum that fails, a run out of its place) the rest,
+    // that frame with it, is set aside in "PATH.damaged" (".damaged.2", ...
+    // when taken; a short hidden name when too long) and the whole runs
     // before it are kept. Throws TKeptRunsRefused, leaving the file as it
-    // was, or TOutputError when the file cannot be read or written.
+    // was, or TOutputError when the file cannot be read, written or locked.
     TKeptRuns(const std::string& path, const std::string& identity, std::size_t first, std::size_t last,
               const std::string& like = "");
     // Syncs and closes the file, which stays.

@@ -3,6 +3,7 @@
 
 #include "cli/options.h"
 #include "cli/printable_text.h"
+#include "cli/standard_error.h"
 #include "cli/stop_signals.h"
 #include "cli/study.h"
 #include "kestrova/version.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    OpenClosedStandardDescriptors();
     TCommandLine line;
     try {
         line = ParseCommandLine(argc, argv);
@@ -37,11 +39,11 @@ int main(int argc, char** argv)
     try {
         status = RunStudy(line.Options, std::vector<std::string>(argv, argv + argc), StopRequested());
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "kestrova-run: не хватает памяти\n");
+        WriteStandardError("kestrova-run: не хватает памяти\n");
         status = esRunFailed;
     } catch (const std::exception& error) {
         // Out of memory, say: the output is already removed on the way here.
-        std::fprintf(stderr, "kestrova-run: %s\n", error.what());
+        WriteStandardError(std::string("kestrova-run: ") + error.what() + "\n");
         status = esRunFailed;
     }
     // Everything is cleaned up: now end as the signal would have ended us.

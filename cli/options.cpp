@@ -274,6 +274,8 @@ struct TGivenOptions {
     bool StepError = false;
     bool ErrorCheck = false;
     bool Reference = false;
+    bool Located = false;
+    bool Extrapolated = false;
     bool Sensitivity = false;
     bool Band = false;
     bool Version = false;
@@ -319,6 +321,13 @@ void Declare(CLI::App& app, TGivenOptions& given)
         ->disable_flag_override();
     app.add_flag("--reference", given.Reference,
                  "Добавить опорное решение физической задачи: кривые reference, reference_smoothed")
+        ->disable_flag_override();
+    app.add_flag("--located", given.Located,
+                 "Добавить полусуммы апсид, найденных между шагами: кривые located, smoothed_located")
+        ->disable_flag_override();
+    app.add_flag("--extrapolated", given.Extrapolated,
+                 "С --error ещё уточнённая кривая, оценка предела при шаге → 0 (не физики): кривые extrapolated, "
+                 "smoothed_extrapolated, столбцы extrapolated_change_m, extrapolated_slope_m_per_day")
         ->disable_flag_override();
     app.add_flag("--sensitivity", given.Sensitivity,
                  "Добавить производные кривых по e, phi0, dv и силе сноса (D·∂/∂D): кривые d_e, d_phi0, d_dv, "
@@ -490,7 +499,9 @@ TCliOptions Read(const TGivenOptions& given)
     options.Smooth = given.Smooth;
     options.Summary = given.Summary;
     options.ErrorCheck = given.ErrorCheck;
-    options.StepError = given.StepError || given.ErrorCheck;
+    options.Located = given.Located;
+    options.Extrapolated = given.Extrapolated;
+    options.StepError = given.StepError || given.ErrorCheck || given.Extrapolated;
     options.Reference = given.Reference;
     if (options.Smooth && options.Sweep.Base.Mode != pmHalfSumOfApsides)
         throw TUsageError(Quoted("--smooth") + " — только с --mode half-sum");
@@ -503,6 +514,12 @@ TCliOptions Read(const TGivenOptions& given)
                               std::to_string(other - runs.begin() + 1) + " в " + Quoted("--inputs") + " mode " +
                               ModeName(other->Mode));
     }
+    // Located apsides exist only where the mode samples apsides.
+    const bool radiusMode = options.Sweep.Base.Mode == pmAxisMinusRadius;
+    if (options.Located && radiusMode)
+        throw TUsageError(Quoted("--located") + " — только с --mode half-sum или axis-minus-half-sum");
+    if (options.Extrapolated && radiusMode)
+        throw TUsageError(Quoted("--extrapolated") + " — только с --mode half-sum или axis-minus-half-sum");
     if (const std::string* part = SingleValue(given.Part))
         ReadPart(*part, options);
     options.Jobs = DefaultWorkerCount();
@@ -583,7 +600,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         return line;
     } catch (const CLI::ParseError&) {
         RefuseFlagValue(parserArgc, parserArgv.data(),
-                        {"--smooth", "--error", "--error-check", "--reference", "--sensitivity", "--band", "--summary",
+                        {"--smooth", "--error", "--error-check", "--reference", "--located", "--extrapolated",
+                         "--sensitivity", "--band", "--summary",
                          "--resume", "--version", "--help"});
     }
     RefuseLeftOver(app.remaining());

@@ -22,12 +22,14 @@ struct TCliOptions {
     bool Swept = false;  // --sweep or --inputs given: curves are numbered run1, run2, ...
     std::optional<std::vector<TOrbitInputs>> Listed; // --inputs: the runs one by one, instead of the grid
     std::string ListedHash; // of the --inputs file's content
-    std::optional<std::vector<std::size_t>> Chosen; // --runs: only these indices (from 0), ascending
+    std::optional<TChosenRuns> Chosen; // --runs: only these runs
     bool Smooth = false; // the smoothed curve too
     bool Summary = false;
     bool StepError = false; // --error: the step-halving estimate's curves
     bool ErrorCheck = false; // --error-check: the estimate's self-check too (StepError with it)
     bool Reference = false; // --reference: the physical reference's curves
+    bool Located = false;      // --located: the half-sums of apsides located between steps
+    bool Extrapolated = false; // --extrapolated: the curves extrapolated to a vanishing step (StepError with it)
     std::string Output;  // empty: standard output
     bool Resume = false; // keep the runs beside Output and take up those kept
     unsigned Jobs = 1;

@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include "cli/crc32.h"
+#include "cli/new_file_mode.h"
 #include "cli/printable_text.h"
 #include "text/system_reason.h"
 
@@ -8,9 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <stdio.h>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,30 +37,6 @@ constexpr std::size_t kPipeChunk = PIPE_BUF;
 
 const std::string kTemporaryPrefix = ".kestrova-";
 
-// The permissions a new file gets under the process's umask.
-mode_t NewFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// The folder part of `path` with its final slash, or "" for a bare name.
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// ".kestrova-HHHHHHHH." for the target `path`: what its temporary files begin with.
-std::string TemporaryStem(const std::string& path)
-{
-    const std::string name = path.substr(FolderOf(path).size());
-    char hash[16];
-    std::snprintf(hash, sizeof hash, "%08x", static_cast<unsigned>(Crc32(name.data(), name.size())));
-    return kTemporaryPrefix + hash + ".";
-}
-
 // `path` with every symbolic link of its last part followed, to a file that
 // may not exist yet; "" with errno set on failure.
 std::string FollowLinks(std::string path)
@@ -79,23 +58,52 @@ std::string FollowLinks(std::string path)
     }
 }
 
-// The descriptor a path names that stands for one already open, or -1:
-// "/dev/stdout" 1, "/dev/stderr" 2, "/dev/fd/N" and "/proc/self/fd/N" N.
-int OpenDescriptorOf(const std::string& path)
+// The descriptor N when `path` is "N" in a descriptor folder of this
+// process (/proc/PID/fd, /proc/PID/task/TID/fd, however spelled: /dev/fd,
+// /proc/self/fd, /proc/thread-self/fd), else -1.
+int DescriptorNamed(const std::string& path)
 {
-    if (path == "/dev/stdout")
-        return STDOUT_FILENO;
-    if (path == "/dev/stderr")
-        return STDERR_FILENO;
-    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-        if (path.rfind(prefix, 0) != 0)
-            continue;
-        const std::string digits = path.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            }))
+    const std::string folder = FolderOf(path);
+    const std::string digits = path.substr(folder.size());
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (real == nullptr)
+        return -1;
+    const std::string resolved = real;
+    std::free(real);
+    const std::string own = "/proc/" + std::to_string(getpid());
+    const std::string task = own + "/task/";
+    const std::string fd = "/fd";
+    const bool ownFolder = resolved == own + fd;
+    const std::string taskId = resolved.size() > task.size() + fd.size() && resolved.rfind(task, 0) == 0 &&
+                                       resolved.compare(resolved.size() - fd.size(), fd.size(), fd) == 0
+                                   ? resolved.substr(task.size(), resolved.size() - task.size() - fd.size())
+                                   : "";
+    const bool taskFolder =
+        !taskId.empty() && std::all_of(taskId.begin(), taskId.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return ownFolder || taskFolder ? std::atoi(digits.c_str()) : -1;
+}
+
+// The descriptor of this process that `path` names, or -1: the path, or a
+// symbolic link it leads through ("/dev/stdout", "//dev/./stderr", a link
+// of one's own to either), is an entry of a descriptor folder.
+int OpenDescriptorOf(std::string path)
+{
+    for (int links = 0; links <= kMostLinks; ++links) {
+        const int fd = DescriptorNamed(path);
+        if (fd >= 0)
+            return fd;
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return -1;
-        return std::atoi(digits.c_str());
+        std::vector<char> target(static_cast<std::size_t>(status.st_size) + PATH_MAX);
+        const ssize_t size = readlink(path.c_str(), target.data(), target.size());
+        if (size <= 0)
+            return -1;
+        const std::string link(target.data(), static_cast<std::size_t>(size));
+        path = link.front() == '/' ? link : FolderOf(path) + link;
     }
     return -1;
 }
@@ -126,18 +134,6 @@ bool WriteAll(int fd, const char* data, std::size_t size, const std::atomic<bool
         size -= static_cast<std::size_t>(written);
     }
     return true;
-}
-
-// The last part of `path` is longer than its folder takes, or the whole
-// path is longer than the system's limit.
-bool NameTooLong(const std::string& path)
-{
-    if (path.size() >= PATH_MAX)
-        return true;
-    const std::string folder = FolderOf(path);
-    const long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    const std::size_t name = path.size() - folder.size();
-    return most > 0 && name > static_cast<std::size_t>(most);
 }
 
 // Removes the temporary files of the target whose temporary files begin
@@ -192,7 +188,91 @@ void CopyExtendedAttributes(const std::string& from, int fd)
     }
 }
 
+
+const char* const kAccessAcl = "system.posix_acl_access";
+const char* const kDefaultAcl = "system.posix_acl_default";
+
+// The extended attribute `name` of `path`; nullopt when it has none.
+std::optional<std::string> Attribute(const std::string& path, const char* name)
+{
+    for (;;) {
+        const ssize_t size = getxattr(path.c_str(), name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = getxattr(path.c_str(), name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// The access ACL the kernel gives a file made with mode 0666 in a folder
+// whose default ACL is `acl` (a header of 4 bytes, then entries of a 2-byte
+// tag, 2-byte permissions, 4-byte id): the owner, the mask (or the owning
+// group without one) and the others lose the execute bit; the umask plays
+// no part.
+std::string InheritedAccessAcl(std::string acl)
+{
+    constexpr std::uint16_t kUserObject = 0x01, kGroupObject = 0x04, kMask = 0x10, kOther = 0x20;
+    constexpr std::size_t kHeader = 4, kEntry = 8;
+    const auto tagAt = [&acl](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(acl[at]) |
+                                          static_cast<unsigned char>(acl[at + 1]) << 8);
+    };
+    bool masked = false;
+    for (std::size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry)
+        masked = masked || tagAt(at) == kMask;
+    for (std::size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
+        const std::uint16_t tag = tagAt(at);
+        if (tag == kUserObject || tag == kOther || tag == kMask || (tag == kGroupObject && !masked))
+            acl[at + 2] = static_cast<char>(acl[at + 2] & 06);
+    }
+    return acl;
+}
+
+// Gives the open new file `fd` what a file made by open(2) with mode 0666
+// at `path` gets: its folder's default ACL where it has one, else the
+// permissions the process's umask leaves.
+bool GiveNewFileAccess(const std::string& path, int fd)
+{
+    const std::string folder = FolderOf(path);
+    if (const std::optional<std::string> inherited = Attribute(folder.empty() ? "." : folder, kDefaultAcl)) {
+        const std::string acl = InheritedAccessAcl(*inherited);
+        if (fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) == 0)
+            return true;
+    }
+    return fchmod(fd, NewFileMode()) == 0;
+}
+
 } // namespace
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string TemporaryStem(const std::string& path)
+{
+    const std::string name = path.substr(FolderOf(path).size());
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "%08x", static_cast<unsigned>(Crc32(name.data(), name.size())));
+    return kTemporaryPrefix + hash + ".";
+}
+
+bool NameTooLong(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return true;
+    const std::string folder = FolderOf(path);
+    const long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t name = path.size() - folder.size();
+    return most > 0 && name > static_cast<std::size_t>(most);
+}
 
 void SyncFolderOf(const std::string& path)
 {
@@ -213,6 +293,16 @@ bool IsStreamPath(const std::string& path)
     const std::string target = FollowLinks(path);
     struct stat status;
     return !target.empty() && stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+bool GiveAccessOf(const std::string& like, int fd)
+{
+    if (!GiveAttributesOf(like, fd))
+        return false;
+    // The ACL sets the group bits from its mask, the mask being the group bits of `like`.
+    if (const std::optional<std::string> acl = Attribute(like, kAccessAcl))
+        static_cast<void>(fsetxattr(fd, kAccessAcl, acl->data(), acl->size(), 0));
+    return true;
 }
 
 bool GiveAttributesOf(const std::string& like, int fd)
@@ -281,22 +371,36 @@ void TOutput::OpenFile()
     // mkstemp gives 0600: nobody else reads the data while it is written.
     // The lock tells a live writer's file from a stale one; a file another
     // writer's clean-up removed before it was locked is made again.
+    // A file system without locks ends the start: another writer's
+    // clean-up could not tell this file from a stale one.
     for (;;) {
         std::string pattern = stem + "XXXXXX";
         const int fd = mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
             Fail(errno);
+        int locked;
+        do
+            locked = flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        const int error = errno;
         struct stat made;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &made) == 0 && made.st_nlink > 0) {
+        if (locked == 0 && fstat(fd, &made) == 0 && made.st_nlink > 0) {
             fd_ = fd;
             temporary_ = pattern;
             break;
         }
+        if (locked != 0 && error != EWOULDBLOCK) {
+            unlink(pattern.c_str());
+            close(fd);
+            Fail(error);
+        }
         close(fd);
+        if (stop_ != nullptr && stop_->load())
+            throw TOutputStopped();
     }
     ownFd_ = true;
     if (replacing_)
-        GiveAttributesOf(target_, fd_);
+        GiveAccessOf(target_, fd_);
 }
 
 void TOutput::OpenFifo()
@@ -379,7 +483,7 @@ void TOutput::Prepare()
         CopyExtendedAttributes(target_, fd_);
         // Setting an ACL sets the group bits from its mask; the mode is the old file's.
         GiveAttributesOf(target_, fd_);
-    } else if (fchmod(fd_, NewFileMode()) != 0) {
+    } else if (!GiveNewFileAccess(target_, fd_)) {
         Fail(errno);
     }
     // On disk before it takes the name, so the name never shows a part.
@@ -398,6 +502,65 @@ void TOutput::Rename()
     }
     temporary_.clear();
     SyncFolderOf(target_);
+}
+
+void TOutput::RenameKeepingOld()
+{
+    if (temporary_.empty())
+        return;
+    // Swapped, the old file stays whole under the temporary name.
+    if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+        swapped_ = true;
+        renamed_ = true;
+        SyncFolderOf(target_);
+        return;
+    }
+    // No file to swap with, or a file system that cannot swap.
+    Rename();
+    renamed_ = true;
+}
+
+void TOutput::Restore()
+{
+    if (!renamed_)
+        return;
+    renamed_ = false;
+    if (swapped_ &&
+        renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+        swapped_ = false;
+        Discard();
+    } else if (!swapped_) {
+        unlink(target_.c_str());
+    }
+    SyncFolderOf(target_);
+}
+
+void TOutput::Settle()
+{
+    if (swapped_)
+        Discard();
+    swapped_ = false;
+    renamed_ = false;
+}
+
+TCommitLock::TCommitLock(const std::string& path, const std::atomic<bool>& stop)
+{
+    const std::string folder = FolderOf(path);
+    fd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (;;) {
+        if (stop.load())
+            return;
+        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+            break;
+        poll(nullptr, 0, kWaitMs);
+    }
+    held_ = true;
+}
+
+TCommitLock::~TCommitLock()
+{
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 void TOutput::Commit()

@@ -1,12 +1,16 @@
 #include "cli/progress_line.h"
 
+#include "cli/standard_error.h"
+
 #include <cmath>
 #include <cstdio>
 
 TProgressLine::TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers,
                              bool enabled)
-    : total_(last > first ? last - first : 0), enabled_(enabled), timeLeft_(runs, first, last, workers)
+    : total_(last > first ? last - first : 0), enabled_(enabled)
 {
+    if (enabled_)
+        timeLeft_.emplace(runs, first, last, workers);
     Show();
 }
 
@@ -14,7 +18,8 @@ TProgressLine::~TProgressLine() { Clear(); }
 
 void TProgressLine::Ended(std::size_t index, bool computed, double seconds)
 {
-    timeLeft_.Ended(index, computed, seconds);
+    if (timeLeft_)
+        timeLeft_->Ended(index, computed, seconds);
     ++done_;
     Show();
 }
@@ -24,16 +29,15 @@ void TProgressLine::Show()
     if (!enabled_)
         return;
     // Carriage return, the text, then erase the rest of the old line.
-    std::fprintf(stderr, "\rпрогоны: %zu из %zu, %s\033[K", done_, total_,
-                 TimeLeftText(timeLeft_.Seconds()).c_str());
-    std::fflush(stderr);
+    WriteStandardError("\rпрогоны: " + std::to_string(done_) + " из " + std::to_string(total_) + ", " +
+                       TimeLeftText(timeLeft_->Seconds()) + "\033[K");
     shown_ = true;
 }
 
 void TProgressLine::Print(const std::string& line)
 {
     Clear();
-    std::fprintf(stderr, "%s\n", line.c_str());
+    WriteStandardError(line + "\n");
     Show();
 }
 
@@ -41,8 +45,7 @@ void TProgressLine::Clear()
 {
     if (!shown_)
         return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    WriteStandardError("\r\033[K");
     shown_ = false;
 }
 

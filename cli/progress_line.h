@@ -40,7 +40,8 @@ private:
 
     const std::size_t total_;
     const bool enabled_;
-    TTimeLeft timeLeft_;
+    // Only for a line shown: it keeps a figure for each run.
+    std::optional<TTimeLeft> timeLeft_;
     std::size_t done_ = 0;
     bool shown_ = false;
 };

@@ -4,6 +4,7 @@
 #include "cli/output.h"
 #include "cli/printable_text.h"
 #include "cli/progress_line.h"
+#include "cli/standard_error.h"
 #include "cli/sweep_identity.h"
 #include "jobs/monte_carlo_band.h"
 #include "jobs/run_pool.h"
@@ -14,7 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -53,6 +54,31 @@ std::string RecordRows(std::size_t index, TStudyRecord&& output, const TCliOptio
     return rows;
 }
 
+// The content of `path` if it is a regular file, else "": a FIFO or a
+// device there is never read, so nothing waits on it.
+std::string RegularFileText(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    std::string text;
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        char piece[1 << 14];
+        for (ssize_t got; (got = read(fd, piece, sizeof piece)) != 0;) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                text.clear();
+                break;
+            }
+            text.append(piece, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    return text;
+}
+
 // The status the study `identity` ended with, when `options.Output` is
 // already its complete output: the descriptor beside it names the study
 // and the file's size, and the file has that size.
@@ -61,8 +87,7 @@ std::optional<int> FinishedStatus(const TCliOptions& options, const std::string&
     struct stat output;
     if (stat(options.Output.c_str(), &output) != 0 || !S_ISREG(output.st_mode))
         return std::nullopt;
-    std::ifstream in(DataPackagePath(options.Output), std::ios::binary);
-    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string json = RegularFileText(DataPackagePath(options.Output));
     const std::string study = "\"study\": {\"identity\": " + JsonText(identity) + ", \"status\": ";
     const std::size_t at = json.find(study);
     const std::string bytes = "\"bytes\": " + std::to_string(output.st_size) + ",";
@@ -85,7 +110,8 @@ std::string CurveSuffix(const TCliOptions& options, std::size_t index)
 
 TStudyOptions StudyOptionsOf(const TCliOptions& options)
 {
-    TStudyOptions study{options.Smooth, options.StepError, options.Reference, options.ErrorCheck};
+    TStudyOptions study{options.Smooth,     options.StepError, options.Reference,
+                        options.ErrorCheck, options.Located,   options.Extrapolated};
     study.Sensitivity = options.Sensitivity;
     // A Monte Carlo's sigmas spread its inputs; they draw no linear band.
     if (!options.MonteCarlo)
@@ -128,17 +154,25 @@ bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std:
     // ends by the signal all the same. The description goes first, the
     // data last: a file under the output's name always has its
     // description beside it.
+    // Both renames are made under one lock, so another study writing the
+    // same FILE cannot put its descriptor between them; a refused rename of
+    // the data puts the earlier descriptor back.
     if (stop.load())
         return false;
+    const TCommitLock lock(files.Output.Target(), stop);
+    if (!lock.Held())
+        return false;
     if (files.Sidecar)
-        files.Sidecar->Rename();
+        files.Sidecar->RenameKeepingOld();
     try {
         files.Output.Rename();
     } catch (const TOutputError&) {
         if (files.Sidecar)
-            unlink(DataPackagePath(options.Output).c_str());
+            files.Sidecar->Restore();
         throw;
     }
+    if (files.Sidecar)
+        files.Sidecar->Settle();
     return true;
 }
 
@@ -153,7 +187,7 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
         if (hooks.Tell)
             hooks.Tell(line);
         else
-            std::fprintf(stderr, "%s%s\n", kProgram, line.c_str());
+            WriteStandardError(kProgram + line + "\n");
     };
     // Kept runs need a file to be written from at the end.
     if (options.Resume && IsStreamPath(options.Output)) {

@@ -45,6 +45,9 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
 TStudyOptions StudyOptionsOf(const TCliOptions& options);
 
 // The first line of the output `options` ask for.
+// What the study computes and writes for each run, as `options` ask.
+TStudyOptions StudyOptionsOf(const TCliOptions& options);
+
 std::string StudyOutputHeader(const TCliOptions& options);
 
 // The suffix of the curve names of run `index`: its number in a series, else nothing.

@@ -31,15 +31,10 @@ std::string SweepIdentity(const TCliOptions& options)
     if (options.Chosen) {
         // The chosen runs as ranges of numbers from 1: "runs 4 8 15-20".
         identity += "runs";
-        const std::vector<std::size_t>& chosen = *options.Chosen;
-        for (std::size_t k = 0; k < chosen.size();) {
-            std::size_t end = k;
-            while (end + 1 < chosen.size() && chosen[end + 1] == chosen[end] + 1)
-                ++end;
-            identity += " " + std::to_string(chosen[k] + 1);
-            if (end > k)
-                identity += "-" + std::to_string(chosen[end] + 1);
-            k = end + 1;
+        for (const TIndexRange& range : options.Chosen->Ranges) {
+            identity += " " + std::to_string(range.First + 1);
+            if (range.Last - range.First > 1)
+                identity += "-" + std::to_string(range.Last);
         }
         identity += "\n";
     }
@@ -47,6 +42,8 @@ std::string SweepIdentity(const TCliOptions& options)
     identity += std::string("error ") + YesNo(options.StepError) + "\n";
     identity += std::string("error-check ") + YesNo(options.ErrorCheck) + "\n";
     identity += std::string("reference ") + YesNo(options.Reference) + "\n";
+    identity += std::string("located ") + YesNo(options.Located) + "\n";
+    identity += std::string("extrapolated ") + YesNo(options.Extrapolated) + "\n";
     identity += std::string("summary ") + YesNo(options.Summary) + "\n";
     if (options.Sensitivity)
         identity += "sensitivity yes\n";

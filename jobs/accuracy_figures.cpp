@@ -5,7 +5,6 @@
 #include "text/russian_words.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,21 +52,10 @@ void CheckFigures(const TRunRecord& record, const TStepErrorCheck& check, bool s
         AddNote(summary.Note, "шаг вне области первого порядка: оценка ненадёжна");
 }
 
-// "0,25 сут": a point's day to two decimals, with a decimal comma.
-std::string DayText(double days)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f", days);
-    std::string day = text;
-    for (char& c : day)
-        c = c == '.' ? ',' : c;
-    return day + " сут";
-}
-
 // When `largest` is over ten times the 95th percentile, the points that
 // decide it go in the note: "от физики: максимум от 3 точек: 0,25 сут, ...".
 void NoteOutliers(const char* what, const std::vector<TChartPoint>& points, const std::optional<double>& largest,
-                  const std::optional<double>& p95, std::string& note)
+                  const std::optional<double>& p95, const std::string& decimalSeparator, std::string& note)
 {
     if (!largest || !p95 || !(*largest > 10.0 * *p95))
         return;
@@ -80,21 +68,21 @@ void NoteOutliers(const char* what, const std::vector<TChartPoint>& points, cons
     }
     std::string text = std::string(what) + ": максимум от " + PointCountAfterText(days.size()) + ":";
     for (std::size_t i = 0; i < days.size() && i < kMostDaysNamed; ++i)
-        text += (i == 0 ? " " : ", ") + DayText(days[i]);
+        text += (i == 0 ? " " : ", ") + DayText(days[i], decimalSeparator);
     if (days.size() > kMostDaysNamed)
         text += ", …";
     AddNote(note, text);
 }
 
 void StepErrorFigures(const TRunRecord& record, const TStepErrorRecord& error, bool smoothed,
-                      TAccuracySummary& summary)
+                      const std::string& decimalSeparator, TAccuracySummary& summary)
 {
     summary.ErrorMax = LargestMagnitude(error.Raw);
     summary.ErrorSlope = SlopeOf(record, error.Raw);
     const TRobustFigures raw = RobustMagnitudes(error.Raw, error.RawMarked);
     summary.ErrorMedian = raw.Median;
     summary.ErrorP95 = raw.P95;
-    NoteOutliers("погрешность шага", error.Raw, summary.ErrorMax, summary.ErrorP95, summary.Note);
+    NoteOutliers("погрешность шага", error.Raw, summary.ErrorMax, summary.ErrorP95, decimalSeparator, summary.Note);
     if (smoothed && error.Smoothed) {
         summary.SmoothedErrorMax = LargestMagnitude(*error.Smoothed);
         summary.SmoothedErrorSlope = SlopeOf(record, *error.Smoothed);
@@ -102,7 +90,7 @@ void StepErrorFigures(const TRunRecord& record, const TStepErrorRecord& error, b
         summary.SmoothedErrorMedian = robust.Median;
         summary.SmoothedErrorP95 = robust.P95;
         NoteOutliers("сглаж. погрешность шага", *error.Smoothed, summary.SmoothedErrorMax, summary.SmoothedErrorP95,
-                     summary.Note);
+                     decimalSeparator, summary.Note);
     }
     const bool companionFailed =
         error.CompanionOutcome == TRunOutcome::Faulted || error.CompanionOutcome == TRunOutcome::Refused;
@@ -115,24 +103,31 @@ void StepErrorFigures(const TRunRecord& record, const TStepErrorRecord& error, b
         AddNote(summary.Note, "апсиды не определены в оценке шага: " + PointCountText(marked));
     if (error.Check)
         CheckFigures(record, *error.Check, smoothed, summary);
+    if (error.SmoothedExtrapolated && !error.SmoothedExtrapolated->empty()) {
+        const std::vector<TChartPoint>& curve = *error.SmoothedExtrapolated;
+        summary.ExtrapolatedChange = curve.back().Y - curve.front().Y;
+        summary.ExtrapolatedSlope = SlopeOf(record, curve);
+    }
 }
 
-void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, TAccuracySummary& summary)
+void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, const std::string& decimalSeparator,
+                      TAccuracySummary& summary)
 {
     summary.ReferenceMaxDeviation = LargestMagnitude(reference.Deviation);
     const TRobustFigures raw = RobustMagnitudes(reference.Deviation, reference.DeviationMarked);
     summary.ReferenceMedianDeviation = raw.Median;
     summary.ReferenceP95Deviation = raw.P95;
     NoteOutliers("от физики", reference.Deviation, summary.ReferenceMaxDeviation, summary.ReferenceP95Deviation,
-                 summary.Note);
+                 decimalSeparator, summary.Note);
     if (smoothed && reference.SmoothedDeviation) {
         summary.SmoothedReferenceMaxDeviation = LargestMagnitude(*reference.SmoothedDeviation);
         const TRobustFigures robust = RobustMagnitudes(*reference.SmoothedDeviation, reference.SmoothedDeviationMarked);
         summary.SmoothedReferenceMedianDeviation = robust.Median;
         summary.SmoothedReferenceP95Deviation = robust.P95;
         NoteOutliers("сглаж. от физики", *reference.SmoothedDeviation, summary.SmoothedReferenceMaxDeviation,
-                     summary.SmoothedReferenceP95Deviation, summary.Note);
+                     summary.SmoothedReferenceP95Deviation, decimalSeparator, summary.Note);
     }
+    summary.ReferenceUnpaired = reference.Unpaired;
     summary.ReferenceMeanAxisOffset = reference.MeanAxisOffset;
     summary.ReferenceAxisSlope = reference.AxisSlope;
     if (reference.Outcome != TReferenceOutcome::Finished)
@@ -147,14 +142,14 @@ void ReferenceFigures(const TReferenceRecord& reference, bool smoothed, TAccurac
 
 } // namespace
 
-TAccuracySummary AccuracyFigures(const TRunRecord& record, bool smoothed)
+TAccuracySummary AccuracyFigures(const TRunRecord& record, bool smoothed, const std::string& decimalSeparator)
 {
     TAccuracySummary summary;
     if (!record.Accuracy)
         return summary;
     if (record.Accuracy->StepError)
-        StepErrorFigures(record, *record.Accuracy->StepError, smoothed, summary);
+        StepErrorFigures(record, *record.Accuracy->StepError, smoothed, decimalSeparator, summary);
     if (record.Accuracy->Reference)
-        ReferenceFigures(*record.Accuracy->Reference, smoothed, summary);
+        ReferenceFigures(*record.Accuracy->Reference, smoothed, decimalSeparator, summary);
     return summary;
 }

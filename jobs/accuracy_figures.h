@@ -6,6 +6,8 @@
 #include "jobs/run_record.h"
 #include "text/accuracy_summary.h"
 
+#include <string>
+
 // The figures of `record.Accuracy` (none without it); the smoothed ones
-// only when `smoothed`.
-TAccuracySummary AccuracyFigures(const TRunRecord& record, bool smoothed);
+// only when `smoothed`. The note's numbers take `decimalSeparator`.
+TAccuracySummary AccuracyFigures(const TRunRecord& record, bool smoothed, const std::string& decimalSeparator = ",");

@@ -22,7 +22,8 @@ struct TStepErrorCheck {
     double Seconds = 0.0;
 };
 
-// The estimate err = 2 (y(dt) - y(dt/2)) per paired point.
+// The estimate per paired point: err = 2 (y(dt) - y(dt/2)), and on
+// apsides (grid - located) + 2 (located(dt) - located(dt/2)).
 struct TStepErrorRecord {
     TRunOutcome CompanionOutcome = TRunOutcome::Finished; // of the run at dt/2
     std::string CompanionMessage;
@@ -35,6 +36,10 @@ struct TStepErrorRecord {
     // per point of Raw and of Smoothed.
     std::vector<bool> RawMarked, SmoothedMarked;
     std::optional<TStepErrorCheck> Check; // when the self-check was asked for
+    // On located apsides, 2 H(dt/2) - H(dt): the scheme's limit as dt -> 0,
+    // at the extrapolated times; empty in the radius mode.
+    std::vector<TChartPoint> Extrapolated;
+    std::optional<std::vector<TChartPoint>> SmoothedExtrapolated; // when both runs give a smoothed curve
 };
 
 // The reference beside a run: its own points and the run's deviation from it.

@@ -80,8 +80,8 @@ TPairing PairWithReference(const TRunRecord& run, const std::vector<TChartPoint>
 {
     if (run.Inputs.Mode == pmAxisMinusRadius)
         return PairByIndex(runPoints, reference);
-    return PairApsides(runPoints, RunApsisKinds(runPoints.size(), kindOffset), reference, kinds,
-                       QuarterPeriodDays(run.Inputs));
+    return PairApsidesAcrossTurns(runPoints, RunApsisKinds(runPoints.size(), kindOffset), reference, kinds,
+                                  QuarterPeriodDays(run.Inputs));
 }
 
 // Two runs of one orbit at different steps, paired as the mode samples them.
@@ -94,27 +94,42 @@ TPairing PairRuns(const TOrbitInputs& inputs, const std::vector<TChartPoint>& ow
                        QuarterPeriodDays(inputs));
 }
 
-// The marks of a run's own points: none in the radius mode, which samples no apsides.
-std::vector<bool> RunMarks(const TOrbitInputs& inputs, const std::vector<TChartPoint>& points)
+// The marks of a run's own points: none in the radius mode, which samples
+// no apsides; a half-sum that pairs no revolution's apsides, or one of a
+// fading apsis (from the located radii, where the record has them).
+std::vector<bool> RunMarks(const TRunRecord& run)
 {
-    if (inputs.Mode == pmAxisMinusRadius)
-        return std::vector<bool>(points.size());
-    return UnpairedHalfSums(points, QuarterPeriodDays(inputs));
+    if (run.Inputs.Mode == pmAxisMinusRadius)
+        return std::vector<bool>(run.Points.size());
+    std::vector<bool> marks = UnpairedHalfSums(run.Points, QuarterPeriodDays(run.Inputs));
+    if (run.Located.size() != run.Points.size())
+        return marks;
+    std::vector<long double> radii;
+    for (const TLocatedApsis& apsis : run.Located)
+        radii.push_back(apsis.R);
+    const std::vector<bool> fading = FadingApsides(ApsisEccentricities(radii, run.StartRadius), marks);
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        marks[k] = marks[k] || fading[k];
+    return marks;
 }
 
-// The marks of the reference's points: an apsis of a nearly circular
-// orbit, or a half-sum that pairs no revolution's apsides.
+// The marks of the reference's points: a fading apsis by its osculating
+// eccentricity, or a half-sum that pairs no revolution's apsides.
 std::vector<bool> ReferenceMarks(const TOrbitInputs& inputs, const TReferenceResult& reference)
 {
     std::vector<bool> marks(reference.Points.size());
     if (inputs.Mode == pmAxisMinusRadius)
         return marks;
     std::vector<TChartPoint> apsides;
-    for (const TReferencePoint& point : reference.Points)
+    std::vector<double> eccentricities;
+    for (const TReferencePoint& point : reference.Points) {
         apsides.push_back({point.Days, point.Metres});
+        eccentricities.push_back(point.Eccentricity);
+    }
     marks = UnpairedHalfSums(apsides, QuarterPeriodDays(inputs));
+    const std::vector<bool> fading = FadingApsides(eccentricities, marks);
     for (std::size_t k = 0; k < marks.size(); ++k)
-        marks[k] = marks[k] || !(reference.Points[k].Eccentricity >= kLeastApsisEccentricity);
+        marks[k] = marks[k] || fading[k];
     return marks;
 }
 
@@ -186,15 +201,36 @@ TStepErrorRecord StepErrorOf(const TRunRecord& run, const TRunRecord& companion)
     error.CompanionOutcome = companion.Outcome;
     error.CompanionMessage = companion.Message;
     error.CompanionSeconds = companion.Seconds;
+    // A point is marked where either run's half-sum pairs no revolution's apsides.
+    const std::vector<bool> runMarks = RunMarks(run);
+    const std::vector<bool> companionMarks = RunMarks(companion);
+    const auto smoothed = SmoothedCurve(run);
+    const auto companionSmoothed = SmoothedCurve(companion);
+    const auto located = LocatedCurve(run);
+    const auto companionLocated = LocatedCurve(companion);
+    if (located && companionLocated) {
+        // Apsides: paired at their located times, the estimate on located values.
+        const TPairing raw = PairRuns(run.Inputs, *located, *companionLocated, 0);
+        error.Raw = LocatedStepErrors(run.Points, *located, *companionLocated, raw);
+        error.Extrapolated = Extrapolated(*located, *companionLocated, raw);
+        error.Unpaired = raw.Unpaired;
+        error.RawMarked = RecordedMarks(PairMarks(raw, runMarks, companionMarks));
+        const auto smoothedLocated = SmoothedLocatedCurve(run);
+        const auto companionSmoothedLocated = SmoothedLocatedCurve(companion);
+        if (smoothed && smoothedLocated && companionSmoothedLocated) {
+            const TPairing pairs = PairRuns(run.Inputs, *smoothedLocated, *companionSmoothedLocated, 1);
+            error.Smoothed = LocatedStepErrors(*smoothed, *smoothedLocated, *companionSmoothedLocated, pairs);
+            error.SmoothedExtrapolated = Extrapolated(*smoothedLocated, *companionSmoothedLocated, pairs);
+            error.Unpaired += pairs.Unpaired;
+            error.SmoothedMarked =
+                RecordedMarks(PairMarks(pairs, SmoothedMarks(runMarks), SmoothedMarks(companionMarks)));
+        }
+        return error;
+    }
     const TPairing raw = PairRuns(run.Inputs, run.Points, companion.Points, 0);
     error.Raw = DoubledDifferences(run.Points, companion.Points, raw);
     error.Unpaired = raw.Unpaired;
-    // A point is marked where either run's half-sum pairs no revolution's apsides.
-    const std::vector<bool> runMarks = RunMarks(run.Inputs, run.Points);
-    const std::vector<bool> companionMarks = RunMarks(run.Inputs, companion.Points);
     error.RawMarked = RecordedMarks(PairMarks(raw, runMarks, companionMarks));
-    const auto smoothed = SmoothedCurve(run);
-    const auto companionSmoothed = SmoothedCurve(companion);
     if (smoothed && companionSmoothed) {
         const TPairing pairs = PairRuns(run.Inputs, *smoothed, *companionSmoothed, 1);
         error.Smoothed = DoubledDifferences(*smoothed, *companionSmoothed, pairs);
@@ -212,10 +248,16 @@ TStepErrorCheck StepErrorCheckOf(const TRunRecord& run, const TRunRecord& compan
     result.Outcome = check.Outcome;
     result.Message = check.Message;
     result.Seconds = check.Seconds;
-    result.Ratio = ShrinkRatio(run.Inputs, run.Points, companion.Points, check.Points, 0);
-    const auto smoothed = SmoothedCurve(run);
-    const auto companionSmoothed = SmoothedCurve(companion);
-    const auto checkSmoothed = SmoothedCurve(check);
+    // Located apsides where all three runs have them, else their own points.
+    const bool located = LocatedCurve(run) && LocatedCurve(companion) && LocatedCurve(check);
+    const auto curveOf = [located](const TRunRecord& record, bool smoothed) {
+        return located ? (smoothed ? SmoothedLocatedCurve(record) : LocatedCurve(record))
+                       : (smoothed ? SmoothedCurve(record) : std::optional<std::vector<TChartPoint>>(record.Points));
+    };
+    result.Ratio = ShrinkRatio(run.Inputs, *curveOf(run, false), *curveOf(companion, false), *curveOf(check, false), 0);
+    const auto smoothed = curveOf(run, true);
+    const auto companionSmoothed = curveOf(companion, true);
+    const auto checkSmoothed = curveOf(check, true);
     if (smoothed && companionSmoothed && checkSmoothed)
         result.SmoothedRatio = ShrinkRatio(run.Inputs, *smoothed, *companionSmoothed, *checkSmoothed, 1);
     return result;
@@ -238,10 +280,12 @@ TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& 
         beside.Points.push_back({point.Days, point.Metres});
         kinds.push_back(point.Apocentre);
     }
-    const TPairing raw = PairWithReference(run, run.Points, 0, beside.Points, kinds);
+    // Paired at the run's located apsis times where it has them: nearer the true turns than the grid's.
+    const auto located = LocatedCurve(run);
+    const TPairing raw = PairWithReference(run, located ? *located : run.Points, 0, beside.Points, kinds);
     beside.Deviation = Differences(run.Points, beside.Points, raw);
     beside.Unpaired = raw.Unpaired;
-    const std::vector<bool> runMarks = RunMarks(run.Inputs, run.Points);
+    const std::vector<bool> runMarks = RunMarks(run);
     const std::vector<bool> referenceMarks = ReferenceMarks(run.Inputs, reference);
     beside.DeviationMarked = RecordedMarks(PairMarks(raw, runMarks, referenceMarks));
 
@@ -251,7 +295,9 @@ TReferenceRecord ReferenceBeside(const TRunRecord& run, const TReferenceResult& 
         if (beside.Smoothed) {
             // A smoothed point stands at the raw point after it.
             const std::vector<bool> smoothedKinds(kinds.begin() + 1, kinds.end() - 1);
-            const TPairing pairs = PairWithReference(run, *smoothed, 1, *beside.Smoothed, smoothedKinds);
+            const auto smoothedLocated = SmoothedLocatedCurve(run);
+            const TPairing pairs = PairWithReference(run, smoothedLocated ? *smoothedLocated : *smoothed, 1,
+                                                     *beside.Smoothed, smoothedKinds);
             beside.SmoothedDeviation = Differences(*smoothed, *beside.Smoothed, pairs);
             beside.Unpaired += pairs.Unpaired;
             beside.SmoothedDeviationMarked =

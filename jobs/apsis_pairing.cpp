@@ -65,6 +65,36 @@ TPairing PairApsides(const std::vector<TChartPoint>& own, const std::vector<bool
     return pairing;
 }
 
+TPairing PairApsidesAcrossTurns(const std::vector<TChartPoint>& own, const std::vector<bool>& ownApocentre,
+                                const std::vector<TChartPoint>& other, const std::vector<bool>& otherApocentre,
+                                double quarterDays)
+{
+    const TPairing byKind = PairApsides(own, ownApocentre, other, otherApocentre, quarterDays);
+    if (byKind.Unpaired == 0)
+        return byKind;
+    // Either kind stands for both: the second pass finds the nearest point of any kind.
+    const std::vector<bool> anyKind(own.size(), true);
+    const TPairing byTime = PairApsides(own, anyKind, other, std::vector<bool>(other.size(), true), quarterDays);
+    TPairing pairing;
+    std::size_t next = 0;
+    for (const TPointPair& pair : byTime.Pairs) {
+        while (next < byKind.Pairs.size() && byKind.Pairs[next].Own < pair.Own) {
+            pairing.Pairs.push_back(byKind.Pairs[next++]);
+            pairing.Turned.push_back(false);
+        }
+        if (next < byKind.Pairs.size() && byKind.Pairs[next].Own == pair.Own)
+            continue;
+        pairing.Pairs.push_back(pair);
+        pairing.Turned.push_back(true);
+    }
+    for (; next < byKind.Pairs.size(); ++next) {
+        pairing.Pairs.push_back(byKind.Pairs[next]);
+        pairing.Turned.push_back(false);
+    }
+    pairing.Unpaired = own.size() - pairing.Pairs.size();
+    return pairing;
+}
+
 TPairing PairByIndex(const std::vector<TChartPoint>& own, const std::vector<TChartPoint>& other)
 {
     TPairing pairing;
@@ -100,8 +130,12 @@ std::vector<bool> PairMarks(const TPairing& pairing, const std::vector<bool>& ow
 {
     std::vector<bool> marks;
     marks.reserve(pairing.Pairs.size());
-    for (const TPointPair& pair : pairing.Pairs)
-        marks.push_back((pair.Own < own.size() && own[pair.Own]) || (pair.Other < other.size() && other[pair.Other]));
+    for (std::size_t k = 0; k < pairing.Pairs.size(); ++k) {
+        const TPointPair& pair = pairing.Pairs[k];
+        const bool turned = k < pairing.Turned.size() && pairing.Turned[k];
+        marks.push_back(turned || (pair.Own < own.size() && own[pair.Own]) ||
+                        (pair.Other < other.size() && other[pair.Other]));
+    }
     return marks;
 }
 
@@ -109,5 +143,34 @@ std::vector<bool> RecordedMarks(std::vector<bool> marks)
 {
     if (std::find(marks.begin(), marks.end(), true) == marks.end())
         marks.clear();
+    return marks;
+}
+
+std::vector<double> ApsisEccentricities(const std::vector<long double>& radii, double startRadius)
+{
+    std::vector<double> eccentricities;
+    eccentricities.reserve(radii.size());
+    long double previous = startRadius;
+    for (const long double radius : radii) {
+        eccentricities.push_back(static_cast<double>(std::fabs(radius - previous) / (radius + previous)));
+        previous = radius;
+    }
+    return eccentricities;
+}
+
+std::vector<bool> FadingApsides(const std::vector<double>& eccentricities, const std::vector<bool>& ignored)
+{
+    const std::size_t count = eccentricities.size();
+    const auto counts = [&](std::size_t k) { return k >= ignored.size() || !ignored[k]; };
+    std::vector<bool> marks(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double e = eccentricities[k];
+        double change = 0.0;
+        if (k > 0 && counts(k - 1))
+            change = std::fabs(e - eccentricities[k - 1]);
+        if (k + 1 < count && counts(k + 1))
+            change = std::fmax(change, std::fabs(eccentricities[k + 1] - e));
+        marks[k] = !(e >= kFadingEccentricityShare * change) || !(e >= kLeastApsisEccentricity);
+    }
     return marks;
 }

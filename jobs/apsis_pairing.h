@@ -33,6 +33,8 @@ struct TPointPair {
 struct TPairing {
     std::vector<TPointPair> Pairs; // in the order of the own curve
     std::size_t Unpaired = 0;      // own points without a partner
+    // Empty, or a flag per pair: paired across a turned-over apsis line.
+    std::vector<bool> Turned;
 };
 
 // Pairs `own` (kinds `ownApocentre`) with `other` (kinds `otherApocentre`),
@@ -41,12 +43,40 @@ TPairing PairApsides(const std::vector<TChartPoint>& own, const std::vector<bool
                      const std::vector<TChartPoint>& other, const std::vector<bool>& otherApocentre,
                      double quarterDays = kQuarterOrbitDays);
 
+// PairApsides, and then each own point left without a partner of its kind
+// paired with the other curve's point of either kind nearest in time
+// within `quarterDays`: where one curve's apsis line turned over and the
+// other's did not, an apocentre of one stands where the other has a
+// pericentre. Such pairs are flagged in Turned.
+TPairing PairApsidesAcrossTurns(const std::vector<TChartPoint>& own, const std::vector<bool>& ownApocentre,
+                                const std::vector<TChartPoint>& other, const std::vector<bool>& otherApocentre,
+                                double quarterDays = kQuarterOrbitDays);
+
 // Pairs two curves sampled at the same instants, index by index; the
 // longer one's extra points are unpaired.
 TPairing PairByIndex(const std::vector<TChartPoint>& own, const std::vector<TChartPoint>& other);
 
 // Below this eccentricity at an apsis, the apsis is the noise of a circle.
-constexpr double kLeastApsisEccentricity = 1e-4;
+constexpr double kLeastApsisEccentricity = 1e-8;
+
+// An apsis means nothing where the eccentricity is below this share of its
+// change over half an orbit: the apsis line turns fast there, and which
+// point is an apsis is the noise of that turn. Where the line barely turns
+// (sin of the drift's phase near 0) a small eccentricity still holds still
+// and its apsides stay sound. Tuned at e 1e-4, phi0 1.57 and 3.14.
+constexpr double kFadingEccentricityShare = 1.5;
+
+// The eccentricity at each apsis of a curve from its radius and the radius
+// of the apsis before it (`startRadius` before the first):
+// |R_k - R_k-1| / (R_k + R_k-1).
+std::vector<double> ApsisEccentricities(const std::vector<long double>& radii, double startRadius);
+
+// The apsides whose eccentricity e_k is below kFadingEccentricityShare times
+// its change over half an orbit, the larger of |e_k - e_k-1| and
+// |e_k+1 - e_k|, or below kLeastApsisEccentricity; a NaN too. A neighbour
+// flagged in `ignored` (a half-sum of no revolution, whose eccentricity is
+// an artefact) gives no change; `ignored` is empty or has a flag per apsis.
+std::vector<bool> FadingApsides(const std::vector<double>& eccentricities, const std::vector<bool>& ignored = {});
 
 // The half-sum points of `apsides` whose two apsides are no apocentre and
 // pericentre of one revolution: less than a quarter period or more than
@@ -59,7 +89,8 @@ std::vector<bool> UnpairedHalfSums(const std::vector<TChartPoint>& apsides, doub
 // of raw j, j + 1, j + 2 is marked.
 std::vector<bool> SmoothedMarks(const std::vector<bool>& raw);
 
-// The marks of a curve made of `pairing`'s pairs: where either point is marked.
+// The marks of a curve made of `pairing`'s pairs: where either point is
+// marked, or the pair crosses a turned-over apsis line.
 std::vector<bool> PairMarks(const TPairing& pairing, const std::vector<bool>& own, const std::vector<bool>& other);
 
 // `marks` as a record holds them: empty when nothing is marked.

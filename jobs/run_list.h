@@ -13,10 +13,29 @@
 #include <optional>
 #include <vector>
 
+// Indices First to Last - 1 of the whole list.
+struct TIndexRange {
+    std::size_t First = 0;
+    std::size_t Last = 0;
+};
+
+// Runs chosen by index, kept as ranges, so that a choice of a billion runs
+// costs no more than its text: ascending, neither overlapping nor touching.
+struct TChosenRuns {
+    std::vector<TIndexRange> Ranges;
+    std::vector<std::size_t> Before; // the runs chosen in the ranges before each
+};
+
+// The runs of `ranges`, in any order and overlapping as they may, as one choice.
+TChosenRuns ChooseRuns(std::vector<TIndexRange> ranges);
+
+// The number of runs chosen.
+std::size_t ChosenCount(const TChosenRuns& chosen);
+
 struct TRunList {
     TSweep Grid;                                     // the runs, unless Listed is given
     std::optional<std::vector<TOrbitInputs>> Listed; // the runs one by one, instead of Grid
-    std::optional<std::vector<std::size_t>> Chosen;  // only these indices, ascending, each once
+    std::optional<TChosenRuns> Chosen;               // only these of them
 };
 
 // The number of runs in the whole list, chosen or not; nullopt when a grid's

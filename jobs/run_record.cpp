@@ -6,7 +6,7 @@
 #include <utility>
 
 TRunEnd RunFromStartToEnd(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
-                          TPointSeries& points, const TRunProgress& progress)
+                          TPointSeries& points, const TRunProgress& progress, std::vector<TLocatedApsis>* located)
 {
     TRunEnd end;
     bool stopped = false;
@@ -15,7 +15,8 @@ TRunEnd RunFromStartToEnd(const TOrbitInputs& inputs, const TRunConstants& const
         return !stopped;
     };
     try {
-        end.SmoothingAllowed = RunFromStart(inputs, constants, start, points, watched);
+        end.SmoothingAllowed = located ? RunFromStartLocating(inputs, constants, start, points, *located, watched)
+                                       : RunFromStart(inputs, constants, start, points, watched);
         end.Outcome = stopped ? TRunOutcome::Stopped : TRunOutcome::Finished;
     } catch (const TStepRefused& refusal) {
         end.Outcome = TRunOutcome::Refused;
@@ -36,7 +37,8 @@ TRunRecord RecordRun(const TOrbitInputs& inputs, const TRunProgress& progress)
     try {
         const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
         const TInitialState start = InitialState(inputs, constants);
-        const TRunEnd end = RunFromStartToEnd(inputs, constants, start, points, progress);
+        record.StartRadius = start.State.Radius;
+        const TRunEnd end = RunFromStartToEnd(inputs, constants, start, points, progress, &record.Located);
         record.Outcome = end.Outcome;
         record.Message = end.Message;
         record.SmoothingAllowed = end.SmoothingAllowed;

@@ -23,6 +23,11 @@ struct TRunRecord {
     TRunOutcome Outcome = TRunOutcome::Finished;
     std::string Message;
     bool SmoothingAllowed = false; // what the run gives; false unless it finished
+    // The apsides located between steps, one per point in the half-sum
+    // modes (none in the radius mode), and the start radius the first
+    // half-sum takes.
+    std::vector<TLocatedApsis> Located;
+    double StartRadius = 0.0;
     double Seconds = 0.0;          // wall time of the run
     // Only when asked for (RecordRunWithAccuracy); shared, so records stay cheap to move and copy.
     std::shared_ptr<const TRunAccuracy> Accuracy;
@@ -40,10 +45,13 @@ struct TRunEnd {
 
 // Runs `inputs` from start values already formed, appending the points to
 // `points` as they are found; `progress` may stop it. Catches the run's own
-// failures into the result.
+// failures into the result. With `located`, the apsides located between
+// steps go there too.
 TRunEnd RunFromStartToEnd(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
-                          TPointSeries& points, const TRunProgress& progress = {});
+                          TPointSeries& points, const TRunProgress& progress = {},
+                          std::vector<TLocatedApsis>* located = nullptr);
 
-// One whole run into a record: the constants and start values are formed
-// here, so a fault among them (e = 1, say) is the record's outcome too.
+// One whole run into a record, its located apsides too: the constants and
+// start values are formed here, so a fault among them (e = 1, say) is the
+// record's outcome too.
 TRunRecord RecordRun(const TOrbitInputs& inputs, const TRunProgress& progress = {});

@@ -1,15 +1,18 @@
 #include "jobs/sensitivity_record.h"
 
+#include "jobs/smoothed_curve.h"
 #include "jobs/uncertainty_band.h"
 #include "orbit/errors.h"
 #include "orbit/float_faults.h"
 #include "orbit/integrator.h"
+#include "orbit/located_apsis.h"
 #include "orbit/turn_tangents.h"
 #include "text/point_text.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -41,6 +44,27 @@ std::vector<TChartPoint> PointsOf(const TOrbitInputs& inputs, const TSensitivity
     return points;
 }
 
+// The located apsides of the half-sum modes from the states the pass kept
+// around each turn, by the locator's own formula.
+std::vector<TLocatedApsis> LocatedOf(const TOrbitInputs& inputs, const TSensitivityRecord& pass)
+{
+    fpfault::TFpuSession fpu;
+    std::vector<TLocatedApsis> located;
+    if (inputs.Mode == pmAxisMinusRadius)
+        return located;
+    const long double dt = inputs.Step;
+    located.reserve(pass.Apsides.size());
+    for (const TApsisSensitivity& apsis : pass.Apsides) {
+        const long double tAt = static_cast<long double>(apsis.StepIndex) * dt;
+        if (!apsis.HasStepBefore)
+            located.push_back({static_cast<double>(tAt), apsis.Radius});
+        else
+            located.push_back(ApsisFromThreeRadii(tAt, dt, apsis.Around[0].Radius, apsis.Around[1].Radius,
+                                                  apsis.Around[2].Radius));
+    }
+    return located;
+}
+
 } // namespace
 
 TRunRecord RecordRunWithSensitivities(const TOrbitInputs& inputs, const TRunProgress& progress)
@@ -66,6 +90,8 @@ TRunRecord RecordRunWithSensitivities(const TOrbitInputs& inputs, const TRunProg
         record.Message = fault.what();
     }
     record.Points = PointsOf(inputs, *pass);
+    record.Located = LocatedOf(inputs, *pass);
+    record.StartRadius = pass->Start.Radius;
     record.Sensitivities = std::move(pass);
     record.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return record;
@@ -118,6 +144,44 @@ TCurveTangents RunCurveTangents(const TRunRecord& record)
     return curve;
 }
 
+TLocatedCurveTangents LocatedTangents(const TRunRecord& record)
+{
+    TLocatedCurveTangents located;
+    if (!record.Sensitivities || record.Inputs.Mode == pmAxisMinusRadius)
+        return located;
+    const TSensitivityRecord& pass = *record.Sensitivities;
+    const std::size_t n = std::min(pass.Apsides.size(), record.Located.size());
+    const double secondsPerDay = MakeRunConstants(record.Inputs.DriftOn).SecondsPerDay;
+    const double sign = record.Inputs.Mode == pmHalfSumOfApsides ? 1.0 : -1.0;
+    const double undefined = std::numeric_limits<double>::quiet_NaN();
+    // The located curve's own days; the grid times in the run's precision.
+    const std::optional<std::vector<TChartPoint>> curve = LocatedCurve(record);
+    fpfault::TFpuSession fpu;
+    TTangents previous = pass.Start.RadiusTangents;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TApsisSensitivity& apsis = pass.Apsides[i];
+        const TLocatedApsis& at = record.Located[i];
+        TLocatedTangents d;
+        if (!apsis.HasStepBefore) {
+            d.Radius = apsis.RadiusTangents;
+        } else if (at.R == static_cast<long double>(apsis.Radius) &&
+                   at.T == static_cast<double>(static_cast<long double>(apsis.StepIndex) * record.Inputs.Step)) {
+            // Left on the grid: the located apsis does not follow the inputs smoothly here.
+            for (int k = 0; k < kSensitivityInputs; ++k)
+                d.Radius.By[k] = d.Time.By[k] = undefined;
+        } else {
+            d = ParabolaVertexTangents(apsis.Around, record.Inputs.Step);
+        }
+        const double days = curve ? (*curve)[i].X : at.T / secondsPerDay;
+        located.HalfSums.Days.push_back(days);
+        located.HalfSums.Of.push_back(sign * (0.5 * (previous + d.Radius)));
+        located.Times.Days.push_back(days);
+        located.Times.Of.push_back(d.Time);
+        previous = d.Radius;
+    }
+    return located;
+}
+
 std::optional<TCurveTangents> SmoothedTangents(const TCurveTangents& tangents)
 {
     const std::size_t n = tangents.Of.size();
@@ -136,8 +200,10 @@ std::vector<TChartPoint> DerivativeCurve(const TCurveTangents& tangents, TSensit
 {
     std::vector<TChartPoint> curve;
     curve.reserve(tangents.Of.size());
-    for (std::size_t i = 0; i < tangents.Of.size(); ++i)
-        curve.push_back({tangents.Days[i], tangents.Of[i].By[input]});
+    for (std::size_t i = 0; i < tangents.Of.size(); ++i) {
+        if (std::isfinite(tangents.Of[i].By[input]))
+            curve.push_back({tangents.Days[i], tangents.Of[i].By[input]});
+    }
     return curve;
 }
 
@@ -173,6 +239,18 @@ TSigmaBand LinearSigmaBand(const std::vector<TChartPoint>& points, const TCurveT
     return band;
 }
 
+std::size_t UndefinedPoints(const TCurveTangents& tangents)
+{
+    std::size_t undefined = 0;
+    for (const TTangents& point : tangents.Of) {
+        bool finite = true;
+        for (double d : point.By)
+            finite = finite && std::isfinite(d);
+        undefined += finite ? 0 : 1;
+    }
+    return undefined;
+}
+
 std::optional<double> RadiusBandUntrustedFrom(const TRunRecord& record, const TInputSigmas& sigmas)
 {
     if (!record.Sensitivities || record.Inputs.Mode != pmAxisMinusRadius)
@@ -199,7 +277,8 @@ std::optional<double> RadiusBandUntrustedFrom(const TRunRecord& record, const TI
     return std::nullopt;
 }
 
-std::string SigmaBandNote(const TRunRecord& record, const TInputSigmas& sigmas, const std::string& decimalSeparator)
+std::string SigmaBandNote(const TRunRecord& record, const TInputSigmas& sigmas, const std::string& decimalSeparator,
+                          const TLocatedCurveTangents* located)
 {
     std::string note;
     if (const std::optional<double> from = RadiusBandUntrustedFrom(record, sigmas)) {
@@ -211,6 +290,12 @@ std::string SigmaBandNote(const TRunRecord& record, const TInputSigmas& sigmas, 
     if (band.Undefined > 0) {
         note += (note.empty() ? "" : "; ") + std::string("производная не определена в ") +
                 std::to_string(band.Undefined) + " точк" + (band.Undefined == 1 ? "е" : "ах") + ", там полосы нет";
+    }
+    const std::size_t undefinedApsides = located ? UndefinedPoints(located->Times) : 0;
+    if (undefinedApsides > 0) {
+        note += (note.empty() ? "" : "; ") + std::string("у ") + std::to_string(undefinedApsides) +
+                (undefinedApsides == 1 ? " найденной между шагами апсиды" : " найденных между шагами апсид") +
+                " производная не определена (радиусы вокруг не изгибаются), там полосы нет";
     }
     return note;
 }

@@ -34,11 +34,24 @@ struct TCurveTangents {
 // radius samples. Empty without the derivative pass.
 TCurveTangents RunCurveTangents(const TRunRecord& record);
 
+// The derivatives of the record's located half-sums (negated for a minus the
+// half-sum) and of the located apsis times (s per unit of each input), at
+// the located times, by the chain rule through the locator's parabola. An
+// apsis at the start, which the locator leaves on the grid, has its grid
+// derivatives; one the locator left on the grid for want of a bend has
+// none (NaN). Empty in the radius mode or without the derivative pass.
+struct TLocatedCurveTangents {
+    TCurveTangents HalfSums;
+    TCurveTangents Times;
+};
+TLocatedCurveTangents LocatedTangents(const TRunRecord& record);
+
 // The three-point smoothing applied to derivatives, as it is linear: the
 // derivatives of the smoothed curve. None for fewer than three points.
 std::optional<TCurveTangents> SmoothedTangents(const TCurveTangents& tangents);
 
-// The derivative by `input` as a curve: days against metres per unit of the input.
+// The derivative by `input` as a curve: days against metres per unit of the
+// input; a point whose derivative is not finite is left out.
 std::vector<TChartPoint> DerivativeCurve(const TCurveTangents& tangents, TSensitivityInput input);
 
 // The largest magnitude of the derivative by `input`; none without points.
@@ -51,21 +64,27 @@ struct TSigmaBand {
     std::optional<double> WidestHalfWidth; // none without points
     std::size_t Undefined = 0;             // points whose derivative is not finite, left out
 };
+// The band around `points`, one per tangent at the same days.
 TSigmaBand LinearSigmaBand(const std::vector<TChartPoint>& points, const TCurveTangents& tangents,
                            const TInputSigmas& sigmas);
+
+// The number of points of `tangents` whose derivative by some input is not finite.
+std::size_t UndefinedPoints(const TCurveTangents& tangents);
 
 // The radius samples' linear band holds while the orbit's phase has moved
 // little: r(t - dT) departs from its tangent by about n dT / 2 of the
 // linear term (n the mean motion), so the band is trusted while the phase's
 // 1-sigma spread n sigma(T), taken from the derivatives of the located
 // apsis times up to the sample, stays below this many radians.
-constexpr double kTrustedPhaseSpread = 0.1;
+constexpr double kTrustedPhaseSpread = 0.01;
 
 // The day of the first radius sample past which the linear band is not to
 // be trusted, by that rule; none while it holds to the end, or in an apsis mode.
 std::optional<double> RadiusBandUntrustedFrom(const TRunRecord& record, const TInputSigmas& sigmas);
 
 // What the note says of the linear band of `record` with `sigmas`: empty
-// when it holds everywhere, else in Russian where it does not, decimals
-// with `decimalSeparator`.
-std::string SigmaBandNote(const TRunRecord& record, const TInputSigmas& sigmas, const std::string& decimalSeparator);
+// when it holds everywhere, else in Russian where it does not (the radius
+// samples past the phase rule, the points of `located` whose derivative is
+// undefined), decimals with `decimalSeparator`.
+std::string SigmaBandNote(const TRunRecord& record, const TInputSigmas& sigmas, const std::string& decimalSeparator,
+                          const TLocatedCurveTangents* located = nullptr);

@@ -1,6 +1,7 @@
 #include "jobs/smoothed_curve.h"
 
 #include "orbit/float_faults.h"
+#include "orbit/located_apsis.h"
 #include "orbit/point_series.h"
 #include "orbit/smoothing.h"
 
@@ -25,4 +26,21 @@ std::optional<std::vector<TChartPoint>> SmoothedPoints(const std::vector<TChartP
     std::vector<double> smoothY;
     SmoothApsisSeries(raw, smoothed, smoothX, smoothY);
     return smoothed.Points();
+}
+
+std::optional<std::vector<TChartPoint>> LocatedCurve(const TRunRecord& record)
+{
+    if (record.Inputs.Mode == pmAxisMinusRadius || record.Located.size() != record.Points.size())
+        return std::nullopt;
+    fpfault::TFpuSession fpu;
+    return LocatedHalfSums(record.Located, record.StartRadius, record.Inputs.Mode,
+                           MakeRunConstants(record.Inputs.DriftOn));
+}
+
+std::optional<std::vector<TChartPoint>> SmoothedLocatedCurve(const TRunRecord& record)
+{
+    if (!record.SmoothingAllowed)
+        return std::nullopt;
+    const auto located = LocatedCurve(record);
+    return located ? SmoothedPoints(*located) : std::nullopt;
 }

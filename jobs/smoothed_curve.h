@@ -15,3 +15,11 @@ std::optional<std::vector<TChartPoint>> SmoothedCurve(const TRunRecord& record);
 // The same three-point smoothing of any half-sum points, such as the
 // reference's; no curve for fewer than three.
 std::optional<std::vector<TChartPoint>> SmoothedPoints(const std::vector<TChartPoint>& points);
+
+// The half-sums of `record`'s located apsides at their located times, one
+// per point of the record: none in the radius mode, or when the record
+// holds no located apsis for every point.
+std::optional<std::vector<TChartPoint>> LocatedCurve(const TRunRecord& record);
+
+// The three-point smoothing of LocatedCurve when the run allows smoothing.
+std::optional<std::vector<TChartPoint>> SmoothedLocatedCurve(const TRunRecord& record);

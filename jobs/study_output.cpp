@@ -33,19 +33,32 @@ std::string ReferenceCurveName(const std::string& suffix) { return "reference" +
 
 std::string SmoothedReferenceCurveName(const std::string& suffix) { return "reference_smoothed" + suffix; }
 
-std::string DerivativeCurveName(TSensitivityInput input, bool smoothed, const std::string& suffix)
+std::string LocatedCurveName(const std::string& suffix) { return "located" + suffix; }
+
+std::string SmoothedLocatedCurveName(const std::string& suffix) { return "smoothed_located" + suffix; }
+
+std::string ExtrapolatedCurveName(const std::string& suffix) { return "extrapolated" + suffix; }
+
+std::string SmoothedExtrapolatedCurveName(const std::string& suffix) { return "smoothed_extrapolated" + suffix; }
+namespace {
+
+std::string PrefixOf(const std::string& of) { return of.empty() ? of : of + "_"; }
+
+} // namespace
+
+std::string DerivativeCurveName(const std::string& of, TSensitivityInput input, const std::string& suffix)
 {
-    return std::string(smoothed ? "smoothed_" : "") + "d_" + SigmaInputName(input) + suffix;
+    return PrefixOf(of) + "d_" + SigmaInputName(input) + suffix;
 }
 
-std::string SigmaLowCurveName(bool smoothed, const std::string& suffix)
+std::string SigmaLowCurveName(const std::string& of, const std::string& suffix)
 {
-    return std::string(smoothed ? "smoothed_" : "") + "sigma_low" + suffix;
+    return PrefixOf(of) + "sigma_low" + suffix;
 }
 
-std::string SigmaHighCurveName(bool smoothed, const std::string& suffix)
+std::string SigmaHighCurveName(const std::string& of, const std::string& suffix)
 {
-    return std::string(smoothed ? "smoothed_" : "") + "sigma_high" + suffix;
+    return PrefixOf(of) + "sigma_high" + suffix;
 }
 
 namespace {
@@ -121,7 +134,15 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
     study.Record = std::move(record);
     if (options.Smoothed)
         study.Smoothed = SmoothedCurve(study.Record);
+    if (options.Located) {
+        study.Located = LocatedCurve(study.Record);
+        study.SmoothedLocated = SmoothedLocatedCurve(study.Record);
+    }
     const TRunRecord& run = study.Record;
+    if (options.Extrapolated && run.Accuracy && run.Accuracy->StepError) {
+        study.Extrapolated = run.Accuracy->StepError->Extrapolated;
+        study.SmoothedExtrapolated = run.Accuracy->StepError->SmoothedExtrapolated;
+    }
     study.Summary = SummarizeRun(run.Inputs, run.Outcome, run.Message, run.Points,
                                  study.Smoothed ? &*study.Smoothed : nullptr);
     study.Accuracy = AccuracyFigures(run, options.Smoothed);
@@ -134,8 +155,20 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
         study.Band = LinearSigmaBand(run.Points, *study.Tangents, *options.Sigmas);
         if (study.SmoothedTangents)
             study.SmoothedBand = LinearSigmaBand(*study.Smoothed, *study.SmoothedTangents, *options.Sigmas);
-        study.SigmaNote = SigmaBandNote(run, *options.Sigmas, ",");
     }
+    if (study.Tangents && study.Located) {
+        study.LocatedTangents = LocatedTangents(run);
+        if (study.SmoothedLocated)
+            study.SmoothedLocatedTangents = SmoothedTangents(study.LocatedTangents->HalfSums);
+        if (options.Sigmas) {
+            study.LocatedBand = LinearSigmaBand(*study.Located, study.LocatedTangents->HalfSums, *options.Sigmas);
+            if (study.SmoothedLocatedTangents)
+                study.SmoothedLocatedBand =
+                    LinearSigmaBand(*study.SmoothedLocated, *study.SmoothedLocatedTangents, *options.Sigmas);
+        }
+    }
+    if (options.Sigmas && study.Tangents)
+        study.SigmaNote = SigmaBandNote(run, *options.Sigmas, ",", study.LocatedTangents ? &*study.LocatedTangents : nullptr);
     return study;
 }
 
@@ -145,26 +178,37 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
     std::vector<TCurve> curves{TCurve{RunCurveName(suffix), record.Inputs, false, record.Points}};
     if (study.Smoothed)
         curves.push_back(TCurve{SmoothedCurveName(suffix), record.Inputs, true, *study.Smoothed});
+    if (study.Located)
+        curves.push_back(TCurve{LocatedCurveName(suffix), record.Inputs, false, *study.Located});
+    if (study.SmoothedLocated)
+        curves.push_back(TCurve{SmoothedLocatedCurveName(suffix), record.Inputs, true, *study.SmoothedLocated});
     AddAccuracyCurves(study, suffix, curves);
-    const auto addDerivatives = [&](const std::optional<TCurveTangents>& tangents, bool smoothed) {
+    const auto addDerivatives = [&](const std::string& of, const TCurveTangents* tangents, bool smoothed) {
         if (!tangents)
             return;
         for (int input = 0; input < kSensitivityInputs; ++input) {
             const auto which = static_cast<TSensitivityInput>(input);
-            curves.push_back(TCurve{DerivativeCurveName(which, smoothed, suffix), record.Inputs, smoothed,
+            curves.push_back(TCurve{DerivativeCurveName(of, which, suffix), record.Inputs, smoothed,
                                     DerivativeCurve(*tangents, which)});
         }
     };
-    addDerivatives(study.Tangents, false);
-    addDerivatives(study.SmoothedTangents, true);
-    const auto addBand = [&](const std::optional<TSigmaBand>& band, bool smoothed) {
+    const auto pointer = [](const auto& optional) { return optional ? &*optional : nullptr; };
+    const TLocatedCurveTangents* located = pointer(study.LocatedTangents);
+    addDerivatives("", pointer(study.Tangents), false);
+    addDerivatives("smoothed", pointer(study.SmoothedTangents), true);
+    addDerivatives("located", located ? &located->HalfSums : nullptr, false);
+    addDerivatives("smoothed_located", pointer(study.SmoothedLocatedTangents), true);
+    addDerivatives("located_time", located ? &located->Times : nullptr, false);
+    const auto addBand = [&](const std::string& of, const std::optional<TSigmaBand>& band, bool smoothed) {
         if (!band)
             return;
-        curves.push_back(TCurve{SigmaLowCurveName(smoothed, suffix), record.Inputs, smoothed, band->Low});
-        curves.push_back(TCurve{SigmaHighCurveName(smoothed, suffix), record.Inputs, smoothed, band->High});
+        curves.push_back(TCurve{SigmaLowCurveName(of, suffix), record.Inputs, smoothed, band->Low});
+        curves.push_back(TCurve{SigmaHighCurveName(of, suffix), record.Inputs, smoothed, band->High});
     };
-    addBand(study.Band, false);
-    addBand(study.SmoothedBand, true);
+    addBand("", study.Band, false);
+    addBand("smoothed", study.SmoothedBand, true);
+    addBand("located", study.LocatedBand, false);
+    addBand("smoothed_located", study.SmoothedLocatedBand, true);
     return curves;
 }
 
@@ -181,6 +225,11 @@ void AddAccuracyCurves(const TStudyRecord& study, const std::string& suffix, std
         if (study.Smoothed && error->Smoothed)
             curves.push_back(TCurve{SmoothedErrorCurveName(suffix), record.Inputs, true, *error->Smoothed});
     }
+    if (study.Extrapolated)
+        curves.push_back(TCurve{ExtrapolatedCurveName(suffix), record.Inputs, false, *study.Extrapolated});
+    if (study.SmoothedExtrapolated)
+        curves.push_back(
+            TCurve{SmoothedExtrapolatedCurveName(suffix), record.Inputs, true, *study.SmoothedExtrapolated});
     if (const auto& reference = record.Accuracy->Reference) {
         curves.push_back(TCurve{ReferenceCurveName(suffix), record.Inputs, false, reference->Points});
         if (study.Smoothed && reference->Smoothed)
@@ -192,8 +241,12 @@ void AddAccuracyCurves(const TStudyRecord& study, const std::string& suffix, std
 
 TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
 {
-    return TSummaryOptions{options.Smoothed,         options.StepError,           options.Reference, options.ErrorCheck,
-                           WantsDerivatives(options), options.Sigmas.has_value(), options.Drawn};
+    TSummaryOptions summary{options.Smoothed, options.StepError, options.Reference, options.ErrorCheck,
+                            options.Extrapolated};
+    summary.Sensitivity = WantsDerivatives(options);
+    summary.Sigma = options.Sigmas.has_value();
+    summary.Drawn = options.Drawn;
+    return summary;
 }
 
 TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
@@ -280,6 +333,12 @@ TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSumma
         return NumberValue(accuracy.ErrorCheckRatio);
     case TSummaryField::SmoothedErrorCheckRatio:
         return NumberValue(accuracy.SmoothedErrorCheckRatio);
+    case TSummaryField::ReferenceUnpaired:
+        return CountValue(accuracy.ReferenceUnpaired);
+    case TSummaryField::ExtrapolatedChange:
+        return NumberValue(accuracy.ExtrapolatedChange);
+    case TSummaryField::ExtrapolatedSlope:
+        return NumberValue(accuracy.ExtrapolatedSlope);
     case TSummaryField::DerivativeMaxE:
     case TSummaryField::DerivativeMaxPhi0:
     case TSummaryField::DerivativeMaxDv:
@@ -467,8 +526,15 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
     }
     if (const std::string check = SelfCheckWords(figures, progress.SelfCheck, decimalSeparator); !check.empty())
         parts.push_back(check);
-    if (!parts.empty() && !figures.Note.empty())
-        parts.push_back("примечание: " + figures.Note);
+    if (!parts.empty() && !figures.Note.empty()) {
+        // The record's note is written with a comma: made again from the
+        // record's accuracy, it takes the line's own separator throughout.
+        const bool rewritten = decimalSeparator != "," && study.Record.Accuracy;
+        const std::string note =
+            rewritten ? AccuracyFigures(study.Record, study.Smoothed.has_value(), decimalSeparator).Note
+                      : figures.Note;
+        parts.push_back("примечание: " + note);
+    }
     std::string line;
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;

@@ -25,6 +25,8 @@ struct TStudyOptions {
     bool StepError = false; // the step-halving estimate of the run's error
     bool Reference = false; // the physical reference beside the run
     bool ErrorCheck = false; // with StepError: the estimate's self-check by a run at dt/4
+    bool Located = false;      // the half-sums of apsides located between steps
+    bool Extrapolated = false; // with StepError: the curve extrapolated to a vanishing step
     bool Sensitivity = false; // the derivatives of every curve by e, phi0, dV and the drift
     std::optional<TInputSigmas> Sigmas = std::nullopt; // the linear band from the derivatives (implies Sensitivity)
     bool Drawn = false; // runs drawn at random: each summary row gives its drift factor
@@ -34,6 +36,11 @@ struct TStudyOptions {
 struct TStudyRecord {
     TRunRecord Record;
     std::optional<std::vector<TChartPoint>> Smoothed; // its semi-axis evolution, when it has one
+    std::optional<std::vector<TChartPoint>> Located;         // with Located: the located half-sums
+    std::optional<std::vector<TChartPoint>> SmoothedLocated; // and their smoothing, when the run allows it
+    // With Extrapolated and the estimate: its curves extrapolated to a vanishing step.
+    std::optional<std::vector<TChartPoint>> Extrapolated;
+    std::optional<std::vector<TChartPoint>> SmoothedExtrapolated;
     TRunSummary Summary;                              // of the points, and of Smoothed if any
     TAccuracySummary Accuracy;                        // of the estimate and the reference, if asked for
     std::optional<TCurveTangents> Tangents;           // of the run's points, with the derivative pass
@@ -41,6 +48,11 @@ struct TStudyRecord {
     std::optional<TSigmaBand> Band;                   // the linear band, with the sigmas
     std::optional<TSigmaBand> SmoothedBand;
     std::string SigmaNote;                            // where the band is not to be trusted
+    // With Located and the derivative pass: the located curves' derivatives and bands.
+    std::optional<TLocatedCurveTangents> LocatedTangents;
+    std::optional<TCurveTangents> SmoothedLocatedTangents;
+    std::optional<TSigmaBand> LocatedBand;
+    std::optional<TSigmaBand> SmoothedLocatedBand;
 };
 
 // The runs of a series by sweep index; a run not (yet) finished has none.
@@ -61,11 +73,18 @@ std::string ErrorCurveName(const std::string& suffix);
 std::string SmoothedErrorCurveName(const std::string& suffix);
 std::string ReferenceCurveName(const std::string& suffix);
 std::string SmoothedReferenceCurveName(const std::string& suffix);
-// "d_e", "smoothed_d_e", ... and "sigma_low", "smoothed_sigma_high", ...
-// followed by `suffix`: the derivatives and the linear band.
-std::string DerivativeCurveName(TSensitivityInput input, bool smoothed, const std::string& suffix);
-std::string SigmaLowCurveName(bool smoothed, const std::string& suffix);
-std::string SigmaHighCurveName(bool smoothed, const std::string& suffix);
+// "located", "smoothed_located", "extrapolated" and "smoothed_extrapolated" followed by `suffix`.
+std::string LocatedCurveName(const std::string& suffix);
+std::string SmoothedLocatedCurveName(const std::string& suffix);
+std::string ExtrapolatedCurveName(const std::string& suffix);
+std::string SmoothedExtrapolatedCurveName(const std::string& suffix);
+// The derivatives and the linear band of the curve `of` ("" for the run's
+// own, "smoothed", "located", "smoothed_located"; "located_time" for the
+// located apsis times): "d_e", "smoothed_d_e", "located_time_d_dv", ...
+// and "sigma_low", "located_sigma_high", ..., followed by `suffix`.
+std::string DerivativeCurveName(const std::string& of, TSensitivityInput input, const std::string& suffix);
+std::string SigmaLowCurveName(const std::string& of, const std::string& suffix);
+std::string SigmaHighCurveName(const std::string& of, const std::string& suffix);
 
 // The job that makes a run's record with what `options` add beside it.
 TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress = {});
@@ -78,6 +97,10 @@ unsigned StudyRunParts(const TStudyOptions& options);
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 
 // The curves of `study`, named with `suffix`: the run's points, then its
+// smoothed curve if any, its located curves (raw, smoothed) if asked for,
+// then, as the record holds them, the estimate (raw, smoothed), the
+// extrapolated curves if asked for (raw, smoothed) and the reference (raw,
+// smoothed).
 // smoothed curve if any, then, as the record holds them, the estimate
 // (raw, smoothed), the reference (raw, smoothed), the derivatives (by e,
 // phi0, dv, drift; then the smoothed ones) and the linear band (low, high;

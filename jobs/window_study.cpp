@@ -178,11 +178,14 @@ void TWindowStudy::StartRun(const TOrbitInputs& inputs, const TRunConstants& con
                                 // Nothing may leave a worker: out of memory is the run's outcome,
                                 // with the points found before it.
                                 try {
-                                    const TRunEnd end = RunFromStartToEnd(record.Inputs, constants, start,
-                                                                          own->Points, [&](double share) {
-                                                                              own->Share.store(share);
-                                                                              return !stop.load();
-                                                                          });
+                                    record.StartRadius = start.State.Radius;
+                                    const TRunEnd end = RunFromStartToEnd(
+                                        record.Inputs, constants, start, own->Points,
+                                        [&](double share) {
+                                            own->Share.store(share);
+                                            return !stop.load();
+                                        },
+                                        &record.Located);
                                     record.Outcome = end.Outcome;
                                     record.Message = end.Message;
                                     record.SmoothingAllowed = end.SmoothingAllowed;

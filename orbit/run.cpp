@@ -3,6 +3,7 @@
 #include "orbit/errors.h"
 #include "orbit/float_faults.h"
 #include "orbit/integrate_loop.h"
+#include "orbit/located_apsis.h"
 
 #include <cmath>
 #include <cstdint>
@@ -148,6 +149,25 @@ private:
     std::int32_t apsisSign_ = +1; // S: +1 while the radius is expected to grow
 };
 
+// Two observers of one loop, told of each step in turn.
+template <class First, class Second>
+class TBothObservers {
+public:
+    TBothObservers(First& first, Second& second) : first_(first), second_(second) {}
+
+    bool Done() const { return first_.Done() || second_.Done(); }
+
+    void operator()(std::int32_t stepIndex, const TOrbitState& before, const TStepResult& step)
+    {
+        first_(stepIndex, before, step);
+        second_(stepIndex, before, step);
+    }
+
+private:
+    First& first_;
+    Second& second_;
+};
+
 } // namespace
 
 bool RunFromStart(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
@@ -164,5 +184,18 @@ bool RunFromStart(const TOrbitInputs& inputs, const TRunConstants& constants, co
         TApsisSampler sampler(inputs, constants, start.State.Radius, series1);
         whole = IntegrateLoop(inputs, constants, start.State, sampler, progress);
     }
+    return whole && inputs.Mode == pmHalfSumOfApsides;
+}
+
+bool RunFromStartLocating(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
+                          TPointSeries& series1, std::vector<TLocatedApsis>& located, const TRunProgress& progress)
+{
+    if (inputs.Mode == pmAxisMinusRadius)
+        return RunFromStart(inputs, constants, start, series1, progress);
+    fpfault::TFpuSession fpu;
+    TApsisSampler sampler(inputs, constants, start.State.Radius, series1);
+    TApsisLocator locator(inputs.Step, start.State, located);
+    TBothObservers<TApsisSampler, TApsisLocator> both(sampler, locator);
+    const bool whole = IntegrateLoop(inputs, constants, start.State, both, progress);
     return whole && inputs.Mode == pmHalfSumOfApsides;
 }

@@ -5,12 +5,14 @@
 // series the moment they are found.
 
 #include "orbit/integrator.h"
+#include "orbit/located_apsis.h"
 #include "orbit/point_series.h"
 #include "orbit/types.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The run goes on while the end time of the step just taken is not past this.
 constexpr double RunEndTime = 2363050.0; // s: 27.35 days plus 10 s
@@ -57,3 +59,10 @@ bool RunCalculation(const TOrbitInputs& inputs, TPointSeries& series1,
 // `inputs`), so that they are formed once.
 bool RunFromStart(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
                   TPointSeries& series1, const TRunProgress& progress = {});
+
+// RunFromStart that in the half-sum modes also appends each apsis located
+// between steps to `located` (orbit/located_apsis.h), one per grid apsis;
+// the grid points are the same bits. The radius mode locates none.
+bool RunFromStartLocating(const TOrbitInputs& inputs, const TRunConstants& constants, const TInitialState& start,
+                          TPointSeries& series1, std::vector<TLocatedApsis>& located,
+                          const TRunProgress& progress = {});

@@ -218,7 +218,7 @@ py::dict Study(const std::vector<std::string>& arguments, const py::dict& exact,
 {
     const TCliOptions options = StudyOptions(arguments, exact, listed, listedCount);
     const std::vector<const TSummaryColumn*> columns =
-        CsvSummaryColumns(TSummaryOptions{options.Smooth, options.StepError, options.Reference, options.ErrorCheck});
+        CsvSummaryColumns(SummaryOptionsOf(StudyOptionsOf(options)));
     TCollected collected;
     TStudyHooks hooks;
     hooks.NoStandardOutput = true;

@@ -5,6 +5,7 @@
 
 #include "orbit/types.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ struct TAccuracySummary {
     // the nominal a, and the least-squares slope of that axis, m/day.
     std::optional<double> ReferenceMeanAxisOffset;
     std::optional<double> ReferenceAxisSlope;
+    // Run points (raw and smoothed) without a reference point.
+    std::optional<std::size_t> ReferenceUnpaired;
+    // The smoothed curve extrapolated to a vanishing step: its last value
+    // minus its first, m, and its least-squares slope, m/day.
+    std::optional<double> ExtrapolatedChange;
+    std::optional<double> ExtrapolatedSlope;
 };
 
 // The median and the 95th percentile of a set of magnitudes.

@@ -92,6 +92,11 @@ std::string RateText(double metresPerDay, const std::string& decimalSeparator)
     return TwoSignificant(metresPerDay, decimalSeparator) + " м/сут";
 }
 
+std::string DayText(double days, const std::string& decimalSeparator)
+{
+    return Decimals(days, 2, decimalSeparator) + " сут";
+}
+
 std::string RatioText(double ratio, const std::string& decimalSeparator)
 {
     return Decimals(ratio, 2, decimalSeparator);

@@ -18,6 +18,10 @@ std::string DistanceText(double metres, const std::string& decimalSeparator);
 // A rate to two significant digits: "0,67 м/сут", "-0,0012 м/сут".
 std::string RateText(double metresPerDay, const std::string& decimalSeparator);
 
+// A point's day to two decimals: "0,25 сут", "7.50 сут"; decimals with
+// `decimalSeparator`.
+std::string DayText(double days, const std::string& decimalSeparator);
+
 // A ratio to two decimals: "2,02"; decimals with `decimalSeparator`.
 std::string RatioText(double ratio, const std::string& decimalSeparator);
 

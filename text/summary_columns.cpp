@@ -50,6 +50,8 @@ const std::vector<TSummaryColumn> kColumns = {
      G::SmoothedReference, "largest deviation of the smoothed curve from the reference", T::Yes, 70},
     {F::AccuracyNote, "accuracy_note", "примечание", "", K::Quoted, G::Accuracy,
      "what limits the accuracy figures, and which points decide a largest figure", T::Yes},
+    {F::ReferenceUnpaired, "reference_unpaired_points", "без пары в опорном решении", "", K::Integer, G::Reference,
+     "run points left without a reference point, raw and smoothed"},
     {F::ErrorMedian, "error_median_m", "погрешность, медиана, м", "m", K::Number, G::StepError,
      "median of the estimated error's magnitude, marked points left out", T::Unsmoothed, 61},
     {F::ErrorP95, "error_p95_m", "погрешность, 95 %, м", "m", K::Number, G::StepError,
@@ -80,6 +82,10 @@ const std::vector<TSummaryColumn> kColumns = {
      T::Unsmoothed, 63},
     {F::SmoothedErrorCheckRatio, "smoothed_error_check_ratio", "сглаж. проверка оценки", "", K::Number,
      G::SmoothedErrorCheck, "the same ratio of the smoothed curves", T::Yes, 53},
+    {F::ExtrapolatedChange, "extrapolated_change_m", "уточн. изменение, м", "m", K::Number, G::Extrapolated,
+     "last value of the smoothed curve extrapolated to a vanishing step minus the first", T::Yes, 21},
+    {F::ExtrapolatedSlope, "extrapolated_slope_m_per_day", "уточн. наклон, м/сут", "m/d", K::Number, G::Extrapolated,
+     "least-squares slope of the smoothed curve extrapolated to a vanishing step", T::Yes, 11},
     {F::DerivativeMaxE, "d_e_max_m", "|∂/∂e| наиб., м", "m", K::Number, G::Sensitivity,
      "largest magnitude of the points' derivative by e, m per unit of e"},
     {F::DerivativeMaxPhi0, "d_phi0_max_m", "|∂/∂φ0| наиб., м/рад", "m/rad", K::Number, G::Sensitivity,
@@ -151,6 +157,8 @@ bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options)
         return options.StepError && options.ErrorCheck;
     case G::SmoothedErrorCheck:
         return options.StepError && options.ErrorCheck && options.Smoothed;
+    case G::Extrapolated:
+        return options.StepError && options.Extrapolated;
     case G::Sensitivity:
         return options.Sensitivity;
     case G::SmoothedSensitivity:

@@ -50,6 +50,9 @@ enum class TSummaryField {
     ReferenceAxisSlope,
     ErrorCheckRatio,
     SmoothedErrorCheckRatio,
+    ReferenceUnpaired,
+    ExtrapolatedChange,
+    ExtrapolatedSlope,
     DerivativeMaxE,
     DerivativeMaxPhi0,
     DerivativeMaxDv,
@@ -70,6 +73,7 @@ struct TSummaryOptions {
     bool StepError = false; // of the step-halving estimate
     bool Reference = false; // of the deviation from the physical reference
     bool ErrorCheck = false; // of the estimate's self-check, with StepError
+    bool Extrapolated = false; // of the curve extrapolated to a vanishing step, with StepError
     bool Sensitivity = false; // the largest derivative of each curve by each input
     bool Sigma = false;       // the linear band's width and where it is not to be trusted
     bool Drawn = false;       // runs drawn at random: the drift amplitude's factor of each
@@ -87,6 +91,7 @@ enum class TSummaryGroup {
     Accuracy,
     ErrorCheck,
     SmoothedErrorCheck,
+    Extrapolated,
     Sensitivity,
     SmoothedSensitivity,
     Sigma,

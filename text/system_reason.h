@@ -4,9 +4,9 @@
 
 #include <string>
 
-// The reason for the error number `error` (errno): Russian for the failures
-// a user meets when saving (no such file or folder, no permission, a full
-// disk, a read-only file system, a file over the size limit, a folder in
-// place of a file) and when starting threads (a resource not available
-// now, too little memory), otherwise the C library's own text.
+// The reason for the error number `error` (errno), in Russian: the
+// failures a user meets when saving (no such file or folder, no
+// permission, a full disk, ...), starting threads, reading and writing
+// streams and locking files; «системная ошибка N» for a number without
+// words of its own. Never the C library's English text.
 std::string SystemReason(int error);

@@ -300,22 +300,27 @@ void TForm1::CreateActions()
                                 &TForm1::AccuracySwitched);
     ReferenceAction = AddAction(QStringLiteral("Эталон (физика)"), QKeySequence(Qt::Key_F8),
                                 &TForm1::AccuracySwitched);
-    for (QAction* action : {StepErrorAction, SelfCheckAction, ReferenceAction})
+    ExtrapolatedAction = AddAction(QStringLiteral("Уточнённая кривая"), QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                                   &TForm1::AccuracySwitched);
+    for (QAction* action : {StepErrorAction, SelfCheckAction, ReferenceAction, ExtrapolatedAction})
         action->setCheckable(true);
-    // The check is the estimate's: it brings F7 with it and goes with it.
-    connect(SelfCheckAction, &QAction::toggled, StepErrorAction, [this](bool on) {
-        if (on)
-            StepErrorAction->setChecked(true);
-    });
-    connect(StepErrorAction, &QAction::toggled, SelfCheckAction, [this](bool on) {
-        if (!on)
-            SelfCheckAction->setChecked(false);
-    });
+    // The check and the extrapolated curve are the estimate's: each brings F7 with it and goes with it.
+    for (QAction* part : {SelfCheckAction, ExtrapolatedAction}) {
+        connect(part, &QAction::toggled, StepErrorAction, [this](bool on) {
+            if (on)
+                StepErrorAction->setChecked(true);
+        });
+        connect(StepErrorAction, &QAction::toggled, part, [part](bool on) {
+            if (!on)
+                part->setChecked(false);
+        });
+    }
     ChartWindowAction = AddAction(QStringLiteral("График в отдельном окне"), QKeySequence(Qt::Key_F9),
                                   &TForm1::ToggleChartWindow);
     HelpAction = AddAction(QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::ShowHelp);
     ChartExplorer->AddMenuActions({KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction,
-                                   SeriesAction, StepErrorAction, SelfCheckAction, ReferenceAction, ChartWindowAction,
+                                   SeriesAction, StepErrorAction, SelfCheckAction, ReferenceAction, ExtrapolatedAction,
+                                   ChartWindowAction,
                                    HelpAction});
     // The two buttons' own keys, outside the menu.
     CalculateAction = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
@@ -325,6 +330,8 @@ void TForm1::CreateActions()
                                 &TForm1::Button3Click);
     // Every key of the form works in the chart's own window too.
     ChartWindow = new TChartWindow(Chart1, this, Chart1->geometry(), actions());
+    // The scale of the chart's window is where the next picture's text starts.
+    connect(ChartWindow, &TChartWindow::ScaleChanged, this, [this](double scale) { SaveDialog.Picture.FontScale = scale; });
     // Esc stops a run from there as well, while it stops one here.
     auto* stopThere = new QShortcut(QKeySequence(Qt::Key_Escape), ChartWindow);
     connect(stopThere, &QShortcut::activated, this, [this] {
@@ -809,12 +816,17 @@ void TForm1::ShowAccuracy()
     const bool smoothedShown = Series2->Count() > 0;
     TErrorBand band;
     std::vector<TChartPoint> referencePoints;
+    std::vector<TChartPoint> extrapolatedPoints;
     if (accuracy && accuracy->StepError) {
         const TStepErrorRecord& estimate = *accuracy->StepError;
         if (!smoothedShown)
             band = ErrorBand(Series1->Points(), estimate.Raw);
         else if (estimate.Smoothed)
             band = ErrorBand(Series2->Points(), *estimate.Smoothed);
+        if (ExtrapolatedAction->isChecked() && !smoothedShown)
+            extrapolatedPoints = estimate.Extrapolated;
+        else if (ExtrapolatedAction->isChecked() && estimate.SmoothedExtrapolated)
+            extrapolatedPoints = *estimate.SmoothedExtrapolated;
     }
     if (accuracy && accuracy->Reference) {
         const TReferenceRecord& beside = *accuracy->Reference;
@@ -824,7 +836,7 @@ void TForm1::ShowAccuracy()
             referencePoints = *beside.Smoothed;
     }
     const QColor curve = (smoothedShown ? Series2 : Series1)->Graph()->pen().color();
-    AccuracyLayers->Show(band, curve, referencePoints);
+    AccuracyLayers->Show(band, curve, referencePoints, extrapolatedPoints);
     const TOrbitInputs& inputs = LastRun->Inputs;
     KeptCurves->SetLiveAccuracy({
         TLegendCurve{AccuracyLayers->Band().Lower, inputs, smoothedShown, true, TLegendKind::ErrorBand},

@@ -116,6 +116,9 @@ public:
     // dt/4; switching it on switches F7 on, F7 off switches it off.
     QAction* SelfCheckAction;
     QAction* ReferenceAction; // "Эталон (физика)", F8: the physical reference as a curve
+    // "Уточнённая кривая", Shift+F8: the curve extrapolated to a vanishing
+    // step from the estimate's runs; switching it on switches F7 on.
+    QAction* ExtrapolatedAction;
     QAction* ChartWindowAction; // "График в отдельном окне", F9: Chart1 in a window of its own, and back
     QAction* HelpAction;        // "Справка", F1: the accuracy figures and the keys
     TChartWindow* ChartWindow;  // where ChartWindowAction shows Chart1

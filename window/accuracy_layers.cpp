@@ -44,6 +44,8 @@ protected:
 
 QPen ReferencePen() { return QPen(QColor(190, 95, 0), 2, Qt::DashDotLine); }
 
+QPen ExtrapolatedPen() { return QPen(QColor(20, 40, 160), 2, Qt::DotLine); }
+
 QBrush BandBrush(const QColor& curve)
 {
     QColor light = curve;
@@ -93,13 +95,19 @@ TAccuracyLayers::TAccuracyLayers(QCustomPlot* chart) : chart_(chart)
     const QString layer = QStringLiteral("reference");
     chart_->addLayer(layer, chart_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
     reference_->setLayer(layer);
+    extrapolated_ = AddChartLine(chart_, ExtrapolatedPen().color());
+    extrapolated_->setPen(ExtrapolatedPen());
+    extrapolated_->setName(QStringLiteral("Extrapolated"));
+    extrapolated_->setLayer(layer);
 }
 
-void TAccuracyLayers::Show(const TErrorBand& band, const QColor& curve, const std::vector<TChartPoint>& reference)
+void TAccuracyLayers::Show(const TErrorBand& band, const QColor& curve, const std::vector<TChartPoint>& reference,
+                           const std::vector<TChartPoint>& extrapolated)
 {
     SetBand(band_, band);
     band_.Lower->setBrush(BandBrush(curve));
     reference_->data()->set(GraphData(reference), true);
+    extrapolated_->data()->set(GraphData(extrapolated), true);
 }
 
 void TAccuracyLayers::Clear() { Show(TErrorBand{}, Qt::red, {}); }

@@ -19,6 +19,9 @@
 // pattern.
 QPen ReferencePen();
 
+// The extrapolated curve's line: 2 px, dark blue and dotted.
+QPen ExtrapolatedPen();
+
 // The band's fill: `curve` made light.
 QBrush BandBrush(const QColor& curve);
 
@@ -41,18 +44,22 @@ class TAccuracyLayers {
 public:
     explicit TAccuracyLayers(QCustomPlot* chart);
 
-    // The band around the curve of colour `curve` (empty: none) and the
-    // reference's points (empty: none). The caller repaints.
-    void Show(const TErrorBand& band, const QColor& curve, const std::vector<TChartPoint>& reference);
+    // The band around the curve of colour `curve` (empty: none), the
+    // reference's points and the extrapolated curve's (empty: none). The
+    // caller repaints.
+    void Show(const TErrorBand& band, const QColor& curve, const std::vector<TChartPoint>& reference,
+              const std::vector<TChartPoint>& extrapolated = {});
 
     // Removes both. The caller repaints.
     void Clear();
 
     const TBandGraphs& Band() const { return band_; }
     QCPGraph* Reference() const { return reference_; }
+    QCPGraph* Extrapolated() const { return extrapolated_; }
 
 private:
     QCustomPlot* chart_;
     TBandGraphs band_;
     QCPGraph* reference_;
+    QCPGraph* extrapolated_;
 };

@@ -2,7 +2,11 @@
 
 #include "window/kept_curves.h"
 
+#include "window/chart.h"
+
 #include <QStringList>
+
+#include <cmath>
 
 TValueFamily FamilyOf(TPlotMode mode)
 {
@@ -34,6 +38,75 @@ QString FamilyTitle(const std::vector<std::pair<QCPGraph*, TPlotMode>>& curves, 
 
 } // namespace
 
+QString FamilyQuantity(const std::vector<std::pair<QCPGraph*, TPlotMode>>& curves, TValueFamily family)
+{
+    if (family == TValueFamily::HalfSum)
+        return QStringLiteral("a");
+    QString title = FamilyTitle(curves, family);
+    return title.left(title.size() - 3); // without ", м"
+}
+
+QString ShortValueTitle(const QString& quantity, const TShortValueScale& scale, const TNumberSeparators& separators)
+{
+    QString title = quantity;
+    if (scale.Offset != 0.0) {
+        const TNumberSeparators spaced{separators.Decimal, QStringLiteral(" ")};
+        const QString sign = scale.Offset > 0.0 ? QStringLiteral(" − ") : QStringLiteral(" + ");
+        title += sign + ChartNumberText(std::abs(scale.Offset), spaced, 0);
+    }
+    return title + (scale.Kilometres ? QStringLiteral(", км") : QStringLiteral(", м"));
+}
+
+TValueAxisTitles::TValueAxisTitles(QCustomPlot* chart, const TNumberSeparators& separators)
+    : QObject(chart), chart_(chart), separators_(separators)
+{
+    setObjectName(QStringLiteral("ValueAxisTitles"));
+    quantities_[0] = quantities_[1] = QStringLiteral("a");
+    connect(chart_, &QCustomPlot::beforeReplot, this, &TValueAxisTitles::Update);
+}
+
+void TValueAxisTitles::SetQuantities(const QString& leftTitle, const QString& leftQuantity,
+                                     const QString& rightTitle, const QString& rightQuantity)
+{
+    titles_[0] = leftTitle;
+    titles_[1] = rightTitle;
+    quantities_[0] = leftQuantity;
+    quantities_[1] = rightQuantity;
+    Update();
+}
+
+void TValueAxisTitles::SetShort(bool on)
+{
+    if (on == short_)
+        return;
+    short_ = on;
+    QCPAxis* axes[] = {chart_->yAxis, chart_->yAxis2};
+    for (int i = 0; i < 2; ++i) {
+        if (on) {
+            titles_[i] = axes[i]->label();
+            plainTickers_[i] = axes[i]->ticker();
+            axes[i]->setTicker(MakeShortValueTicker(separators_));
+        } else {
+            axes[i]->setLabel(titles_[i]);
+            axes[i]->setTicker(plainTickers_[i]);
+        }
+    }
+    Update();
+}
+
+void TValueAxisTitles::Update()
+{
+    if (!short_)
+        return;
+    QCPAxis* axes[] = {chart_->yAxis, chart_->yAxis2};
+    for (int i = 0; i < 2; ++i) {
+        const QCPRange range = axes[i]->range();
+        axes[i]->setLabel(short_ ? ShortValueTitle(quantities_[i], ShortValueScale(range.lower, range.upper),
+                                                   separators_)
+                                 : titles_[i]);
+    }
+}
+
 void PlaceOnValueAxes(QCustomPlot* chart, const std::vector<std::pair<QCPGraph*, TPlotMode>>& curves)
 {
     QCPAxis* left = chart->yAxis;
@@ -58,6 +131,11 @@ void PlaceOnValueAxes(QCustomPlot* chart, const std::vector<std::pair<QCPGraph*,
             right->rescale(true);
     } else {
         left->setLabel(QStringLiteral("метры"));
+    }
+    if (auto* titles = chart->findChild<TValueAxisTitles*>()) {
+        const TValueFamily second = first == TValueFamily::HalfSum ? TValueFamily::Departure : TValueFamily::HalfSum;
+        titles->SetQuantities(left->label(), FamilyQuantity(curves, first), right->label(),
+                              FamilyQuantity(curves, second));
     }
     // The wheel and a drag move both value axes together.
     chart->axisRect()->setRangeDragAxes({chart->xAxis}, valueAxes);

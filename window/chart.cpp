@@ -1,5 +1,7 @@
 #include "window/chart.h"
 
+#include "window/axis_families.h"
+
 
 #include <QBrush>
 #include <QColor>
@@ -311,6 +313,15 @@ QCPGraph* AddChartLine(QCustomPlot* chart, const QColor& colour)
     return graph;
 }
 
+QBrush ChartPanelBrush()
+{
+    QLinearGradient panel(0, 0, 0, 1);
+    panel.setCoordinateMode(QGradient::ObjectMode);
+    panel.setColorAt(0, kPanelTop);
+    panel.setColorAt(1, kPanelBottom);
+    return QBrush(panel);
+}
+
 void SetUpChartPanel(QCustomPlot* chart, const TNumberSeparators& separators)
 {
     // A replot repaints with the next pass of the event loop, once however
@@ -318,11 +329,7 @@ void SetUpChartPanel(QCustomPlot* chart, const TNumberSeparators& separators)
     chart->setPlottingHint(QCP::phImmediateRefresh, false);
 
     // The panel's gradient shows through the plotting area, which has no brush.
-    QLinearGradient panel(0, 0, 0, 1);
-    panel.setCoordinateMode(QGradient::ObjectMode);
-    panel.setColorAt(0, kPanelTop);
-    panel.setColorAt(1, kPanelBottom);
-    chart->setBackground(QBrush(panel));
+    chart->setBackground(ChartPanelBrush());
     chart->axisRect()->setBackground(QBrush(Qt::NoBrush));
 
     const QPen gridPen(kGridColour, 0, Qt::DotLine);
@@ -366,6 +373,7 @@ TChartGraphs SetUpChart(QCustomPlot* chart, const TNumberSeparators& separators)
     KeepAxesLabelled(chart);
     chart->xAxis->setLabel(QStringLiteral("дни"));
     chart->yAxis->setLabel(QStringLiteral("метры"));
+    new TValueAxisTitles(chart, separators);
 
     QCPGraph* series1 = AddChartLine(chart, kSeries1Colour);
     series1->setName(QStringLiteral("Series1"));

@@ -67,6 +67,9 @@ struct TChartGraphs {
     QCPGraph* Series2;
 };
 
+// The panel's light green-to-yellow gradient, from top to bottom.
+QBrush ChartPanelBrush();
+
 // Gives `chart` the window's look: its panel, axes and grid; the axis
 // labels use `separators`.
 void SetUpChartPanel(QCustomPlot* chart, const TNumberSeparators& separators = {});

@@ -1,7 +1,10 @@
 #include "window/chart_export.h"
 
+#include "window/axis_families.h"
 #include "window/chart.h"
 #include "window/chart_legend.h"
+#include "window/chart_scale.h"
+#include "window/kept_curves.h"
 #include "window/file_write.h"
 #include "window/save_dialog.h"
 
@@ -29,54 +32,57 @@ constexpr double kPngScale = 2.0;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr double kLayoutDpi = 96.0; // the chart's pixels an inch
 
-bool IsAsShown(const TPictureLayout& layout)
-{
-    return layout.Unit == TPictureLayout::TUnit::AsShown && layout.Legend == TLegendPlace::Fit &&
-           layout.FontScale == 1.0;
-}
-
 QSize Rounded(const QSizeF& size) { return QSize(int(std::lround(size.width())), int(std::lround(size.height()))); }
 
-// The chart laid out for a picture while this lives: its legend where the
-// layout says, for the picture's width, and its text scaled; as before
-// afterwards.
+// Whether `layout` asks for the chart as it is drawn on the screen.
+bool IsAsShown(const TPictureLayout& layout, QCustomPlot* chart)
+{
+    return layout.Unit == TPictureLayout::TUnit::AsShown && layout.Legend == TLegendPlace::Fit &&
+           layout.FontScale == TChartScale::Of(chart).Fonts() && layout.Look == TPictureLayout::TLook::AsShown;
+}
+
+const QColor kPrintGrid(190, 190, 190);
+
+// The chart laid out for a picture while this lives: its value axes
+// labelled short and titled by their quantity; its legend where the layout
+// says, for the picture's width, its text scaled and, in print, its
+// colours; as before afterwards.
 class TPictureLook {
 public:
     TPictureLook(QCustomPlot* chart, const TPictureLayout& layout, int width)
-        : chart_(chart), legend_(chart->findChild<TChartLegend*>()), scale_(layout.FontScale),
-          active_(!IsAsShown(layout))
+        : chart_(chart), legend_(chart->findChild<TChartLegend*>()), titles_(chart->findChild<TValueAxisTitles*>()),
+          active_(!IsAsShown(layout, chart)), print_(layout.Look == TPictureLayout::TLook::Print)
     {
+        if (titles_) {
+            wasShort_ = titles_->Short();
+            titles_->SetShort(true);
+        }
         if (!active_)
             return;
         if (legend_) {
             place_ = legend_->Place();
             legend_->SetPlace(layout.Legend);
         }
-        if (scale_ != 1.0) {
-            for (QCPAxis* axis : chart_->axisRect()->axes()) {
-                fonts_.push_back({axis, axis->labelFont(), axis->tickLabelFont()});
-                axis->setLabelFont(Scaled(axis->labelFont()));
-                axis->setTickLabelFont(Scaled(axis->tickLabelFont()));
-            }
-            if (legend_)
-                legend_->ScaleFonts(scale_);
-        }
+        TChartScale& scale = TChartScale::Of(chart_);
+        screenFonts_ = scale.Fonts();
+        scale.Set(layout.FontScale, scale.Lines());
+        if (print_)
+            PrintColours();
         if (legend_)
             legend_->Arrange(width);
     }
 
     ~TPictureLook()
     {
-        if (!active_)
-            return;
-        for (const TAxisFonts& fonts : fonts_) {
-            fonts.Axis->setLabelFont(fonts.Label);
-            fonts.Axis->setTickLabelFont(fonts.Ticks);
-        }
-        if (legend_) {
-            if (scale_ != 1.0)
-                legend_->ScaleFonts(1.0);
-            legend_->SetPlace(place_);
+        if (titles_)
+            titles_->SetShort(wasShort_);
+        if (active_) {
+            if (print_)
+                ScreenColours();
+            TChartScale& scale = TChartScale::Of(chart_);
+            scale.Set(screenFonts_, scale.Lines());
+            if (legend_)
+                legend_->SetPlace(place_);
         }
         chart_->replot(QCustomPlot::rpQueuedReplot);
     }
@@ -85,32 +91,114 @@ public:
     TPictureLook& operator=(const TPictureLook&) = delete;
 
 private:
-    struct TAxisFonts {
+    struct TGraphLook {
+        QCPGraph* Graph;
+        QPen Pen;
+        QBrush Brush;
+        QCPScatterStyle Scatter;
+    };
+    struct TAxisLook {
         QCPAxis* Axis;
-        QFont Label;
-        QFont Ticks;
+        QPen Base, Tick, SubTick, Grid, ZeroLine;
+        QColor Labels, TickLabels;
     };
 
-    QFont Scaled(QFont font) const
+    // The live curves take the kept curves' colours no kept curve has; a
+    // band or marker in a live curve's colour follows it.
+    void PrintColours()
     {
-        if (font.pixelSize() > 0)
-            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * scale_))));
-        else
-            font.setPointSizeF(font.pointSizeF() * scale_);
-        return font;
+        chart_->setBackground(QBrush(Qt::white));
+        const QPen grid(kPrintGrid, 0, Qt::SolidLine);
+        for (QCPAxis* axis : chart_->axisRect()->axes()) {
+            axes_.push_back({axis, axis->basePen(), axis->tickPen(), axis->subTickPen(), axis->grid()->pen(),
+                             axis->grid()->zeroLinePen(), axis->labelColor(), axis->tickLabelColor()});
+            axis->setBasePen(QPen(Qt::black, 0));
+            axis->setTickPen(QPen(Qt::black, 0));
+            axis->setSubTickPen(QPen(Qt::black, 0));
+            axis->grid()->setPen(grid);
+            axis->grid()->setZeroLinePen(grid);
+            axis->setLabelColor(Qt::black);
+            axis->setTickLabelColor(Qt::black);
+        }
+        std::vector<bool> taken(KeptCurveColours().size(), false);
+        if (const auto* kept = chart_->findChild<TKeptCurves*>())
+            for (const TKeptCurve& curve : kept->Curves())
+                taken[std::size_t(curve.Slot)] = true;
+        std::vector<std::pair<QRgb, QColor>> recoloured; // screen colour, print colour
+        for (int g = 0; g < chart_->graphCount(); ++g) {
+            QCPGraph* graph = chart_->graph(g);
+            graphs_.push_back({graph, graph->pen(), graph->brush(), graph->scatterStyle()});
+            const bool live = graph->name() == QLatin1String("Series1") || graph->name() == QLatin1String("Series2");
+            const auto free = std::find(taken.begin(), taken.end(), false);
+            if (!live || free == taken.end())
+                continue;
+            *free = true;
+            recoloured.emplace_back(graph->pen().color().rgb(), KeptCurveColours()[std::size_t(free - taken.begin())]);
+        }
+        const auto printColour = [&recoloured](const QColor& screen, QColor* print) {
+            for (const auto& [from, to] : recoloured)
+                if (screen.rgb() == from) {
+                    *print = to;
+                    print->setAlpha(screen.alpha());
+                    return true;
+                }
+            return false;
+        };
+        for (const TGraphLook& look : graphs_) {
+            QColor colour;
+            if (printColour(look.Pen.color(), &colour)) {
+                QPen pen = look.Pen;
+                pen.setColor(colour);
+                look.Graph->setPen(pen);
+            }
+            if (look.Brush.style() != Qt::NoBrush && printColour(look.Brush.color(), &colour))
+                look.Graph->setBrush(QBrush(colour));
+            if (!look.Scatter.isNone() && printColour(look.Scatter.brush().color(), &colour)) {
+                QCPScatterStyle scatter = look.Scatter;
+                scatter.setBrush(QBrush(colour));
+                look.Graph->setScatterStyle(scatter);
+            }
+        }
+        if (legend_)
+            legend_->SetPrintLook(true);
+    }
+
+    void ScreenColours()
+    {
+        chart_->setBackground(ChartPanelBrush());
+        for (const TAxisLook& look : axes_) {
+            look.Axis->setBasePen(look.Base);
+            look.Axis->setTickPen(look.Tick);
+            look.Axis->setSubTickPen(look.SubTick);
+            look.Axis->grid()->setPen(look.Grid);
+            look.Axis->grid()->setZeroLinePen(look.ZeroLine);
+            look.Axis->setLabelColor(look.Labels);
+            look.Axis->setTickLabelColor(look.TickLabels);
+        }
+        for (const TGraphLook& look : graphs_) {
+            look.Graph->setPen(look.Pen);
+            look.Graph->setBrush(look.Brush);
+            look.Graph->setScatterStyle(look.Scatter);
+        }
+        if (legend_)
+            legend_->SetPrintLook(false);
     }
 
     QCustomPlot* chart_;
     TChartLegend* legend_;
-    double scale_;
+    TValueAxisTitles* titles_;
     bool active_;
+    bool print_;
+    bool wasShort_ = false;
+    double screenFonts_ = 1.0;
     TLegendPlace place_ = TLegendPlace::Fit;
-    std::vector<TAxisFonts> fonts_;
+    std::vector<TAxisLook> axes_;
+    std::vector<TGraphLook> graphs_;
 };
 
 QImage LaidOutPicture(QCustomPlot* chart, const TPictureLayout& layout)
 {
-    if (IsAsShown(layout))
+    if (IsAsShown(layout, chart))
         return ChartPicture(chart, kPngScale);
     const QSize drawn = Rounded(PictureLayoutSize(layout, chart->size()));
     const QSize pixels = PngPixelSize(layout, chart->size());

@@ -50,18 +50,39 @@ QString WithText(const TLegendCurve& curve)
     return QString();
 }
 
-std::vector<TProperty> Properties(const TLegendCurve& curve, const QString& decimalSeparator)
+// The significant digits of each curve's e, dt, φ0 and ΔV that tell it from the others.
+using TInputDigits = std::array<int, 4>;
+
+std::vector<TInputDigits> InputDigits(const std::vector<TLegendCurve>& curves)
+{
+    const auto inputs = [](const TOrbitInputs& in) {
+        return std::array<double, 4>{in.Eccentricity, in.Step, in.StartAngle, in.VelocityIncrement};
+    };
+    std::vector<TInputDigits> digits(curves.size());
+    for (std::size_t k = 0; k < 4; ++k) {
+        std::vector<double> values;
+        for (const TLegendCurve& curve : curves)
+            values.push_back(inputs(curve.Inputs)[k]);
+        const std::vector<int> apart = DistinguishingDigits(values);
+        for (std::size_t c = 0; c < curves.size(); ++c)
+            digits[c][k] = apart[c];
+    }
+    return digits;
+}
+
+std::vector<TProperty> Properties(const TLegendCurve& curve, const TInputDigits& digits,
+                                  const QString& decimalSeparator)
 {
     const std::string separator = decimalSeparator.toStdString();
-    const auto number = [&separator](double value) {
-        return QString::fromStdString(InputValueText(value, separator));
+    const auto number = [&separator](double value, int significant) {
+        return QString::fromStdString(RoundedValueText(value, significant, separator));
     };
     return {
         {gMode, ModeShortName(curve.Inputs.Mode)},
-        {gNumbers, QStringLiteral("e=") + number(curve.Inputs.Eccentricity)},
-        {gNumbers, QStringLiteral("dt=") + number(curve.Inputs.Step)},
-        {gNumbers, QStringLiteral("φ0=") + number(curve.Inputs.StartAngle)},
-        {gNumbers, QStringLiteral("ΔV=") + number(curve.Inputs.VelocityIncrement)},
+        {gNumbers, QStringLiteral("e=") + number(curve.Inputs.Eccentricity, digits[0])},
+        {gNumbers, QStringLiteral("dt=") + number(curve.Inputs.Step, digits[1])},
+        {gNumbers, QStringLiteral("φ0=") + number(curve.Inputs.StartAngle, digits[2])},
+        {gNumbers, QStringLiteral("ΔV=") + number(curve.Inputs.VelocityIncrement, digits[3])},
         {gDrift, curve.Inputs.DriftOn ? QStringLiteral("снос вкл.") : QStringLiteral("снос выкл.")},
         {gSmoothed, curve.Smoothed ? QStringLiteral("сглажено") : QString()},
         {gKind, KindText(curve.Kind)},
@@ -150,7 +171,36 @@ private:
     TLegendKind kind_;
 };
 
+const QColor kBoxFrame(0, 0, 0);
+// In print and over the plot, the box keeps this far from the plot's and
+// the picture's edges, and its contents this far from its frame.
+constexpr int kBoxMargin = 6;
+const QMargins kHeadingPadding(7, 4, 7, 0);
+
 } // namespace
+
+QRect TLegendBox::BoxRect() const
+{
+    QRect box;
+    for (int row = 0; row < 2; ++row)
+        if (QCPLayoutElement* element = row < rowCount() && columnCount() > 0 ? this->element(row, 0) : nullptr)
+            box |= element->outerRect();
+    return box;
+}
+
+void TLegendBox::draw(QCPPainter* painter)
+{
+    if (!Backing)
+        return;
+    painter->setPen(Frame);
+    painter->setBrush(Qt::white);
+    const QRect box = BoxRect();
+    if (box.isEmpty())
+        return;
+    // Inside the rectangle, so that the frame's line is not cut at its edges.
+    const double inset = Frame.style() == Qt::NoPen ? 0.0 : std::max(1.0, Frame.widthF()) / 2.0;
+    painter->drawRect(QRectF(box).adjusted(inset, inset, -inset, -inset));
+}
 
 TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& decimalSeparator)
 {
@@ -158,8 +208,9 @@ TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& d
     if (curves.empty())
         return text;
     std::vector<std::vector<TProperty>> properties;
-    for (const TLegendCurve& curve : curves)
-        properties.push_back(Properties(curve, decimalSeparator));
+    const std::vector<TInputDigits> digits = InputDigits(curves);
+    for (std::size_t c = 0; c < curves.size(); ++c)
+        properties.push_back(Properties(curves[c], digits[c], decimalSeparator));
 
     const std::size_t count = properties.front().size();
     std::vector<bool> shared(count, true);
@@ -202,12 +253,15 @@ TChartLegend::TChartLegend(QCustomPlot* chart, const QString& decimalSeparator)
     heading_ = new QCPTextElement(chart_, QString(), headingFont);
     heading_->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
     heading_->setLayer(legend->layer());
+    headingMargins_ = heading_->margins();
     entryFont_ = legend->font();
     headingFont_ = headingFont;
 
     // The legend leaves the plotting area's inset for a column of its own.
     chart_->axisRect()->insetLayout()->take(legend);
-    side_ = new QCPLayoutGrid;
+    side_ = new TLegendBox;
+    // Under the legend and its heading, over the curves.
+    chart_->addLayer(QStringLiteral("legendBox"), legend->layer(), QCustomPlot::limBelow);
     side_->addElement(0, 0, heading_);
     side_->addElement(1, 0, legend);
     // What is left below the legend, so that its box is only as tall as its entries.
@@ -269,6 +323,7 @@ void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
 {
     QCPLegend* legend = chart_->legend;
     legend->clearItems();
+    companions_.clear();
     // The live curves alone need no legend; a kept curve, a band or a reference does.
     listed_ = std::any_of(curves.begin(), curves.end(),
                           [](const TLegendCurve& c) { return !c.Live || c.Kind != TLegendKind::Curve; });
@@ -283,6 +338,12 @@ void TChartLegend::Show(const std::vector<TLegendCurve>& curves)
     for (std::size_t i = 0; i < curves.size(); ++i) {
         legend->addItem(new TLegendEntry(legend, curves[i].Graph, text.Entries[int(i)], curves[i].Kind));
         MarkShown(curves[i].Graph);
+        if (curves[i].BandGraph)
+            companions_.emplace_back(curves[i].BandGraph,
+                                     text.Entries[int(i)] + QStringLiteral(": ") + KindText(TLegendKind::ErrorBand));
+        if (curves[i].ReferenceGraph)
+            companions_.emplace_back(curves[i].ReferenceGraph,
+                                     text.Entries[int(i)] + QStringLiteral(": ") + KindText(TLegendKind::Reference));
     }
     Arrange();
 }
@@ -318,8 +379,23 @@ QString LegendKindTip(TLegendKind kind)
     return QString();
 }
 
+void TChartLegend::SetPrintLook(bool print)
+{
+    print_ = print;
+    QCPLegend* legend = chart_->legend;
+    // In print the box behind is the legend's white and its frame, which
+    // a brush of the legend's own would cover.
+    legend->setBrush(print ? QBrush(Qt::NoBrush) : QBrush(QColor(255, 255, 255, 200)));
+    legend->setBorderPen(print ? QPen(Qt::NoPen) : QPen(Qt::black, 0));
+    side_->Frame = print ? QPen(kBoxFrame, 1) : QPen(Qt::NoPen);
+    Arrange();
+}
+
 QString TChartLegend::EntryText(const QCPAbstractPlottable* plottable) const
 {
+    for (const auto& [companion, text] : companions_)
+        if (companion == plottable)
+            return text;
     for (int i = 0; i < chart_->legend->itemCount(); ++i) {
         auto* entry = dynamic_cast<TLegendEntry*>(chart_->legend->item(i));
         if (entry && entry->plottable() == plottable)
@@ -343,6 +419,8 @@ QString TChartLegend::TipAt(const QPoint& pos) const
 QString TChartLegend::Heading() const { return headingText_; }
 
 QRect TChartLegend::OuterRect() const { return side_->outerRect(); }
+
+QRect TChartLegend::BoxRect() const { return side_->BoxRect(); }
 
 void TChartLegend::MarkShown(QCPGraph* graph)
 {
@@ -384,6 +462,14 @@ void TChartLegend::PlaceAt(TLegendPlace place, int width)
     legend->setWrap(below ? columns : 0);
     legend->setFillOrder(below ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst, true);
 
+    // Over the plot a box keeps the curves from showing through; in print
+    // it stands clear of every edge.
+    const bool corner = shown && place != TLegendPlace::Right && place != TLegendPlace::Below;
+    side_->Backing = shown && (corner || print_);
+    side_->setMargins(side_->Backing ? QMargins(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin)
+                                     : QMargins(0, 6, 6, 6));
+    heading_->setMargins(side_->Backing ? kHeadingPadding : headingMargins_);
+
     if (side_->layout())
         side_->layout()->take(side_);
     QCPLayoutGrid* plot = chart_->plotLayout();
@@ -398,15 +484,17 @@ void TChartLegend::PlaceAt(TLegendPlace place, int width)
         plot->setRowStretchFactor(1, kTight);
         break;
     default: {
-        Qt::Alignment corner = Qt::AlignRight | Qt::AlignTop;
+        Qt::Alignment alignment = Qt::AlignRight | Qt::AlignTop;
         if (placed_ == TLegendPlace::TopLeft)
-            corner = Qt::AlignLeft | Qt::AlignTop;
+            alignment = Qt::AlignLeft | Qt::AlignTop;
         else if (placed_ == TLegendPlace::BottomLeft)
-            corner = Qt::AlignLeft | Qt::AlignBottom;
+            alignment = Qt::AlignLeft | Qt::AlignBottom;
         else if (placed_ == TLegendPlace::BottomRight)
-            corner = Qt::AlignRight | Qt::AlignBottom;
-        chart_->axisRect()->insetLayout()->addElement(side_, corner);
+            alignment = Qt::AlignRight | Qt::AlignBottom;
+        chart_->axisRect()->insetLayout()->addElement(side_, alignment);
         break;
     }
     }
+    if (QCPLayer* box = chart_->layer(QStringLiteral("legendBox")); box && side_->layer() != box)
+        side_->setLayer(box);
 }

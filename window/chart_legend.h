@@ -32,6 +32,10 @@ struct TLegendCurve {
     TLegendKind Kind = TLegendKind::Curve;
     bool WithError = false;     // a kept curve drawn with its band
     bool WithReference = false; // a kept curve drawn with its reference
+    // The graphs of a kept curve's band (its lower edge) and reference,
+    // which its legend entry stands for.
+    QCPGraph* BandGraph = nullptr;
+    QCPGraph* ReferenceGraph = nullptr;
 };
 
 // The legend's words for `curves`, in their order.
@@ -40,8 +44,8 @@ struct TLegendText {
     QStringList Entries; // one per curve: the properties where curves differ
 };
 
-// Mode; e, dt, φ0 and ΔV to at most 6 significant digits with
-// `decimalSeparator`; drift; "сглажено"; what a band or reference is
+// Mode; e, dt, φ0 and ΔV to 6 significant digits, or as many more as it
+// takes to tell the curves apart (up to 17), with `decimalSeparator`; drift; "сглажено"; what a band or reference is
 // ("погрешность шага", "эталон (физика)"); and, after the curve's own
 // name, what a kept curve was kept with ("с погрешностью и эталоном",
 // "с погрешностью", "с эталоном"). A property every curve has alike
@@ -53,6 +57,21 @@ TLegendText LegendText(const std::vector<TLegendCurve>& curves, const QString& d
 // What a band or a reference is, in a sentence or two, for the tooltip of
 // its legend entry; empty for a curve.
 QString LegendKindTip(TLegendKind kind);
+
+// The heading and legend together: over the plot, and in print, on an
+// opaque white box, framed in print.
+class TLegendBox : public QCPLayoutGrid {
+public:
+    bool Backing = false;
+    QPen Frame = QPen(Qt::NoPen);
+
+    // Where the box lies: around the heading and the legend, not what is
+    // left beside or below them.
+    QRect BoxRect() const;
+
+protected:
+    void draw(QCPPainter* painter) override;
+};
 
 // The legend of `chart`, which it lives on as a child.
 class TChartLegend : public QObject {
@@ -83,7 +102,12 @@ public:
     // The legend's fonts at `scale` times their own size.
     void ScaleFonts(double scale);
 
-    // The entry's text of `plottable`; empty when none lists it.
+    // The legend for print: on a white box with a thin frame, clear of the
+    // picture's edges; or as on the screen. The caller repaints.
+    void SetPrintLook(bool print);
+
+    // The entry's text of `plottable`; for a kept curve's band or
+    // reference, its curve's entry and what it is; empty when none lists it.
     QString EntryText(const QCPAbstractPlottable* plottable) const;
 
     // The tooltip of the entry under `pos` (chart coordinates): what a band
@@ -95,6 +119,9 @@ public:
 
     // The legend and its heading, where they are laid out.
     QRect OuterRect() const;
+
+    // The box behind them, where it is drawn.
+    QRect BoxRect() const;
 
     // Greys or blackens the entry of `graph` as it is hidden or shown.
     void MarkShown(QCPGraph* graph);
@@ -110,7 +137,10 @@ private:
     QFont entryFont_;
     QFont headingFont_;
     QString decimalSeparator_;
-    QPointer<QCPLayoutGrid> side_; // the heading over the legend
+    bool print_ = false;
+    std::vector<std::pair<const QCPAbstractPlottable*, QString>> companions_; // of kept curves, with their texts
+    QPointer<TLegendBox> side_; // the heading over the legend
     QCPTextElement* heading_;
+    QMargins headingMargins_; // its own, on the screen beside the plot
     std::array<QCPLayoutElement*, 3> besideBoxes_; // right of the heading, the legend and what is below
 };

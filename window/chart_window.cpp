@@ -1,10 +1,34 @@
 #include "window/chart_window.h"
 
+#include "window/axis_families.h"
+#include "window/chart_scale.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kScaleStep = 1.25;
+constexpr double kLeastScale = 0.5;
+constexpr double kMostScale = 4.0;
+
+// Short value labels on `chart` or its own.
+void ShowShortValues(QWidget* chart, bool on)
+{
+    if (auto* titles = chart->findChild<TValueAxisTitles*>())
+        titles->SetShort(on);
+}
+
+} // namespace
 
 TChartWindow::TChartWindow(QWidget* chart, QWidget* home, const QRect& homeGeometry, const QList<QAction*>& actions)
     : QWidget(home, Qt::Window), chart_(chart), home_(home), homeGeometry_(homeGeometry)
@@ -14,6 +38,14 @@ TChartWindow::TChartWindow(QWidget* chart, QWidget* home, const QRect& homeGeome
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     addActions(actions);
+    const std::pair<QKeySequence, int> zooms[] = {{QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_Plus), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_Minus), -1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_0), 0}};
+    for (const auto& [keys, steps] : zooms) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, steps = steps] { Zoom(steps); });
+    }
     placeholder_ = new QLabel(QStringLiteral("График открыт в отдельном окне (F9 — вернуть)"), home_);
     placeholder_->setObjectName(QStringLiteral("ChartPlaceholder"));
     placeholder_->setAlignment(Qt::AlignCenter);
@@ -30,6 +62,8 @@ void TChartWindow::Open(const QSize& size)
         const bool focused = chart_->hasFocus();
         resize(size);
         layout_->addWidget(chart_);
+        ShowShortValues(chart_, true);
+        ApplyScale(scale_);
         chart_->show();
         placeholder_->show();
         if (focused)
@@ -47,11 +81,35 @@ void TChartWindow::GiveBack()
         layout_->removeWidget(chart_);
         chart_->setParent(home_);
         chart_->setGeometry(homeGeometry_);
+        ShowShortValues(chart_, false);
+        ApplyScale(1.0);
         placeholder_->hide();
         chart_->show();
         emit ChartMoved();
     }
     hide();
+}
+
+void TChartWindow::Zoom(int steps)
+{
+    const double scaled = steps == 0 ? 1.0 : scale_ * std::pow(kScaleStep, steps);
+    // To the hundredth, as the save dialog offers it.
+    const double scale = std::clamp(std::round(scaled * 100.0) / 100.0, kLeastScale, kMostScale);
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    if (HoldsChart())
+        ApplyScale(scale_);
+    emit ScaleChanged(scale_);
+}
+
+void TChartWindow::ApplyScale(double scale)
+{
+    auto* plot = qobject_cast<QCustomPlot*>(chart_);
+    if (!plot)
+        return;
+    TChartScale::Of(plot).Set(scale, scale);
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 bool TChartWindow::HoldsChart() const { return chart_->parentWidget() == this; }

@@ -2,8 +2,11 @@
 
 // The chart in a window of its own: an ordinary window that can be resized
 // and maximised, holding the very chart of the main window with everything
-// on it, its mouse, menu and the main window's keys. Closed, it hands the
-// chart back to the place it came from.
+// on it, its mouse, menu and the main window's keys. Here the value axes
+// name their quantity and keep their labels short, and Ctrl+=, Ctrl+− and
+// Ctrl+0 make the text and lines larger, smaller or their own size for a
+// projector; the scale is kept until the program ends. Closed, it hands the
+// chart back to the place it came from as it was there.
 
 #include <QList>
 #include <QPointer>
@@ -33,7 +36,17 @@ public:
     // Whether the chart is here.
     bool HoldsChart() const;
 
+    // The text and lines' size here as a multiple of their own: 1 at first,
+    // 0.5 to 4.
+    double Scale() const { return scale_; }
+
+    // Scale `steps` times larger (smaller when negative); 0 goes back to 1.
+    void Zoom(int steps);
+
 signals:
+    // The scale has changed to `scale`.
+    void ScaleChanged(double scale);
+
     // The chart has come here or gone back.
     void ChartMoved();
 
@@ -42,7 +55,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ApplyScale(double scale);
+
     QWidget* chart_;
+    double scale_ = 1.0;
     QWidget* home_;
     QRect homeGeometry_;
     QVBoxLayout* layout_;

@@ -171,6 +171,8 @@ void TKeptCurves::Refresh()
         TLegendCurve entry{curve.Graph, curve.Inputs, curve.Smoothed, false};
         entry.WithError = curve.Error.has_value();
         entry.WithReference = curve.Reference.has_value();
+        entry.BandGraph = curve.Band.Lower;
+        entry.ReferenceGraph = curve.ReferenceGraph;
         listed.push_back(entry);
     }
     legend_->Show(listed);

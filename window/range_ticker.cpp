@@ -57,7 +57,53 @@ private:
     int decimals_ = 0; // of the step of the ticks being labelled
 };
 
+class TShortValueTicker : public QCPAxisTicker {
+public:
+    explicit TShortValueTicker(const TNumberSeparators& separators) : separators_(separators) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        const double step = std::max(QCPAxisTicker::getTickStep(range), kSmallestTickStep);
+        scale_ = ShortValueScale(range.lower, range.upper);
+        decimals_ = DecimalsOfStep(step / scale_.Divisor);
+        return step;
+    }
+
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        const double shown = (tick - scale_.Offset) / scale_.Divisor;
+        return ChartNumberText(shown, separators_, decimals_);
+    }
+
+private:
+    TNumberSeparators separators_;
+    TShortValueScale scale_; // of the range being labelled
+    int decimals_ = 0;
+};
+
 } // namespace
+
+TShortValueScale ShortValueScale(double lower, double upper)
+{
+    constexpr double kLongLabel = 1e5; // six digits before the point
+    constexpr double kLeastSize = 100.0; // values per unit of spread to take an offset
+    const double magnitude = std::max(std::abs(lower), std::abs(upper));
+    if (!(magnitude >= kLongLabel) || !std::isfinite(magnitude))
+        return {};
+    const double spread = std::abs(upper - lower);
+    if (spread * kLeastSize < magnitude) {
+        const double unit = spread > 0.0 ? std::pow(10.0, std::ceil(std::log10(spread))) : 1.0;
+        const double middle = lower / 2.0 + upper / 2.0;
+        return {std::round(middle / unit) * unit, 1.0, false};
+    }
+    return {0.0, 1000.0, true};
+}
+
+QSharedPointer<QCPAxisTicker> MakeShortValueTicker(const TNumberSeparators& separators)
+{
+    return QSharedPointer<TShortValueTicker>::create(separators);
+}
 
 QSharedPointer<QCPAxisTicker> MakeRangeDigitsTicker(const TNumberSeparators& separators, int mostSignificant)
 {

@@ -20,3 +20,27 @@ int DecimalsOfStep(double step);
 // apart; 0 sets no such bound.
 QSharedPointer<QCPAxisTicker> MakeRangeDigitsTicker(const TNumberSeparators& separators = {},
                                                     int mostSignificant = 0);
+
+// How a value axis writes its labels short: each label is
+// (value − Offset) / Divisor, in the unit named by Kilometres.
+struct TShortValueScale {
+    double Offset = 0.0;
+    double Divisor = 1.0;
+    bool Kilometres = false;
+    bool operator==(const TShortValueScale& other) const
+    {
+        return Offset == other.Offset && Divisor == other.Divisor && Kilometres == other.Kilometres;
+    }
+};
+
+// The scale that keeps the labels of metres in [lower, upper] short. Values
+// under 100 000 m are left as they are. Larger ones spread over less than a
+// hundredth of their size are measured from an offset, the middle rounded
+// to the power of ten at or above the spread (26 656 000 for 26 655 950 to
+// 26 656 450); otherwise they are written in kilometres.
+TShortValueScale ShortValueScale(double lower, double upper);
+
+// A ticker of metres whose labels follow ShortValueScale of the axis's
+// range, written by ChartNumberText with the decimals of the tick step;
+// its step never falls below the chart's smallest.
+QSharedPointer<QCPAxisTicker> MakeShortValueTicker(const TNumberSeparators& separators = {});

@@ -52,6 +52,9 @@ public:
         fontScale_->setRange(0.5, 4.0);
         fontScale_->setSingleStep(0.1);
         fontScale_->setDecimals(2);
+        look_ = new QComboBox(this);
+        look_->setObjectName(QStringLiteral("PictureLook"));
+        look_->addItems({QStringLiteral("как на экране"), QStringLiteral("для печати")});
         row->addWidget(new QLabel(QStringLiteral("Размер:"), this));
         row->addWidget(unit_);
         row->addWidget(width_);
@@ -62,6 +65,8 @@ public:
         row->addWidget(legend_);
         row->addWidget(new QLabel(QStringLiteral("Шрифт ×"), this));
         row->addWidget(fontScale_);
+        row->addWidget(new QLabel(QStringLiteral("Оформление:"), this));
+        row->addWidget(look_);
         row->addStretch();
 
         unit_->setCurrentIndex(int(layout.Unit));
@@ -71,6 +76,7 @@ public:
         legend_->setCurrentIndex(int(std::find(std::begin(kLegendPlaces), std::end(kLegendPlaces), layout.Legend) -
                                      std::begin(kLegendPlaces)));
         fontScale_->setValue(layout.FontScale);
+        look_->setCurrentIndex(int(layout.Look));
         UnitChosen(false);
         connect(unit_, &QComboBox::currentIndexChanged, this, [this] { UnitChosen(true); });
     }
@@ -84,6 +90,7 @@ public:
         layout.Dpi = dpi_->value();
         layout.Legend = kLegendPlaces[legend_->currentIndex()];
         layout.FontScale = fontScale_->value();
+        layout.Look = TPictureLayout::TLook(look_->currentIndex());
         return layout;
     }
 
@@ -125,15 +132,34 @@ private:
     QSpinBox* dpi_;
     QComboBox* legend_;
     QDoubleSpinBox* fontScale_;
+    QComboBox* look_;
 };
+
+// Qt's dialog adds the extension of the filter shown to a name typed
+// without one, and asks about replacing the file of that name.
+void AddFilterExtension(QFileDialog& dialog)
+{
+    dialog.setDefaultSuffix(FilterExtension(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterExtension(filter)); });
+}
 
 } // namespace
 
 QString AskWithFileDialog(QWidget* parent, const QString& caption, const QString& suggestedPath,
                           const QStringList& filters, QString* chosenFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filters.join(QStringLiteral(";;")),
-                                        chosenFilter);
+    QFileDialog dialog(parent, caption, suggestedPath, filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (chosenFilter && !chosenFilter->isEmpty())
+        dialog.selectNameFilter(*chosenFilter);
+    AddFilterExtension(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().front();
 }
 
 QString AskWithPictureDialog(QWidget* parent, const QString& caption, const QString& suggestedPath,
@@ -148,6 +174,7 @@ QString AskWithPictureDialog(QWidget* parent, const QString& caption, const QStr
     dialog.setFileMode(QFileDialog::AnyFile);
     if (chosenFilter && !chosenFilter->isEmpty())
         dialog.selectNameFilter(*chosenFilter);
+    AddFilterExtension(dialog);
     auto* choices = new TPictureChoices(layout, chartSize, &dialog);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(choices, grid->rowCount(), 0, 1, grid->columnCount());
@@ -170,6 +197,14 @@ QString FilterExtension(const QString& filter)
     return pattern.match(filter).captured(1);
 }
 
+QString WithFilterExtension(const QString& path, const QString& filter)
+{
+    const QString extension = FilterExtension(filter);
+    if (path.isEmpty() || extension.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path.endsWith(QLatin1Char('.')) ? path + extension : path + QLatin1Char('.') + extension;
+}
+
 QString TSaveDialog::AskPath(QWidget* parent, const QString& caption, const QStringList& filters,
                              QString* chosenFilter)
 {
@@ -184,7 +219,8 @@ QString TSaveDialog::AskWith(const TAskFileName& ask, QWidget* parent, const QSt
         filter = filters.value(0);
     const QString suggested =
         QDir(Folder()).filePath(DefaultFileName(QDateTime::currentDateTime(), FilterExtension(filter)));
-    const QString path = ask(parent, caption, suggested, filters, &filter);
+    // A dialog of another kind may leave the extension out.
+    const QString path = WithFilterExtension(ask(parent, caption, suggested, filters, &filter), filter);
     askedCaption_ = caption;
     askedFilter_ = filter;
     *chosenFilter = filter;

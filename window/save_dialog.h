@@ -20,12 +20,13 @@ class QWidget;
 using TAskFileName = std::function<QString(QWidget* parent, const QString& caption, const QString& suggestedPath,
                                            const QStringList& filters, QString* chosenFilter)>;
 
-// The standard save dialog; it asks before replacing an existing file.
+// The standard save dialog; it adds the chosen filter's extension to a name
+// typed without one and asks before replacing an existing file.
 QString AskWithFileDialog(QWidget* parent, const QString& caption, const QString& suggestedPath,
                           const QStringList& filters, QString* chosenFilter);
 
-// The standard save dialog with the picture's size, legend and font scale
-// below the file name, starting from `layout` and leaving the choice there
+// The standard save dialog with the picture's size, legend, font scale and
+// look below the file name, starting from `layout` and leaving the choice there
 // unless the user cancels; `chartSize` is what "как на экране" stands for.
 QString AskWithPictureDialog(QWidget* parent, const QString& caption, const QString& suggestedPath,
                              const QStringList& filters, QString* chosenFilter, TPictureLayout& layout,
@@ -38,6 +39,11 @@ QString DefaultFileName(const QDateTime& when, const QString& extension);
 // empty when it names none.
 QString FilterExtension(const QString& filter);
 
+// `path` with the extension of `filter` added when its name has none
+// ("рисунок" with "Рисунок PNG (*.png)" is "рисунок.png"); as it is
+// otherwise, and when the filter names no extension.
+QString WithFilterExtension(const QString& path, const QString& filter);
+
 // Offers a default name in the folder last used (the home folder at first)
 // with the filter chosen last time for the same caption (the first one at
 // first). Nothing is kept from one start of the program to the next.
@@ -46,8 +52,9 @@ public:
     // The dialog itself; tests put a function in its place.
     TAskFileName Ask = AskWithFileDialog;
 
-    // The path the user chose, empty when cancelled; `chosenFilter`
-    // receives the chosen filter.
+    // The path the user chose, with the chosen filter's extension when
+    // typed without one; empty when cancelled. `chosenFilter` receives the
+    // chosen filter.
     QString AskPath(QWidget* parent, const QString& caption, const QStringList& filters, QString* chosenFilter);
 
     // AskPath for a picture: the standard dialog also offers its layout,

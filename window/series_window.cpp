@@ -486,10 +486,15 @@ void TSeriesWindow::Start()
     axis_ = sweep.Axes.front();
     secondAxis_ = sweep.Axes.size() > 1 ? std::optional<TSweepAxis>(sweep.Axes[1]) : std::nullopt;
     sweep_ = sweep;
-    // The check implies the estimate it checks.
+    // The check implies the estimate it checks; the estimate's runs give the
+    // extrapolated curve's figures too, where the mode samples apsides.
+    const bool estimated = StepErrorBox->isChecked() || ErrorCheckBox->isChecked();
     output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides,
-                            StepErrorBox->isChecked() || ErrorCheckBox->isChecked(), ReferenceBox->isChecked(),
-                            ErrorCheckBox->isChecked()};
+                            estimated,
+                            ReferenceBox->isChecked(),
+                            ErrorCheckBox->isChecked(),
+                            false,
+                            estimated && sweep.Base.Mode != pmAxisMinusRadius};
     results_.assign(*SweepRunCount(sweep), nullptr);
     done_ = 0;
     timeLeft_ = std::make_unique<TTimeLeft>(sweep, DefaultWorkerCount());

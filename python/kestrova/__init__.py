@@ -15,7 +15,8 @@ __all__ = ["Record", "run", "sweep", "run_many"]
 
 # The keywords of run() and the options of kestrova-run they stand for.
 _NUMBERS = {"e": "--eccentricity", "dt": "--step", "phi0": "--angle", "dv": "--dv"}
-_FLAGS = {"smooth": "--smooth", "error": "--error", "error_check": "--error-check", "reference": "--reference"}
+_FLAGS = {"smooth": "--smooth", "error": "--error", "error_check": "--error-check", "reference": "--reference",
+          "located": "--located", "extrapolated": "--extrapolated"}
 _INPUTS = ("e", "dt", "phi0", "dv", "drift", "mode")
 
 
@@ -93,10 +94,10 @@ def _frame(answer, curves):
 
 
 def run(e=0.005, dt=2, phi0=1.57, dv=0, drift=True, mode="half-sum", smooth=False, error=False, reference=False,
-        error_check=False):
+        error_check=False, located=False, extrapolated=False):
     """One run at these inputs, as ``kestrova-run`` makes it with the same options."""
     fixed = dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode, smooth=smooth, error=error,
-                 reference=reference, error_check=error_check)
+                 reference=reference, error_check=error_check, located=located, extrapolated=extrapolated)
     arguments, exact = _arguments(fixed, jobs=1)
     answer = _kestrova.study(arguments, exact, None, 0, True, True, False, ["kestrova.run"] + arguments)
     summary = dict(zip(answer["summary_columns"], answer["summary"][0]))

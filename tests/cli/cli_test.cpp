@@ -405,6 +405,9 @@ TEST(KestrovaRun, UsageErrors)
         {{"--drift", "yes"}, "'--drift': 'yes' — ожидается on или off"},
         {{"--mode", "radius"}, "'--mode': 'radius' — ожидается half-sum, axis-minus-radius или axis-minus-half-sum"},
         {{"--smooth", "--mode", "axis-minus-radius"}, "'--smooth' — только с --mode half-sum"},
+        {{"--located", "--mode", "axis-minus-radius"}, "'--located' — только с --mode half-sum или axis-minus-half-sum"},
+        {{"--extrapolated", "--mode", "axis-minus-radius"},
+         "'--extrapolated' — только с --mode half-sum или axis-minus-half-sum"},
         {{"--summary=yes"}, "'--summary' не принимает значения"},
         {{"--sweep"}, "'--sweep': нет значения"},
         {{"--sweep", "angle=0:1"}, "'--sweep': 'angle=0:1' — ожидается ИМЯ=ОТ:ДО:ЧИСЛО"},
@@ -569,9 +572,15 @@ TEST(KestrovaRun, ErrorAndReferenceInASweep)
     const std::vector<TChartPoint>& error = curves[2].Points;
     ASSERT_EQ(error.size(), run.Points.size());
     ASSERT_EQ(companion.Points.size(), run.Points.size());
+    // On apsides: the grid point's distance from its located apsis plus the
+    // doubled difference of the located apsides.
+    const std::vector<TChartPoint> located = *LocatedCurve(run);
+    const std::vector<TChartPoint> companionLocated = *LocatedCurve(companion);
     for (std::size_t k = 0; k < error.size(); ++k) {
         EXPECT_TRUE(SameBits(error[k].X, run.Points[k].X));
-        EXPECT_TRUE(SameBits(error[k].Y, 2.0 * (run.Points[k].Y - companion.Points[k].Y))) << "point " << k;
+        const double expected =
+            (run.Points[k].Y - located[k].Y) + 2.0 * (located[k].Y - companionLocated[k].Y);
+        EXPECT_TRUE(SameBits(error[k].Y, expected)) << "point " << k;
     }
 
     const TProgramResult summary = RunProgram(With(sweep, {"--jobs", "4", "--summary"}));
@@ -581,7 +590,8 @@ TEST(KestrovaRun, ErrorAndReferenceInASweep)
     // reference's own after them.
     const std::string columns = ",error_max_m,error_slope_m_per_day,smoothed_error_max_m,"
                                 "smoothed_error_slope_m_per_day,reference_max_dev_m,smoothed_reference_max_dev_m,"
-                                "accuracy_note,error_median_m,error_p95_m,smoothed_error_median_m,smoothed_error_p95_m,"
+                                "accuracy_note,reference_unpaired_points,error_median_m,error_p95_m,smoothed_error_median_m,"
+                                "smoothed_error_p95_m,"
                                 "reference_median_dev_m,reference_p95_dev_m,smoothed_reference_median_dev_m,"
                                 "smoothed_reference_p95_dev_m,reference_mean_a_offset_m,reference_a_slope_m_per_day";
     EXPECT_EQ(lines[0].substr(lines[0].size() - columns.size()), columns);
@@ -653,12 +663,46 @@ TEST(KestrovaRun, ErrorCheckColumnsAndNote)
     };
     EXPECT_GT(std::stod(field("error_max_m")), 100.0);
     EXPECT_NEAR(std::stod(field("error_check_ratio")), 2.75, 0.01);
-    EXPECT_NEAR(std::stod(field("smoothed_error_check_ratio")), 2.22, 0.01);
+    EXPECT_NEAR(std::stod(field("smoothed_error_check_ratio")), 2.32, 0.01);
     EXPECT_EQ(field("accuracy_note"), "шаг вне области первого порядка: оценка ненадёжна");
     EXPECT_EQ(header.back(), "smoothed_error_check_ratio");
 
     const TProgramResult estimateOnly = RunProgram({"--step", "40", "--error", "--summary"});
     EXPECT_EQ(Lines(estimateOnly.Out)[0].find("error_check_ratio"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// --located and --extrapolated add their curves after the run's own, whose
+// rows stay byte for byte; --extrapolated brings the estimate with it and
+// its two columns last in the summary.
+TEST(KestrovaRun, LocatedAndExtrapolatedCurves)
+{
+    const TProgramResult plain = RunProgram({"--step", "20", "--smooth"});
+    const TProgramResult added = RunProgram({"--step", "20", "--smooth", "--located", "--extrapolated"});
+    EXPECT_EQ(added.Status, 0);
+    ASSERT_EQ(added.Out.compare(0, plain.Out.size(), plain.Out), 0);
+    std::vector<std::string> names;
+    for (const TCsvCurve& curve : CsvCurves(added.Out))
+        names.push_back(curve.Name + (curve.Smoothed ? " yes" : " no"));
+    const std::vector<std::string> expected = {"run no",   "smoothed yes",     "located no",
+                                               "smoothed_located yes", "error no", "smoothed_error yes",
+                                               "extrapolated no",      "smoothed_extrapolated yes"};
+    EXPECT_EQ(names, expected);
+
+    const TProgramResult summary = RunProgram({"--step", "20", "--smooth", "--extrapolated", "--summary"});
+    const std::vector<std::string> lines = Lines(summary.Out);
+    ASSERT_EQ(lines.size(), 2u);
+    const TFields header = SplitCsvLine(lines[0]);
+    const TFields row = SplitCsvLine(lines[1]);
+    ASSERT_GE(header.size(), 2u);
+    EXPECT_EQ(header[header.size() - 2], "extrapolated_change_m");
+    EXPECT_EQ(header.back(), "extrapolated_slope_m_per_day");
+    EXPECT_NE(std::find(header.begin(), header.end(), "error_max_m"), header.end());
+    // The scheme's limit rises about as the smoothed curve does at the defaults, some 0.66 m/day.
+    EXPECT_NEAR(std::stod(row.back()), 0.66, 0.05);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -231,9 +232,10 @@ TEST(KestrovaRunResume, OtherKeptRunsAreRefused)
     }
 }
 
-// A damaged frame, or a tail a crash left zero-filled or full of garbage:
-// the whole runs before it are kept, the rest is set aside beside the file
-// and said where, and the study resumes to the bytes of an uninterrupted one.
+// A damaged frame, a whole frame out of its place, or a tail a crash left
+// zero-filled or full of garbage: the whole runs before it are kept, the
+// rest is set aside beside the file and said where, with the count of the
+// frames it holds, and the study resumes to the bytes of an uninterrupted one.
 TEST(KestrovaRunResume, DamagedTailIsSetAsideAndResumed)
 {
     const TProgramResult whole = RunProgram(kStudy);
@@ -259,9 +261,20 @@ TEST(KestrovaRunResume, DamagedTailIsSetAsideAndResumed)
         std::size_t resumeAt; // the first run made again, from 1
     };
     const std::string runFrom1 = "повреждена запись прогона 1";
+    ASSERT_GE(runs, 3u);
+    const std::string head = kFileMark + Frame(frames[0]);
+    const std::size_t second = head.size() + Frame(frames[1]).size(); // where run 2 begins
+    const auto withIndex = [](std::string payload, std::uint64_t index) {
+        std::string bytes;
+        AppendLittleEndian(bytes, index, 8);
+        return payload.replace(0, 8, bytes);
+    };
+    const auto withFailureLength = [](std::string payload) {
+        return payload.replace(8, 4, std::string(4, '\xFF'));
+    };
     const Case cases[] = {
         {"a damaged identity", damaged(mark + 20), mark, "повреждено начало файла", runs, 1},
-        {"a damaged run length", damaged(firstRun + 1), firstRun, runFrom1, 0, 1},
+        {"a damaged run length", damaged(firstRun + 1), firstRun, runFrom1, runs - 1, 1},
         {"a damaged run", damaged(firstRun + 40), firstRun, runFrom1, runs, 1},
         {"a damaged last run", damaged(text.size() - 10), lastRun,
          "повреждена запись прогона " + std::to_string(runs), 1, runs},
@@ -269,6 +282,17 @@ TEST(KestrovaRunResume, DamagedTailIsSetAsideAndResumed)
          "повреждена запись прогона " + std::to_string(runs + 1), 0, runs + 1},
         {"a garbage tail", text + std::string(100, 'x'), text.size(),
          "повреждена запись прогона " + std::to_string(runs + 1), 0, runs + 1},
+        // Whole frames out of their place: the runs before the first of them are kept.
+        {"swapped runs", head + Frame(frames[1]) + Frame(frames[3]) + Frame(frames[2]), second,
+         "повреждена запись прогона 2", 2, 2},
+        {"a repeated run", head + Frame(frames[1]) + Frame(frames[2]) + Frame(frames[2]),
+         second + Frame(frames[2]).size(), "повреждена запись прогона 3", 1, 3},
+        {"a missing run", head + Frame(frames[1]) + Frame(frames[3]), second, "повреждена запись прогона 2", 1, 2},
+        {"a foreign index", head + Frame(frames[1]) + Frame(withIndex(frames[2], 1000)), second,
+         "повреждена запись прогона 2", 1, 2},
+        {"a short payload", head + Frame(frames[1]) + Frame("abc"), second, "повреждена запись прогона 2", 1, 2},
+        {"a failure length past the payload", head + Frame(frames[1]) + Frame(withFailureLength(frames[2])),
+         second, "повреждена запись прогона 2", 1, 2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -286,6 +310,44 @@ TEST(KestrovaRunResume, DamagedTailIsSetAsideAndResumed)
         EXPECT_TRUE(FileText(kept + ".damaged") == k.kept.substr(k.from));
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.csv", "x.csv.resume.damaged", "x.datapackage.json"}));
     }
+
+    // A name whose kept file fits its folder but whose ".damaged" would
+    // not: the damaged part goes under a short hidden name beside it.
+    const TScratchFolder folder;
+    const std::string name = std::string(238, 'x') + ".csv";
+    const std::string kept = folder / (name + ".resume");
+    WriteFile(kept, text + std::string(100, 'x'));
+    const TProgramResult result = RunProgram(With(kStudy, {"--resume", "--output", folder / name}));
+    EXPECT_EQ(result.Status, whole.Status);
+    EXPECT_TRUE(FileText(folder / name) == whole.Out);
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 3u);
+    const std::string aside = names[0];
+    EXPECT_EQ(aside.rfind(".kestrova-", 0), 0u) << aside;
+    EXPECT_EQ(aside.substr(aside.size() - 8), ".damaged");
+    EXPECT_EQ(FileText(folder / aside), std::string(100, 'x'));
+    EXPECT_NE(result.Err.find("отложен в '" + folder / aside + "'"), std::string::npos) << result.Err;
+}
+
+// A FIFO where the descriptor goes is not read to see whether the study is
+// done, which would wait for a writer no signal ends: SIGTERM ends the
+// wait for its reader, and FILE stays as it was.
+TEST(KestrovaRunResume, FifoBesideTheOutputIsNotRead)
+{
+    const TScratchFolder folder;
+    WriteFile(folder / "x.csv", "earlier\n");
+    ASSERT_EQ(mkfifo((folder / "x.datapackage.json").c_str(), 0600), 0);
+    TProgram program(With(kStudy, {"--resume", "--output", folder / "x.csv"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(program.Pid(), SIGTERM);
+    const auto ended = [&program] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(program.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == program.Pid();
+    };
+    ASSERT_TRUE(WaitUntil(ended)) << "SIGTERM did not end it";
+    EXPECT_EQ(program.Wait().Signal, SIGTERM);
+    EXPECT_EQ(FileText(folder / "x.csv"), "earlier\n");
 }
 
 // The same --resume command given again once the study is done finds its
@@ -455,6 +517,28 @@ std::vector<std::string> RowLines(const std::string& text)
 // ignored), is the same study: the same curve bytes; chosen runs keep their
 // numbers, and parts of a choice joined, or a choice resumed after a kill,
 // give the grid's rows of those runs.
+// A choice of a trillion runs costs what its text does: under a 2 GB
+// address-space limit the study starts, runs, and stops on SIGTERM.
+TEST(KestrovaRunLists, HugeChoiceIsKeptAsRanges)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers reserve terabytes of address space: no limit, the same run.
+    const std::string limit = "";
+#else
+    const std::string limit = "ulimit -v 2000000 && ";
+#endif
+    const TScratchFolder folder;
+    TProgram program({"--sweep", "angle=0:1:1000000000000", "--runs", "7,1-1000000000000,3", "--summary", "--jobs",
+                      "2", "-o", folder / "x.csv"},
+                     {"/bin/sh", "-c", limit + "exec \"$@\"", "sh"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(program.Pid(), SIGTERM);
+    const TProgramResult result = program.Wait();
+    EXPECT_EQ(result.Signal, SIGTERM) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
 TEST(KestrovaRunLists, InputsAndChosenRunsAreTheGridsRows)
 {
     const TScratchFolder folder;

@@ -37,6 +37,22 @@ TCurves CurvesOf(const std::string& csv)
     return curves;
 }
 
+// The days of curve `name` of a points CSV.
+std::vector<double> DaysOf(const std::string& csv, const std::string& name)
+{
+    std::vector<double> days;
+    std::istringstream in(csv);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, name.size() + 1, name + ",") != 0)
+            continue;
+        const std::size_t last = line.rfind(',');
+        const std::size_t before = line.rfind(',', last - 1);
+        days.push_back(std::strtod(line.substr(before + 1, last - before - 1).c_str(), nullptr));
+    }
+    return days;
+}
+
 struct TOrbit {
     const char* Name;
     std::string E, Dt, Phi0, Dv;
@@ -86,38 +102,89 @@ TEST(KestrovaRunSensitivity, HalfSumDerivativesAreTheCores)
     }
 }
 
-// The radius samples' derivatives agree with fourth-order central
-// differences of the program's own curves at shifted inputs.
-TEST(KestrovaRunSensitivity, RadiusDerivativesAgreeWithDifferencesOfItsCurves)
+// The fourth-order central difference at each point of `curve` over the
+// program's runs of `orbit` with input `input` moved by -2h, -h, h, 2h.
+std::vector<double> CentralDifference(const TOrbit& orbit, const std::string& mode, int input, double h,
+                                      const std::string& curve, double scale = 1.0)
 {
-    const double shifts[3] = {1e-4, 3e-2, 3e-2}; // e, phi0, dv
-    for (const TOrbit& orbit : kOrbits) {
-        SCOPED_TRACE(orbit.Name);
-        const TProgramResult pass = RunProgram(With(OrbitArguments(orbit, "axis-minus-radius"), {"--sensitivity"}));
-        ASSERT_EQ(pass.Status, 0) << pass.Err;
-        const TCurves derivatives = CurvesOf(pass.Out);
+    std::vector<double> shifted[4];
+    const double factors[4] = {-2.0, -1.0, 1.0, 2.0};
+    for (int k = 0; k < 4; ++k) {
+        TOrbit moved = orbit;
+        std::string& value = input == 0 ? moved.E : input == 1 ? moved.Phi0 : moved.Dv;
+        value = CsvNumber(std::strtod(value.c_str(), nullptr) + factors[k] * h);
+        const std::vector<std::string> located =
+            mode == "half-sum" ? std::vector<std::string>{"--located"} : std::vector<std::string>{};
+        const TProgramResult run = RunProgram(With(OrbitArguments(moved, mode), located));
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        shifted[k] = curve == "located_time" ? DaysOf(run.Out, "located") : CurvesOf(run.Out)[curve];
+    }
+    std::size_t count = shifted[0].size();
+    for (const std::vector<double>& run : shifted)
+        count = std::min(count, run.size());
+    std::vector<double> difference(count);
+    for (std::size_t i = 0; i < count; ++i)
+        difference[i] = scale * ((shifted[0][i] - shifted[3][i]) + 8.0 * (shifted[2][i] - shifted[1][i])) / (12.0 * h);
+    return difference;
+}
+
+// The largest difference of `written` from `difference`, relative to the
+// largest magnitude of `written`, over the points both have.
+double RelativeDeviation(const std::vector<double>& written, const std::vector<double>& difference)
+{
+    double largest = 0.0;
+    double deviation = 0.0;
+    for (std::size_t i = 0; i < std::min(written.size(), difference.size()); ++i) {
+        largest = std::max(largest, std::fabs(written[i]));
+        deviation = std::max(deviation, std::fabs(written[i] - difference[i]));
+    }
+    return deviation / largest;
+}
+
+// The derivatives written agree with fourth-order central differences of
+// the program's own curves at shifted inputs: the located half-sums, the
+// located apsis times and the radius samples. The grid half-sums' do not:
+// their apsis jumps a step where the inputs move it.
+TEST(KestrovaRunSensitivity, DerivativesAgreeWithDifferencesOfItsCurves)
+{
+    struct TCase {
+        TOrbit Orbit;
+        double Shift[3];          // e, phi0, dv
+        double HalfSumTolerance[3]; // relative to the largest derivative
+        double TimeTolerance;
+    };
+    constexpr double kHalfSums = 2e-6;
+    const TCase cases[] = {
+        {kOrbits[0], {1e-4, 3e-2, 3e-2}, {kHalfSums, kHalfSums, kHalfSums}, 5e-6},
+        {kOrbits[1], {3e-4, 3e-2, 3e-2}, {kHalfSums, kHalfSums, kHalfSums}, 5e-6},
+        // The half-sum barely follows phi0 near pi: the located apsides'
+        // jitter between shifted runs bounds what the differences tell
+        // (measured at dt 10: 6.3e-6 and 7.1e-6 for the times by phi0 and dv).
+        {kOrbits[2], {3e-5, 1e-2, 3e-2}, {4e-5, 2e-5, kHalfSums}, 1e-5},
+        {kOrbits[3], {1e-4, 3e-2, 3e-2}, {kHalfSums, kHalfSums, kHalfSums}, 5e-6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Orbit.Name);
+        const TProgramResult located =
+            RunProgram(With(OrbitArguments(c.Orbit, "half-sum"), {"--located", "--sensitivity"}));
+        ASSERT_EQ(located.Status, 0) << located.Err;
+        const TProgramResult radius = RunProgram(With(OrbitArguments(c.Orbit, "axis-minus-radius"), {"--sensitivity"}));
+        ASSERT_EQ(radius.Status, 0) << radius.Err;
+        TCurves written = CurvesOf(located.Out);
+        TCurves radiusWritten = CurvesOf(radius.Out);
         for (int input = 0; input < 3; ++input) {
-            const double h = shifts[input];
-            std::vector<double> shifted[4];
-            const double factors[4] = {-2.0, -1.0, 1.0, 2.0};
-            for (int k = 0; k < 4; ++k) {
-                TOrbit moved = orbit;
-                std::string& value = input == 0 ? moved.E : input == 1 ? moved.Phi0 : moved.Dv;
-                value = CsvNumber(std::strtod(value.c_str(), nullptr) + factors[k] * h);
-                const TProgramResult run = RunProgram(OrbitArguments(moved, "axis-minus-radius"));
-                ASSERT_EQ(run.Status, 0) << run.Err;
-                shifted[k] = CurvesOf(run.Out).at("run");
+            SCOPED_TRACE(kInputNames[input]);
+            const double h = c.Shift[input];
+            const std::string d = std::string("d_") + kInputNames[input];
+            const std::vector<double> halfSums = CentralDifference(c.Orbit, "half-sum", input, h, "located");
+            EXPECT_LT(RelativeDeviation(written["located_" + d], halfSums), c.HalfSumTolerance[input]);
+            const std::vector<double> times = CentralDifference(c.Orbit, "half-sum", input, h, "located_time", 86400.0);
+            EXPECT_LT(RelativeDeviation(written["located_time_" + d], times), c.TimeTolerance);
+            if (c.HalfSumTolerance[input] == kHalfSums) {
+                EXPECT_GT(RelativeDeviation(written[d], halfSums), 10.0 * kHalfSums);
             }
-            const std::vector<double>& written = derivatives.at(std::string("d_") + kInputNames[input]);
-            double largest = 0.0;
-            double deviation = 0.0;
-            for (std::size_t i = 0; i < written.size(); ++i) {
-                const double difference =
-                    ((shifted[0][i] - shifted[3][i]) + 8.0 * (shifted[2][i] - shifted[1][i])) / (12.0 * h);
-                largest = std::max(largest, std::fabs(written[i]));
-                deviation = std::max(deviation, std::fabs(written[i] - difference));
-            }
-            EXPECT_LT(deviation, 1e-7 * largest) << kInputNames[input];
+            const std::vector<double> samples = CentralDifference(c.Orbit, "axis-minus-radius", input, h, "run");
+            EXPECT_LT(RelativeDeviation(radiusWritten[d], samples), 1e-7);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -63,6 +64,13 @@ TEST(KestrovaRunStreams, StreamTargetsAreWrittenInPlace)
         {"/dev/stderr into >>", "\"$@\" -o /dev/stderr 2>> \"$F\"", "", "earlier\n"},
         {"/dev/fd/3 into >>", "\"$@\" -o /dev/fd/3 3>> \"$F\"", Notice("/dev/fd/3"), "earlier\n"},
         {"/proc/self/fd/1 into >>", "\"$@\" -o /proc/self/fd/1 >> \"$F\"", Notice("/proc/self/fd/1"), "earlier\n"},
+        // Other spellings of the same descriptors.
+        {"//dev/stdout into >>", "\"$@\" -o //dev/stdout >> \"$F\"", Notice("//dev/stdout"), "earlier\n"},
+        {"/dev/./stdout into >>", "\"$@\" -o /dev/./stdout >> \"$F\"", Notice("/dev/./stdout"), "earlier\n"},
+        {"a link to /dev/stdout into >>", "ln -s /dev/stdout L && \"$@\" -o L >> \"$F\"; s=$?; rm L; exit $s",
+         Notice("L"), "earlier\n"},
+        {"/proc/thread-self/fd/1 into >>", "\"$@\" -o /proc/thread-self/fd/1 >> \"$F\"",
+         Notice("/proc/thread-self/fd/1"), "earlier\n"},
         {"a FIFO with a reader", "mkfifo p && { cat p > \"$F\" & \"$@\" -o p; s=$?; wait; rm p; exit $s; }",
          Notice("p")},
     };
@@ -160,6 +168,43 @@ TEST(KestrovaRunStreams, ClosedStandardErrorLeavesNothing)
     EXPECT_EQ(output.Names(), std::vector<std::string>{});
 }
 
+// Standard error that nobody reads (`2>&1 | less`, the pager not paging):
+// a stop signal ends the wait on it, and nothing is left.
+TEST(KestrovaRunStreams, StopEndsABlockedStandardError)
+{
+    const TScratchFolder folder;
+    const std::string fifo = folder / "err";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    const TScratchFolder output;
+    // Each run fails at once and says so: far more than a pipe holds.
+    TProgram program({"--sweep", "eccentricity=1.5:2:5000", "--summary", "--jobs", "2", "-o", output / "x.csv"},
+                     Shell("exec \"$@\" 2> '" + fifo + "'"));
+    int queued = 0;
+    ASSERT_TRUE(WaitUntil([&] { return ioctl(readEnd, FIONREAD, &queued) == 0 && queued >= 60000; }))
+        << "the pipe never filled";
+    kill(program.Pid(), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return Ended(program.Pid()); })) << "SIGTERM did not end the write";
+    EXPECT_EQ(program.Wait().Signal, SIGTERM);
+    close(readEnd);
+    EXPECT_EQ(output.Names(), std::vector<std::string>{});
+}
+
+// With standard error closed, the lines meant for it go nowhere, never
+// into the output, which a file the program opened would otherwise take.
+TEST(KestrovaRunStreams, ClosedDescriptorsAreNotTakenByFiles)
+{
+    const TScratchFolder output;
+    const TProgramResult result = TProgram({"--sweep", "eccentricity=0.005:1.5:2", "--summary", "-o", output / "x.csv"},
+                                           Shell("exec \"$@\" 2>&-"))
+                                      .Wait();
+    EXPECT_EQ(result.Status, 1);
+    const std::string text = FileText(output / "x.csv");
+    EXPECT_EQ(text.find("kestrova-run"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+}
+
 // A replaced file keeps its ACL and its other extended attributes.
 TEST(KestrovaRunStreams, ReplacedFileKeepsExtendedAttributes)
 {
@@ -194,6 +239,65 @@ TEST(KestrovaRunStreams, ReplacedFileKeepsExtendedAttributes)
     char origin[8] = {};
     EXPECT_EQ(getxattr(path.c_str(), "user.origin", origin, sizeof origin), 3);
     EXPECT_STREQ(origin, "lab");
+}
+
+// The ACL of a file, "" when it has none.
+std::string AccessAcl(const std::string& path)
+{
+    char acl[256];
+    const ssize_t size = getxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl);
+    return size > 0 ? std::string(acl, static_cast<std::size_t>(size)) : "";
+}
+
+// A new FILE in a folder with a default ACL gets what `>` gives a file
+// there; the kept runs and the temporary file of a FILE with an ACL have
+// that ACL while they are written.
+TEST(KestrovaRunStreams, AclsAreAsTheShellGivesThem)
+{
+    const TScratchFolder folder;
+    // user::rwx user:daemon:rwx group::r-x mask::rwx other::---
+    const std::uint16_t entries[][2] = {{0x01, 7}, {0x02, 7}, {0x04, 5}, {0x10, 7}, {0x20, 0}};
+    std::string acl = std::string("\x02\0\0\0", 4);
+    for (const auto& entry : entries) {
+        const std::uint32_t id = entry[0] == 0x02 ? 1 : ~0u;
+        acl += std::string(reinterpret_cast<const char*>(&entry[0]), 2) +
+               std::string(reinterpret_cast<const char*>(&entry[1]), 2) +
+               std::string(reinterpret_cast<const char*>(&id), 4);
+    }
+    if (setxattr(folder.Path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    const int shell = open((folder / "by-shell").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(shell, 0);
+    close(shell);
+    ASSERT_EQ(RunProgram(With(kRun, {"-o", folder / "x.csv"})).Status, 0);
+    struct stat byShell;
+    struct stat made;
+    ASSERT_EQ(stat((folder / "by-shell").c_str(), &byShell), 0);
+    ASSERT_EQ(stat((folder / "x.csv").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode, byShell.st_mode);
+    EXPECT_NE(AccessAcl(folder / "by-shell"), "");
+    EXPECT_EQ(AccessAcl(folder / "x.csv"), AccessAcl(folder / "by-shell"));
+
+    // A FILE with named entries in a folder without a default ACL: what is
+    // written for it carries them.
+    const TScratchFolder plain;
+    const std::string path = plain / "x.csv";
+    std::ofstream(path) << "earlier\n";
+    const std::string named = AccessAcl(folder / "x.csv");
+    ASSERT_EQ(setxattr(path.c_str(), "system.posix_acl_access", named.data(), named.size(), 0), 0);
+    const std::string kept = plain / "x.csv.resume";
+    TProgram program(With(kLongSweep, {"--resume", "-o", path}));
+    std::string temporary;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& name : plain.Names()) {
+            if (name.rfind(".kestrova-", 0) == 0)
+                temporary = plain / name;
+        }
+        return !temporary.empty() && access(kept.c_str(), F_OK) == 0;
+    }));
+    EXPECT_EQ(AccessAcl(kept), named);
+    EXPECT_EQ(AccessAcl(temporary), named);
+    kill(program.Pid(), SIGKILL);
 }
 
 // Every path the study writes is checked before its first run: a name its

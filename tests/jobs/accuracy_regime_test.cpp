@@ -160,16 +160,27 @@ const TRegimeCase kRegimeCases[] = {
          EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 2.005, 0.01);
          EXPECT_EQ(study.Accuracy.Note, "");
      }},
-    // The apsis line turns over where the physical eccentricity dips: the
-    // three smoothed points over the jump decide the smoothed maximum.
+    // The physical apsis line turns over where its eccentricity dips (days
+    // 8 to 19.5) and the scheme's does not: those points pair across kinds
+    // and are marked, all but two find a partner, and the smoothed points
+    // over the jumps decide the smoothed maximum.
     {"phi0 pi", 0.005, 2.0, 3.14159265358979, 0.0, kReferenced,
      [](const TStudyRecord& study) {
          const TReferenceRecord& reference = ReferenceOf(study);
-         EXPECT_EQ(Marked(reference.DeviationMarked), (std::vector<std::size_t>{30}));
-         EXPECT_EQ(Marked(reference.SmoothedDeviationMarked), (std::vector<std::size_t>{28, 29, 30}));
+         EXPECT_LE(reference.Unpaired, 4u);
+         ASSERT_EQ(reference.DeviationMarked.size(), reference.Deviation.size());
+         for (std::size_t k = 0; k < reference.Deviation.size(); ++k) {
+             const double day = reference.Deviation[k].X;
+             if (day > 9.0 && day < 19.0) {
+                 EXPECT_TRUE(reference.DeviationMarked[k]) << "at day " << day;
+             }
+             if (day < 7.0 || day > 21.0) {
+                 EXPECT_FALSE(reference.DeviationMarked[k]) << "at day " << day;
+             }
+         }
          EXPECT_GT(*study.Accuracy.SmoothedReferenceMaxDeviation, 1000.0);
          EXPECT_LT(LargestUnmarked(*reference.SmoothedDeviation, reference.SmoothedDeviationMarked), 100.0);
-         EXPECT_TRUE(Holds(study.Accuracy.Note, "апсиды не определены в опорном решении: 4 точки"));
+         EXPECT_TRUE(Holds(study.Accuracy.Note, "без пары в опорном решении: 2 точки"));
      }},
     // A circular start: the reference has no apsis at t = 0, its first
     // apsides are those of a circle barely disturbed; the scheme's first
@@ -178,13 +189,14 @@ const TRegimeCase kRegimeCases[] = {
      [](const TStudyRecord& study) {
          const TReferenceRecord& reference = ReferenceOf(study);
          EXPECT_GT(reference.Points[0].X, 0.1);
-         EXPECT_EQ(Marked(ErrorOf(study).RawMarked), (std::vector<std::size_t>{0}));
+         // The first apsides, of an eccentricity growing from 0, fade.
+         EXPECT_EQ(Marked(ErrorOf(study).RawMarked), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
          const std::vector<std::size_t> deviation = Marked(reference.DeviationMarked);
          ASSERT_GE(deviation.size(), 4u);
          EXPECT_EQ(std::vector<std::size_t>(deviation.begin(), deviation.begin() + 4),
                    (std::vector<std::size_t>{0, 1, 2, 3}));
          EXPECT_LT(LargestUnmarked(*reference.SmoothedDeviation, reference.SmoothedDeviationMarked), 5.0);
-         EXPECT_TRUE(Holds(study.Accuracy.Note, "апсиды не определены в оценке шага: 2 точки"));
+         EXPECT_TRUE(Holds(study.Accuracy.Note, "апсиды не определены в оценке шага: 10 точек"));
          EXPECT_TRUE(Holds(study.Accuracy.Note, "апсиды не определены в опорном решении: "));
      }},
     // Starting at the apocentre: the start apsis, r0 with itself, decides the
@@ -198,6 +210,35 @@ const TRegimeCase kRegimeCases[] = {
          EXPECT_LT(LargestUnmarked(*error.Smoothed, error.SmoothedMarked), 0.2);
          EXPECT_EQ(study.Accuracy.Note,
                    "сглаж. погрешность шага: максимум от 1 точки: 0,25 сут; апсиды не определены в оценке шага: 2 точки");
+     }},
+    // A small eccentricity where the apsis line barely turns (the drift's
+    // phase near 0 at the end): the last apsides are sound and stay
+    // unmarked, the largest smoothed deviation among them.
+    {"e 1e-4 at phi0 1.57", 1e-4, 2.0, 1.57, 0.0, kReferenced,
+     [](const TStudyRecord& study) {
+         const TReferenceRecord& reference = ReferenceOf(study);
+         EXPECT_TRUE(reference.DeviationMarked.empty());
+         EXPECT_TRUE(reference.SmoothedDeviationMarked.empty());
+         EXPECT_NEAR(*study.Accuracy.SmoothedReferenceMaxDeviation, 24.9, 0.1);
+     }},
+    // The run's eccentricity passes near 0 as its apsis line turns: its
+    // apsides at 1.48 to 2.01 days fade, and the 111 m smoothed deviation
+    // over them is marked.
+    {"e 1e-4 at phi0 3.14", 1e-4, 2.0, 3.14, 0.0, kReferenced,
+     [](const TStudyRecord& study) {
+         const TReferenceRecord& reference = ReferenceOf(study);
+         ASSERT_EQ(reference.DeviationMarked.size(), reference.Deviation.size());
+         for (const double day : {1.484, 1.655, 1.780, 2.012}) {
+             bool found = false;
+             for (std::size_t k = 0; k < reference.Deviation.size(); ++k) {
+                 if (std::fabs(reference.Deviation[k].X - day) < 0.005) {
+                     found = true;
+                     EXPECT_TRUE(reference.DeviationMarked[k]) << "at day " << day;
+                 }
+             }
+             EXPECT_TRUE(found) << "no point at day " << day;
+         }
+         EXPECT_LT(LargestUnmarked(*reference.SmoothedDeviation, reference.SmoothedDeviationMarked), 100.0);
      }},
     // A period of some 25 days: paired within a nominal quarter, no point paired.
     {"dv 1500", 0.005, 2.0, 1.57, 1500.0, kReferenced,
@@ -216,13 +257,13 @@ const TRegimeCase kRegimeCases[] = {
     {"e 0.9 at dt 4", 0.9, 4.0, 1.57, 0.0, kChecked,
      [](const TStudyRecord& study) {
          EXPECT_NEAR(*study.Accuracy.ErrorCheckRatio, 3.38, 0.01);
-         EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 5.22, 0.01);
+         EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 2.22, 0.01);
          EXPECT_EQ(study.Accuracy.Note, kOutsideFirstOrder);
      }},
     {"dt 40", 0.005, 40.0, 1.57, 0.0, kChecked,
      [](const TStudyRecord& study) {
          EXPECT_NEAR(*study.Accuracy.ErrorCheckRatio, 2.75, 0.01);
-         EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 2.22, 0.01);
+         EXPECT_NEAR(*study.Accuracy.SmoothedErrorCheckRatio, 2.32, 0.01);
          EXPECT_EQ(study.Accuracy.Note, kOutsideFirstOrder);
      }},
 };

@@ -3,6 +3,7 @@
 #include "jobs/apsis_pairing.h"
 #include "jobs/smoothed_curve.h"
 #include "jobs/step_error.h"
+#include "jobs/study_output.h"
 
 #include "tests/support/core_test_support.h"
 
@@ -156,6 +157,62 @@ TEST(StepErrorOf, EstimateAtStep4AgainstExtrapolatedTruth)
     }
 }
 
+// The largest |Y| of `points`.
+double LargestOf(const std::vector<TChartPoint>& points)
+{
+    double largest = 0.0;
+    for (const TChartPoint& point : points)
+        largest = std::max(largest, std::fabs(point.Y));
+    return largest;
+}
+
+// Orbits where the grid estimate 2 (y(dt) - y(dt/2)) misses the smoothed
+// curve's error by a quarter to two thirds: on located apsides the largest
+// estimate, raw and smoothed, is within 10 % of the largest true error. The
+// truth is the grid curve minus the scheme's limit as dt -> 0, taken from the
+// located apsides of runs at dt/4 and dt/8 by Richardson.
+TEST(StepErrorOf, LocatedEstimateWithinATenthOfTheLimit)
+{
+    const TOrbitInputs cases[] = {
+        {0.1, 2.0, 0.0, 0.0, true, pmHalfSumOfApsides},
+        {0.5, 2.0, 3.14, 500.0, true, pmHalfSumOfApsides},
+        {1e-4, 4.0, 0.0, 500.0, true, pmHalfSumOfApsides},
+    };
+    for (const TOrbitInputs& inputs : cases) {
+        SCOPED_TRACE("e " + std::to_string(inputs.Eccentricity) + " dt " + std::to_string(inputs.Step));
+        const TRunRecord run = RecordRunWithAccuracy(inputs, TAccuracyWanted{true, false});
+        ASSERT_TRUE(run.Accuracy && run.Accuracy->StepError);
+        const TStepErrorRecord& error = *run.Accuracy->StepError;
+        TOrbitInputs fineInputs = inputs;
+        fineInputs.Step = inputs.Step / 4;
+        const TRunRecord fine = RecordRun(fineInputs);
+        fineInputs.Step = inputs.Step / 8;
+        const TRunRecord finer = RecordRun(fineInputs);
+        const double quarter = QuarterPeriodDays(inputs);
+        const auto paired = [quarter](const std::vector<TChartPoint>& own, const std::vector<TChartPoint>& other,
+                                      std::size_t offset) {
+            return PairApsides(own, RunApsisKinds(own.size(), offset), other, RunApsisKinds(other.size(), offset),
+                               quarter);
+        };
+        struct TCurves {
+            std::vector<TChartPoint> Grid, Located, Fine, Finer, Estimate;
+            std::size_t KindOffset;
+        };
+        const TCurves raw{run.Points, *LocatedCurve(run), *LocatedCurve(fine), *LocatedCurve(finer), error.Raw, 0};
+        const TCurves smoothed{*SmoothedCurve(run),          *SmoothedLocatedCurve(run), *SmoothedLocatedCurve(fine),
+                               *SmoothedLocatedCurve(finer), *error.Smoothed,           1};
+        for (const TCurves& c : {raw, smoothed}) {
+            SCOPED_TRACE(c.KindOffset == 0 ? "raw" : "smoothed");
+            const std::vector<TChartPoint> limit = Extrapolated(c.Fine, c.Finer, paired(c.Fine, c.Finer, c.KindOffset));
+            const TPairing toLimit = paired(c.Located, limit, c.KindOffset);
+            ASSERT_EQ(toLimit.Unpaired, 0u);
+            const double largestTrue = LargestOf(Differences(c.Grid, limit, toLimit));
+            EXPECT_GT(largestTrue, 0.001);
+            EXPECT_NEAR(LargestOf(c.Estimate), largestTrue, 0.10 * largestTrue);
+        }
+    }
+}
+
 // The reference beside a run: paired by kind and time, unpaired counted,
 // the smoothed curves paired one apsis on; a failed run gets none.
 TEST(ReferenceBeside, DeviationOverPairedPoints)
@@ -239,6 +296,21 @@ TEST(AccuracyFigures, RobustFiguresAndTheirNote)
     EXPECT_EQ(figures.ReferenceAxisSlope, 0.001);
     EXPECT_EQ(figures.Note, "сглаж. от физики: максимум от 3 точек: 1,50 сут, 2,50 сут, 9,75 сут; "
                             "апсиды не определены в опорном решении: 3 точки");
+
+    // A status line written with a point keeps it in the note's days too.
+    TStudyRecord study;
+    study.Record = run;
+    study.Smoothed = SmoothedCurve(run);
+    study.Accuracy = figures;
+    TAccuracyProgress progress;
+    progress.Reference = TAccuracyState::Ready;
+    const std::string pointed = AccuracyStatusLine(study, progress, ".");
+    EXPECT_NE(pointed.find("до 700 м, обычно 2.0 м"), std::string::npos) << pointed;
+    EXPECT_NE(pointed.find("максимум от 3 точек: 1.50 сут, 2.50 сут, 9.75 сут; "), std::string::npos) << pointed;
+    EXPECT_EQ(pointed.find("1,50"), std::string::npos) << pointed;
+    const std::string comma = AccuracyStatusLine(study, progress, ",");
+    EXPECT_NE(comma.find("обычно 2,0 м"), std::string::npos) << comma;
+    EXPECT_NE(comma.find("максимум от 3 точек: 1,50 сут, 2,50 сут, 9,75 сут; "), std::string::npos) << comma;
 }
 
 } // namespace

@@ -52,6 +52,12 @@ TEST(RecordRunWithSensitivities, IsThePlainRecordBitForBit)
             ASSERT_TRUE(SameBits(pass.Points[i].X, plain.Points[i].X)) << i;
             ASSERT_TRUE(SameBits(pass.Points[i].Y, plain.Points[i].Y)) << i;
         }
+        EXPECT_TRUE(SameBits(pass.StartRadius, plain.StartRadius));
+        ASSERT_EQ(pass.Located.size(), plain.Located.size());
+        for (std::size_t i = 0; i < plain.Located.size(); ++i) {
+            ASSERT_TRUE(SameBits(pass.Located[i].T, plain.Located[i].T)) << i;
+            ASSERT_TRUE(pass.Located[i].R == plain.Located[i].R) << i;
+        }
         ASSERT_TRUE(pass.Sensitivities);
         EXPECT_EQ(RunCurveTangents(pass).Of.size(), plain.Points.size());
     }

@@ -122,7 +122,7 @@ TEST(TimeLeft, WeighsListedAndChosenRunsByTheirOwnSteps)
     EXPECT_DOUBLE_EQ(*left.Seconds(), 1.5);
 
     // Of the grid's steps 1, 2, 3, 4 only the second and the fourth.
-    const TRunList chosen{SweepOf({{TSweepInput::Step, 1.0, 4.0, 4}}), std::nullopt, std::vector<std::size_t>{1, 3}};
+    const TRunList chosen{SweepOf({{TSweepInput::Step, 1.0, 4.0, 4}}), std::nullopt, ChooseRuns({{1, 2}, {3, 4}})};
     TTimeLeft some(chosen, 0, 2, 1);
     some.Ended(1, true, 1.0); // 4 s a unit; 1/2 to come
     EXPECT_DOUBLE_EQ(*some.Seconds(), 2.0);

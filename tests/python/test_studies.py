@@ -58,6 +58,12 @@ def test_run_is_the_programs_run(program, mode, accuracy):
         assert np.array_equal(np.column_stack([days, metres]), np.array(points[name])), name
 
 
+@pytest.mark.parametrize("mode", ["half-sum", "axis-minus-half-sum"])
+def test_located_and_extrapolated_are_the_programs(program, mode):
+    """located=True and extrapolated=True give the curves and columns of --located --extrapolated."""
+    test_run_is_the_programs_run(program, mode, ("located", "extrapolated"))
+
+
 def test_sweep_and_run_many_are_the_grids_rows(program, tmp_path):
     sweeps = ["angle=0:6.2832:7", "eccentricity=0.005:0.2:3"]
     grid = program("--sweep", sweeps[0], "--sweep", sweeps[1], "--step", "200", "--smooth", "--summary",

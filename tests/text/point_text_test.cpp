@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -119,3 +120,49 @@ TEST(InputValueText, RoundsToSixSignificantDigits)
         EXPECT_EQ(InputValueText(c.value, ","), c.text);
     }
 }
+
+namespace {
+
+// Labels of kept curves: six digits unless neighbours need more, never
+// more than the 17 that any double reads back from.
+TEST(DistinguishingDigits, TakesWhatTellsEachValueApart)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct {
+        const char* name;
+        std::vector<double> values;
+        std::vector<int> digits;
+    } const cases[] = {
+        {"apart at six", {0.005, 0.006, 2.0}, {6, 6, 6}},
+        {"alike", {0.005, 0.005}, {6, 6}},
+        {"apart at the eighth digit", {0.005, 0.0050000001}, {8, 8}},
+        {"only the close pair grows", {0.005, 0.0050000001, 0.007}, {8, 8, 6}},
+        {"neighbouring doubles", {0.1, std::nextafter(0.1, 1.0)}, {17, 17}},
+        {"a NaN names nothing", {nan, 1.0, 1.0000001}, {6, 8, 8}},
+        {"one value", {3.14159}, {6}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DistinguishingDigits(c.values), c.digits) << c.name;
+}
+
+TEST(RoundedValueText, WritesTheRoundedValueShortest)
+{
+    struct {
+        double value;
+        int digits;
+        const char* text;
+    } const cases[] = {
+        {0.0050000001, 6, "0,005"},
+        {0.0050000001, 8, "0,0050000001"},
+        {0.0050000001, 7, "0,005"},
+        {3.14159265358979, 9, "3,14159265"},
+        {0.1, 17, "0,1"},
+        {std::nextafter(0.1, 1.0), 17, "0,10000000000000002"},
+        {1234567.0, 3, "1230000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundedValueText(c.value, c.digits, ","), c.text) << c.value << " to " << c.digits;
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // they draw against the core's own records, the files against kestrova-run,
 // and the switches through runs, smoothing, stops and keeping.
 
+#include "jobs/accuracy_figures.h"
 #include "jobs/accuracy_record.h"
 #include "jobs/accuracy_run.h"
 #include "jobs/study_output.h"
@@ -95,6 +96,7 @@ private slots:
     void switchedOnAfterARunComputesForIt();
     void statusLineCarriesTheNote();
     void selfCheckGoesWithTheEstimate();
+    void extrapolatedCurveGoesWithTheEstimate();
 
 private:
     // Switches both on, calculates `fields` and waits for the estimate and the reference.
@@ -349,6 +351,17 @@ void TestAccuracyWindow::everyCurveAnswersThePointer()
         QCOMPARE(tip, LegendKindTip(graph == reference ? TLegendKind::Reference : TLegendKind::ErrorBand));
         QVERIFY(!tip.isEmpty());
     }
+
+    // The kept curve's band and reference answer with the kept curve's name.
+    for (QCPGraph* other : {form.Series1->Graph(), form.Series2->Graph(), band.Lower, band.Upper,
+                            form.AccuracyLayers->Reference(), kept.Graph})
+        other->setVisible(false);
+    const QString keptName = legend.EntryText(kept.Graph);
+    const QString keptReferenceTip = form.ChartExplorer->PointTip(pixel(kept.ReferenceGraph, last));
+    QVERIFY2(keptReferenceTip.startsWith(keptName + QStringLiteral(": эталон (физика)\nдни: ")),
+             qPrintable(keptReferenceTip));
+    const QString keptBandTip = form.ChartExplorer->PointTip(pixel(kept.Band.Upper, middle));
+    QVERIFY2(keptBandTip.startsWith(keptName + QStringLiteral(": погрешность шага\nдни: ")), qPrintable(keptBandTip));
 }
 
 void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
@@ -392,12 +405,36 @@ void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
     QVERIFY(!form.RunStatus->text().contains(QStringLiteral("проверка оценки")));
 }
 
+// «Уточнённая кривая» brings the estimate with it, draws the core's
+// extrapolated curve, smoothed after a smoothing, and goes off with F7.
+void TestAccuracyWindow::extrapolatedCurveGoesWithTheEstimate()
+{
+    TForm1& form = *form_;
+    form.ExtrapolatedAction->trigger();
+    QVERIFY(form.StepErrorAction->isChecked());
+    SetFields(form, kQuickFields);
+    form.RadioButton3->setChecked(true);
+    Press(form.Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
+    const TRunRecord core = RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, false});
+    const TStepErrorRecord& error = *core.Accuracy->StepError;
+    QVERIFY(error.Extrapolated.size() > 10);
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Extrapolated()), error.Extrapolated));
+    Press(form.Button3);
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Extrapolated()), *error.SmoothedExtrapolated));
+
+    form.StepErrorAction->trigger();
+    QVERIFY(!form.ExtrapolatedAction->isChecked());
+    QVERIFY(form.AccuracyLayers->Extrapolated()->data()->isEmpty());
+}
+
 QTEST_MAIN(TestAccuracyWindow)
 #include "accuracy_window_test.moc"
 
 // Near phi0 = pi some apsides of the reference go unpaired: the status line
 // says so after the figures, cut to its width with the whole line, note and
-// all, in its tooltip; it is the command line's note word for word.
+// all, in its tooltip; it is the command line's note word for word, its
+// days written with the line's decimal separator.
 void TestAccuracyWindow::statusLineCarriesTheNote()
 {
     TForm1& form = *form_;
@@ -408,8 +445,11 @@ void TestAccuracyWindow::statusLineCarriesTheNote()
     // The whole line, before what its figures are.
     const QString line = form.RunStatus->toolTip().section(QStringLiteral("\n\n"), 0, 0);
     QVERIFY(form.RunStatus->toolTip().endsWith(QStringLiteral("\n\n") + StatusFiguresTip()));
-    QVERIFY2(line.endsWith(QStringLiteral("; примечание: ") + QString::fromStdString(study.Accuracy.Note)),
-             qPrintable(line));
+    const std::string note = AccuracyFigures(study.Record, true, form.DecimalSeparator().toStdString()).Note;
+    QVERIFY2(line.endsWith(QStringLiteral("; примечание: ") + QString::fromStdString(note)), qPrintable(line));
+    QVERIFY(note.find(" сут") != std::string::npos);
+    if (form.DecimalSeparator() != QStringLiteral(","))
+        QVERIFY2(note != study.Accuracy.Note, note.c_str());
     QVERIFY2(line.contains(QStringLiteral(", обычно ")), qPrintable(line));
     QVERIFY2(line.contains(QStringLiteral(", у физики ")), qPrintable(line));
     QVERIFY(form.RunStatus->text().endsWith(QStringLiteral("…")));

@@ -3,11 +3,13 @@
 #include "tests/support/window_test_support.h"
 #include "window/Unit1.h"
 #include "window/chart.h"
+#include "window/chart_scale.h"
 #include "window/chart_window.h"
 #include "window/help_text.h"
 #include "window/run_status.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,7 +17,9 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,7 @@ private slots:
 
     void chartWindowFollowsARunAndSavesAtItsSize();
     void closingGivesTheChartBack();
+    void chartWindowScalesAndShortensLabels();
     void helpSaysWhatTheFiguresAreAndTheKeys();
 
 private:
@@ -113,6 +118,65 @@ void TestChartWindow::closingGivesTheChartBack()
     form_.reset();
 }
 
+// In the chart's window the value axis names its quantity and labels short
+// beside an offset, and Ctrl+=, Ctrl+− and Ctrl+0 scale text and lines;
+// the scale is kept for the next opening and offered to the next picture.
+// Back in the form, the chart is as it was.
+void TestChartWindow::chartWindowScalesAndShortensLabels()
+{
+    TForm1& form = *form_;
+    QVERIFY(ShowActive(form));
+    std::vector<TChartPoint> points;
+    for (int i = 0; i < 50; ++i)
+        points.push_back({0.25 * i, 26656000.0 + 100.0 * std::sin(i)});
+    form.Series1->Set(points);
+    ShowAllPoints(form.Chart1);
+    QCPAxis* values = form.Chart1->yAxis;
+    const QFont font = values->tickLabelFont();
+    const double width = form.Series1->Graph()->pen().widthF();
+    const auto labels = [&form, values] {
+        form.Chart1->replot();
+        const QVector<QString> shown = values->tickVectorLabels();
+        return QStringList(shown.begin(), shown.end());
+    };
+    const QStringList formLabels = labels();
+
+    form.ChartWindowAction->trigger();
+    QTRY_VERIFY(form.ChartWindow->isActiveWindow());
+    QStringList shortLabels = labels();
+    QCOMPARE(values->label(), QStringLiteral("a − 26 656 000, м"));
+    QVERIFY(!shortLabels.isEmpty());
+    for (const QString& label : shortLabels)
+        QVERIFY2(label.size() <= 4, qPrintable(shortLabels.join('|')));
+
+    QTest::keyClick(form.ChartWindow->windowHandle(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(form.ChartWindow->Scale(), 1.25);
+    QCOMPARE(values->tickLabelFont(), ScaledFont(font, 1.25));
+    QVERIFY(QFontInfo(values->tickLabelFont()).pixelSize() > QFontInfo(font).pixelSize());
+    labels();
+    QCOMPARE(form.Series1->Graph()->pen().widthF(), width * 1.25);
+    QCOMPARE(form.SaveDialog.Picture.FontScale, 1.25);
+    QWindow* window = form.ChartWindow->windowHandle();
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(form.ChartWindow->Scale(), 0.8);
+    QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(form.ChartWindow->Scale(), 1.0);
+    QCOMPARE(values->tickLabelFont(), font);
+    QCOMPARE(form.SaveDialog.Picture.FontScale, 1.0);
+    QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+
+    form.ChartWindowAction->trigger();
+    QCOMPARE(values->label(), QStringLiteral("метры"));
+    QCOMPARE(values->tickLabelFont(), font);
+    QCOMPARE(labels(), formLabels);
+    QCOMPARE(form.Series1->Graph()->pen().widthF(), width);
+
+    form.ChartWindowAction->trigger();
+    QCOMPARE(values->tickLabelFont(), ScaledFont(font, 1.25));
+    QCOMPARE(form.SaveDialog.Picture.FontScale, 1.25);
+}
+
 void TestChartWindow::helpSaysWhatTheFiguresAreAndTheKeys()
 {
     TForm1& form = *form_;
@@ -120,7 +184,8 @@ void TestChartWindow::helpSaysWhatTheFiguresAreAndTheKeys()
     const TShownBox box = Perform(&form, [&form] { form.HelpAction->trigger(); });
     QCOMPARE(box.Shown, 1);
     QCOMPARE(box.Text, HelpText());
-    for (const char* word : {"err = 2·(y(dt) − y(dt/2))", "Эталон", "F7", "F8", "F9", "Ctrl+S", "Esc"})
+    for (const char* word : {"err = 2·(y(dt) − y(dt/2))", "Эталон", "F7", "F8", "F9", "Ctrl+S", "Esc", "«обычно»",
+                             "«примечание»", "«проверка оценки»", "полым маркером", "«для печати»", "Ctrl+="})
         QVERIFY2(box.Text.contains(QString::fromUtf8(word)), word);
     QCOMPARE(form.HelpAction->shortcut(), QKeySequence(Qt::Key_F1));
     // The status line's tooltip: the whole line, then what its figures are, where it gives any.

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -42,6 +43,7 @@
 
 Q_DECLARE_METATYPE(TOrbitInputs)
 Q_DECLARE_METATYPE(TPictureFormat)
+Q_DECLARE_METATYPE(TPictureLayout::TLook)
 
 namespace {
 
@@ -229,6 +231,8 @@ private slots:
     void pdfIsOneVectorPage();
     void pictureAtAChosenSize();
     void pictureDialogKeepsTheChoice();
+    void legendOverThePlotIsOpaque_data();
+    void legendOverThePlotIsOpaque();
     void picturesSayWhatMadeThem_data();
     void picturesSayWhatMadeThem();
 
@@ -517,12 +521,20 @@ void TestKeepSave::formatFromExtensionOrFilter_data()
     QTest::addColumn<TPictureFormat>("format");
     QTest::addColumn<QByteArray>("magic");
 
-    QTest::newRow("png by name") << "chart.png" << 2 << TPictureFormat::Png << QByteArray("\x89PNG");
-    QTest::newRow("svg by name, any case") << "chart.SVG" << 0 << TPictureFormat::Svg << QByteArray("<?xml");
-    QTest::newRow("pdf by name") << "chart.pdf" << 1 << TPictureFormat::Pdf << QByteArray("%PDF");
-    QTest::newRow("no extension: the filter") << "chart" << 2 << TPictureFormat::Pdf << QByteArray("%PDF");
-    QTest::newRow("unknown extension: the filter") << "chart.jpg" << 1 << TPictureFormat::Svg << QByteArray("<?xml");
-    QTest::newRow("dots in the name") << "run.2.png" << 1 << TPictureFormat::Png << QByteArray("\x89PNG");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("png by name") << "chart.png" << 2 << TPictureFormat::Png << QByteArray("\x89PNG") << "chart.png";
+    QTest::newRow("svg by name, any case") << "chart.SVG" << 0 << TPictureFormat::Svg << QByteArray("<?xml")
+                                           << "chart.SVG";
+    QTest::newRow("pdf by name") << "chart.pdf" << 1 << TPictureFormat::Pdf << QByteArray("%PDF") << "chart.pdf";
+    QTest::newRow("no extension: the filter's added") << "chart" << 2 << TPictureFormat::Pdf << QByteArray("%PDF")
+                                                      << "chart.pdf";
+    QTest::newRow("a final dot: the filter's added") << "chart." << 0 << TPictureFormat::Png << QByteArray("\x89PNG")
+                                                     << "chart.png";
+    QTest::newRow("unknown extension: the filter") << "chart.jpg" << 1 << TPictureFormat::Svg << QByteArray("<?xml")
+                                                   << "chart.jpg";
+    QTest::newRow("dots in the name") << "run.2.png" << 1 << TPictureFormat::Png << QByteArray("\x89PNG")
+                                      << "run.2.png";
 }
 
 void TestKeepSave::formatFromExtensionOrFilter()
@@ -531,8 +543,9 @@ void TestKeepSave::formatFromExtensionOrFilter()
     QFETCH(int, filter);
     QFETCH(TPictureFormat, format);
     QFETCH(QByteArray, magic);
+    QFETCH(QString, saved);
     const QString chosen = PictureFilters()[filter];
-    QCOMPARE(PictureFormatFor(name, chosen), format);
+    QCOMPARE(PictureFormatFor(WithFilterExtension(name, chosen), chosen), format);
 
     // The whole command: the file of that name, in that format, and nothing else.
     TKeepFixture c;
@@ -545,8 +558,8 @@ void TestKeepSave::formatFromExtensionOrFilter()
     dialog.Ask = scripted.Function();
     SaveChartPictureAs(&c.Chart, dialog, nullptr);
     QCOMPARE(scripted.Filters, PictureFilters());
-    QVERIFY(FileBytes(folder.filePath(name)).startsWith(magic));
-    QCOMPARE(FilesIn(folder.path()), QStringList{name});
+    QVERIFY(FileBytes(folder.filePath(saved)).startsWith(magic));
+    QCOMPARE(FilesIn(folder.path()), QStringList{saved});
 }
 
 void TestKeepSave::defaultNameAndFolder()
@@ -617,7 +630,9 @@ void TestKeepSave::svgIsVectorWithText()
     const QStringList texts = SvgTexts(svg, &valid);
     QVERIFY(valid);
     QVERIFY(texts.contains(QStringLiteral("дни")));
-    QVERIFY(texts.contains(QStringLiteral("метры")));
+    // The value axis names its quantity, its labels short beside an offset.
+    QVERIFY2(texts.contains(QStringLiteral("a − 26 656 000, м")), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("400")));
     // Each line of the legend's heading, and its entry, is one element, though it mixes scripts.
     // On one line below the plot, a line each beside it.
     const QString heading = c.Kept->Legend().Heading();
@@ -674,7 +689,8 @@ void TestKeepSave::pdfIsOneVectorPage()
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+777 x 425 pts"))), qPrintable(info));
     // Text as text: the axis titles and the legend read back from the page.
     const QString text = QString::fromUtf8(Output(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
-    QVERIFY2(text.contains(QStringLiteral("дни")) && text.contains(QStringLiteral("метры")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("дни")) && text.contains(QStringLiteral("a − 26 656 000, м")),
+             qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("снос вкл.")), qPrintable(text));
     // And drawn: both curves' colours on the page.
     const QString prefix = folder.filePath(QStringLiteral("page"));
@@ -773,7 +789,9 @@ void TestKeepSave::pictureDialogKeepsTheChoice()
             dialog->findChild<QSpinBox*>(QStringLiteral("PictureDpi"))->setValue(600);
             dialog->findChild<QComboBox*>(QStringLiteral("PictureLegend"))->setCurrentIndex(2);
             dialog->findChild<QDoubleSpinBox*>(QStringLiteral("PictureFontScale"))->setValue(1.5);
-            dialog->selectFile(chosen);
+            dialog->findChild<QComboBox*>(QStringLiteral("PictureLook"))->setCurrentIndex(1);
+            // Typed without an extension: the filter's is added.
+            dialog->selectFile(QFileInfo(chosen).completeBaseName());
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which reads the name
         });
     };
@@ -789,6 +807,7 @@ void TestKeepSave::pictureDialogKeepsTheChoice()
     QCOMPARE(layout.Dpi, 600);
     QCOMPARE(int(layout.Legend), int(TLegendPlace::Below));
     QCOMPARE(layout.FontScale, 1.5);
+    QCOMPARE(int(layout.Look), int(TPictureLayout::TLook::Print));
 
     answer(false);
     QCOMPARE(AskWithPictureDialog(nullptr, QStringLiteral("Сохранить рисунок"), folder.filePath("k.png"),
@@ -907,6 +926,102 @@ void TestKeepSave::failedWriteLeavesTheOldFile()
     QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: файл слишком большой").arg(path));
     QCOMPARE(FileBytes(path), QByteArray("old contents"));
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("chart.png")});
+}
+
+
+// The picture of `format` as pixels at the layout's size: a PNG as it is,
+// an SVG drawn by rsvg-convert, a PDF by pdftoppm at 72 dpi.
+QImage DrawnPicture(const QByteArray& file, TPictureFormat format, const QString& folder)
+{
+    if (format == TPictureFormat::Png)
+        return QImage::fromData(file, "PNG");
+    const QString path = folder + (format == TPictureFormat::Svg ? QStringLiteral("/p.svg") : QStringLiteral("/p.pdf"));
+    WriteFileAtomically(path, file);
+    const QString png = folder + QStringLiteral("/p.png");
+    if (format == TPictureFormat::Svg)
+        Output(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), png, path});
+    else
+        Output(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                            QStringLiteral("-singlefile"), path, folder + QStringLiteral("/p")});
+    return QImage(png);
+}
+
+void TestKeepSave::legendOverThePlotIsOpaque_data()
+{
+    QTest::addColumn<TPictureLayout::TLook>("look");
+    QTest::addColumn<TPictureFormat>("format");
+    QTest::addColumn<QColor>("liveColour"); // of the live curve in that look
+
+    const QColor printed = KeptCurveColours()[1]; // the first the kept curve leaves free
+    QTest::newRow("print, png") << TPictureLayout::TLook::Print << TPictureFormat::Png << printed;
+    QTest::newRow("print, svg") << TPictureLayout::TLook::Print << TPictureFormat::Svg << printed;
+    QTest::newRow("print, pdf") << TPictureLayout::TLook::Print << TPictureFormat::Pdf << printed;
+    QTest::newRow("screen, png") << TPictureLayout::TLook::AsShown << TPictureFormat::Png << kRed;
+    QTest::newRow("screen, svg") << TPictureLayout::TLook::AsShown << TPictureFormat::Svg << kRed;
+}
+
+// A live curve runs across the top right corner, where the legend lies:
+// none of it shows through the legend's box, in any look; in print the
+// background is white, nowhere the panel's green or yellow, and the value
+// axis reads beside an offset.
+void TestKeepSave::legendOverThePlotIsOpaque()
+{
+    QFETCH(TPictureLayout::TLook, look);
+    QFETCH(TPictureFormat, format);
+    QFETCH(QColor, liveColour);
+    TKeepFixture c;
+    c.Kept->Keep(DefaultInputs(), false, ChartPoints(kRun));
+    Fill(c.Series1, {{0.25, 26656450.0}, {1.75, 26656450.0}, {3.25, 26656450.0}});
+    ShowAllPoints(&c.Chart);
+    c.Chart.yAxis->setRange(26655900.0, 26656560.0);
+    c.Chart.replot();
+
+    // Where the box lies at the chart's own size, which the picture is laid out at.
+    TChartLegend& legend = c.Kept->Legend();
+    legend.SetPlace(TLegendPlace::TopRight);
+    legend.SetPrintLook(look == TPictureLayout::TLook::Print);
+    c.Chart.replot();
+    // Less a pixel or two of the frame and its antialiasing.
+    const QRect box = legend.BoxRect().adjusted(2, 2, -2, -2);
+    legend.SetPrintLook(false);
+    legend.SetPlace(TLegendPlace::Fit);
+    c.Chart.replot();
+
+    TPictureLayout layout;
+    layout.Unit = TPictureLayout::TUnit::Pixels;
+    layout.Width = 777;
+    layout.Height = 425;
+    layout.Legend = TLegendPlace::TopRight;
+    layout.Look = look;
+    QTemporaryDir folder;
+    const QByteArray file = ChartPictureFile(&c.Chart, format, {}, layout);
+    QImage image = DrawnPicture(file, format, folder.path());
+    QVERIFY(!image.isNull());
+    const int scale = image.width() / 777;
+    // An SVG gives its size in millimetres: a pixel of rounding either way.
+    QVERIFY2(std::abs(image.width() - 777 * scale) <= 1 && std::abs(image.height() - 425 * scale) <= 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height())));
+    const auto isLive = [&liveColour](const QColor& p) { return Near(p, liveColour, 40); };
+    QVERIFY2(box.width() > 20 && box.height() > 20, qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+    const QImage underBox = image.copy(QRect(box.topLeft() * scale, box.size() * scale));
+    QCOMPARE(PixelsWhere(underBox, isLive), 0);
+    // The curve is there, left of the box, at the box's height.
+    const QImage besideBox = image.copy(QRect(0, box.top() * scale, box.left() * scale, box.height() * scale));
+    QVERIFY(PixelsWhere(besideBox, isLive) > 20 * scale);
+    if (look != TPictureLayout::TLook::Print)
+        return;
+    QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(image.width() - 2, image.height() - 2), QColor(Qt::white));
+    const auto isPanel = [](const QColor& p) { return Near(p, kPanelTop, 30) || Near(p, kPanelBottom, 30); };
+    QCOMPARE(PixelsWhere(image, isPanel), 0);
+    QVERIFY(PixelsWhere(image, [](const QColor& p) { return Near(p, kRed, 40); }) == 0);
+    if (format == TPictureFormat::Svg) {
+        bool valid = false;
+        QVERIFY(SvgTexts(file, &valid).contains(QStringLiteral("a − 26 656 000, м")));
+    }
+    // The chart on the screen keeps its look and its axis title.
+    QCOMPARE(c.Chart.yAxis->label(), QStringLiteral("метры"));
+    QVERIFY(Near(ChartPicture(&c.Chart).pixelColor(2, 2), kPanelTop, 12));
 }
 
 QTEST_MAIN(TestKeepSave)

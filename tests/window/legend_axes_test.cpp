@@ -1,12 +1,15 @@
 // The chart's legend beside the plot, the second value axis for the other
 // family of modes, and tick labels that stay distinct at any zoom.
 
+#include "window/axis_families.h"
 #include "window/chart.h"
 #include "window/chart_legend.h"
 #include "window/kept_curves.h"
 #include "window/range_ticker.h"
 
 #include <QImage>
+
+#include <cmath>
 #include <QSet>
 #include <QRegularExpression>
 #include <QtTest>
@@ -86,6 +89,7 @@ private slots:
     void ticksDistinctAtDeepZoom_data();
     void ticksDistinctAtDeepZoom();
     void decimalsOfStep();
+    void shortValueScale();
     void wheelStopsWhileTwoLabelsRemain();
     void inputTicksHaveSixDigits();
 };
@@ -115,6 +119,17 @@ void TestLegendAxes::legendText_data()
         << QStringList{QStringLiteral("расчёт: полусумма; снос выкл."),
                        QStringLiteral("расчёт: полусумма; снос выкл.; сглажено"),
                        QStringLiteral("полуось минус апсиды; снос вкл.")};
+    QTest::newRow("eccentricities apart at the eighth digit")
+        << std::vector<TLegendCurve>{{nullptr, base, false, false},
+                                     {nullptr, Inputs(0.0050000001), false, false},
+                                     {nullptr, Inputs(0.007), false, false}}
+        << QStringLiteral("полусумма\ndt=2 φ0=1,57 ΔV=0\nснос вкл.")
+        << QStringList{QStringLiteral("e=0,005"), QStringLiteral("e=0,0050000001"), QStringLiteral("e=0,007")};
+    QTest::newRow("angles apart at the last digit")
+        << std::vector<TLegendCurve>{{nullptr, Inputs(0.005, 0.1), false, false},
+                                     {nullptr, Inputs(0.005, std::nextafter(0.1, 1.0)), false, false}}
+        << QStringLiteral("полусумма\ne=0,005 dt=2 ΔV=0\nснос вкл.")
+        << QStringList{QStringLiteral("φ0=0,1"), QStringLiteral("φ0=0,10000000000000002")};
     QTest::newRow("two alike kept")
         << std::vector<TLegendCurve>{{nullptr, base, false, false}, {nullptr, base, false, false}}
         << QStringLiteral("полусумма\ne=0,005 dt=2 φ0=1,57 ΔV=0\nснос вкл.")
@@ -383,6 +398,35 @@ void TestLegendAxes::inputTicksHaveSixDigits()
         while (digits.endsWith(QLatin1Char('0')) && digits.size() > 1)
             digits.chop(1);
         QVERIFY2(digits.size() <= 6, qPrintable(label));
+    }
+}
+
+// Large values close together read beside an offset, large values far
+// apart in kilometres, others as they are.
+void TestLegendAxes::shortValueScale()
+{
+    struct {
+        double lower, upper;
+        TShortValueScale scale;
+        const char* title;
+    } const cases[] = {
+        {26655950.0, 26656450.0, {26656000.0, 1.0, false}, "a − 26 656 000, м"},
+        {26656012.0, 26656019.0, {26656020.0, 1.0, false}, "a − 26 656 020, м"},
+        {26656000.0, 26656000.0, {26656000.0, 1.0, false}, "a − 26 656 000, м"},
+        {-26656450.0, -26655950.0, {-26656000.0, 1.0, false}, "a + 26 656 000, м"},
+        {26.0e6, 27.5e6, {0.0, 1000.0, true}, "a, км"},
+        {-133000.0, 133000.0, {0.0, 1000.0, true}, "a, км"},
+        {0.0, 50.0, {}, "a, м"},
+        {99999.0, 99999.5, {}, "a, м"},
+    };
+    for (const auto& c : cases) {
+        const TShortValueScale scale = ShortValueScale(c.lower, c.upper);
+        QVERIFY2(scale == c.scale, qPrintable(QStringLiteral("%1 %2: %3 / %4")
+                                                  .arg(c.lower, 0, 'f', 1)
+                                                  .arg(c.upper, 0, 'f', 1)
+                                                  .arg(scale.Offset, 0, 'f', 1)
+                                                  .arg(scale.Divisor)));
+        QCOMPARE(ShortValueTitle(QStringLiteral("a"), scale), QString::fromUtf8(c.title));
     }
 }
 

@@ -535,6 +535,7 @@ void TSeriesMapTest::everySummaryColumnShows()
     // derivatives and of drawn runs, which only the command line offers.
     TSummaryOptions everything;
     everything.Smoothed = everything.StepError = everything.Reference = everything.ErrorCheck = true;
+    everything.Extrapolated = true;
     const std::vector<const TSummaryColumn*> columns = CsvSummaryColumns(everything);
     QCOMPARE(header.size(), static_cast<int>(columns.size()));
     for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -537,12 +537,12 @@ void TSeriesTest::accuracyColumnsAndErrorBars_data()
 {
     QTest::addColumn<QString>("modeButton");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("half-sum: the smoothed figures") << "RadioButton3" << QStringList{"--smooth"};
+    QTest::newRow("half-sum: the smoothed figures") << "RadioButton3" << QStringList{"--smooth", "--extrapolated"};
     QTest::newRow("radius: the raw figures") << "RadioButton2" << QStringList{"--mode", "axis-minus-radius"};
 }
 
 // With both boxes ticked the saved table is kestrova-run's summary with the
-// estimate and the reference, byte for byte; the columns show its largest
+// estimate (and on apsides its extrapolated figures) and the reference, byte for byte; the columns show its largest
 // error and deviation, the deviation's median and the note, and each slope
 // has a bar of its error's slope.
 void TSeriesTest::accuracyColumnsAndErrorBars()

@@ -547,8 +547,8 @@ void TestWindowKeepSave::aRunBlocksKeepingAndSaving()
         form.StopRun();
     });
 
-    // Only removing, the series window, the three switches, the chart's window and the help stay.
-    QCOMPARE(enabled, (QList<bool>{false, true, false, false, false, true, true, true, true, true, true}));
+    // Only removing, the series window, the four switches, the chart's window and the help stay.
+    QCOMPARE(enabled, (QList<bool>{false, true, false, false, false, true, true, true, true, true, true, true}));
     QCOMPARE(box.Shown, 0);
     QCOMPARE(ask_.Asked, 0);
     QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
@@ -576,7 +576,8 @@ void TestWindowKeepSave::chartMenuListsTheCommands()
                                    "Убрать сравнения\tCtrl+Shift+D", "Сохранить рисунок…\tCtrl+S",
                                    "Сохранить данные…\tCtrl+Shift+S", "Сохр. в буфер\tCtrl+Shift+C",
                                    "Серия расчётов…\tCtrl+R", "Погрешность шага\tF7", "Проверка оценки\tShift+F7",
-                                   "Эталон (физика)\tF8", "График в отдельном окне\tF9", "Справка\tF1"}));
+                                   "Эталон (физика)\tF8", "Уточнённая кривая\tShift+F8",
+                                   "График в отдельном окне\tF9", "Справка\tF1"}));
 }
 
 // Eight kept curves and their legend, saved as PNG and SVG: the SVG drawn
