@@ -260,6 +260,10 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             if (!noSample.empty() && toldSteps.insert(record.Inputs.Step).second)
                 print(noSample);
             TStudyRecord output = StudyRecord(std::move(record), study);
+            // Points carry no note: where the linear band is not to be trusted is told here.
+            if (!options.Summary && !output.SigmaNote.empty())
+                print(std::string(options.Swept ? "прогон " + std::to_string(index + 1) + ": " : "") +
+                      output.SigmaNote);
             if (band)
                 band->Add(output.Record.Points, output.Smoothed);
             std::string rows = RecordRows(index, std::move(output), options, study, hooks);

@@ -75,8 +75,11 @@ std::size_t UndefinedPoints(const TCurveTangents& tangents);
 // little: r(t - dT) departs from its tangent by about n dT / 2 of the
 // linear term (n the mean motion), so the band is trusted while the phase's
 // 1-sigma spread n sigma(T), taken from the derivatives of the located
-// apsis times up to the sample, stays below this many radians.
-constexpr double kTrustedPhaseSpread = 0.01;
+// apsis times up to the sample, stays below this many radians. Set against
+// a 1,000-run Monte Carlo at the defaults (bench/sigma_band_check.py), whose
+// percentiles leave the linear band's by 2e-3 of its widest from 0.82 days:
+// the rule gives up at about half that.
+constexpr double kTrustedPhaseSpread = 0.005;
 
 // The day of the first radius sample past which the linear band is not to
 // be trusted, by that rule; none while it holds to the end, or in an apsis mode.
