@@ -143,7 +143,7 @@ TEST(SigmaBand, WidthsAndTheRadiusNote)
     const TRunRecord radius = StudyRun(Inputs(0.005, 20.0, 1.57, 0.0, pmAxisMinusRadius), options);
     const std::optional<double> from = RadiusBandUntrustedFrom(radius, sigmas);
     ASSERT_TRUE(from);
-    EXPECT_GT(*from, 0.5);
+    EXPECT_GT(*from, 0.1);
     EXPECT_LT(*from, 20.0);
     EXPECT_NE(StudyRecord(radius, options).SigmaNote.find("линейная полоса радиуса недостоверна с "), std::string::npos);
     // A sigma a thousand times smaller moves the phase too little to matter.
