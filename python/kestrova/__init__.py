@@ -5,29 +5,36 @@ Every number is the double that kestrova-run writes for the same inputs, and
 """
 
 import os
+import re
 
 import numpy as np
 import pandas as pd
 
 from . import _kestrova
 
-__all__ = ["Record", "run", "sweep", "run_many"]
+__all__ = ["Record", "run", "sweep", "run_many", "monte_carlo"]
 
 # The keywords of run() and the options of kestrova-run they stand for.
 _NUMBERS = {"e": "--eccentricity", "dt": "--step", "phi0": "--angle", "dv": "--dv"}
 _FLAGS = {"smooth": "--smooth", "error": "--error", "error_check": "--error-check", "reference": "--reference",
-          "located": "--located", "extrapolated": "--extrapolated"}
+          "located": "--located", "extrapolated": "--extrapolated", "sensitivity": "--sensitivity"}
 _INPUTS = ("e", "dt", "phi0", "dv", "drift", "mode")
 
 
-class Record:
-    """One run: how it ended, its summary row by column, its curves by name."""
+# A derivative curve's name: d_e, smoothed_d_phi0, located_time_d_dv, ...
+_DERIVATIVE = re.compile(r"(^|_)d_(e|phi0|dv|drift)$")
 
-    __slots__ = ("outcome", "message", "summary", "curves")
+
+class Record:
+    """One run: how it ended, its summary row by column, its curves by name,
+    and of those the derivatives by name (with ``sensitivity=True``)."""
+
+    __slots__ = ("outcome", "message", "summary", "curves", "sensitivities")
 
     def __init__(self, summary, curves):
         self.summary = summary
         self.curves = curves
+        self.sensitivities = {name: curve for name, curve in curves.items() if _DERIVATIVE.search(name)}
         self.outcome = summary["status"]
         self.message = summary["message"]
 
@@ -52,6 +59,9 @@ def _arguments(fixed, jobs=None, curves=False, output=None):
             arguments += ["--drift", str(text)]
         elif name == "mode":
             arguments += ["--mode", str(value)]
+        elif name == "sigma":
+            if value is not None:
+                arguments += ["--sigma", _sigma_text(value)]
         elif name in _FLAGS:
             if value:
                 arguments.append(_FLAGS[name])
@@ -64,6 +74,13 @@ def _arguments(fixed, jobs=None, curves=False, output=None):
     if output is not None:
         arguments += ["--output", os.fspath(output)]
     return arguments, exact
+
+
+def _sigma_text(sigma):
+    """The --sigma text of a dict {"e": 1e-4, "dv": 1, ...}, each σ as its exact double; a text as it is."""
+    if isinstance(sigma, str):
+        return sigma
+    return ",".join(f"{name}={float(value)!r}" for name, value in sigma.items())
 
 
 def _summary_frame(answer):
@@ -94,10 +111,14 @@ def _frame(answer, curves):
 
 
 def run(e=0.005, dt=2, phi0=1.57, dv=0, drift=True, mode="half-sum", smooth=False, error=False, reference=False,
-        error_check=False, located=False, extrapolated=False):
-    """One run at these inputs, as ``kestrova-run`` makes it with the same options."""
+        error_check=False, located=False, extrapolated=False, sensitivity=False, sigma=None):
+    """One run at these inputs, as ``kestrova-run`` makes it with the same
+    options: ``sensitivity=True`` adds the derivatives (``record.sensitivities``,
+    each a pair of arrays, days and the derivative), ``sigma={"e": 1e-4, ...}``
+    the linear band."""
     fixed = dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode, smooth=smooth, error=error,
-                 reference=reference, error_check=error_check, located=located, extrapolated=extrapolated)
+                 reference=reference, error_check=error_check, located=located, extrapolated=extrapolated,
+                 sensitivity=sensitivity, sigma=sigma)
     arguments, exact = _arguments(fixed, jobs=1)
     answer = _kestrova.study(arguments, exact, None, 0, True, True, False, ["kestrova.run"] + arguments)
     summary = dict(zip(answer["summary_columns"], answer["summary"][0]))
@@ -136,6 +157,20 @@ def run_many(inputs, jobs=None, curves=False, output=None, **fixed):
     answer = _kestrova.study(arguments, exact, listed, count, not curves, curves, False,
                              ["kestrova.run_many"] + arguments)
     return _frame(answer, curves)
+
+
+def _monte_carlo_arguments(n, seed, sigma, fixed, jobs, output):
+    arguments, exact = _arguments(fixed, jobs, False, output)
+    return arguments + ["--monte-carlo", str(int(n)), "--seed", str(int(seed)), "--sigma", _sigma_text(sigma)], exact
+
+
+def monte_carlo(n, seed, sigma, jobs=None, output=None, **fixed):
+    """`n` runs drawn around the inputs `fixed` with the 1σ of `sigma` (a dict
+    of e, phi0, dv, drift) from `seed`: a DataFrame of their summary rows, the
+    bytes of ``kestrova-run --monte-carlo n --seed seed --sigma ...``."""
+    arguments, exact = _monte_carlo_arguments(n, seed, sigma, fixed, jobs, output)
+    answer = _kestrova.study(arguments, exact, None, 0, True, False, False, ["kestrova.monte_carlo"] + arguments)
+    return _summary_frame(answer)
 
 
 def __getattr__(name):

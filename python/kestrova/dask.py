@@ -16,7 +16,7 @@ import pandas as pd
 import kestrova
 from kestrova import _kestrova
 
-__all__ = ["sweep", "run_many"]
+__all__ = ["sweep", "run_many", "monte_carlo"]
 
 # A part is given to another worker this many times when its worker dies.
 _RESUBMISSIONS = 3
@@ -84,3 +84,11 @@ def run_many(client, inputs, parts=None, output=None, jobs=None, curves=False, *
     listed, count = kestrova._listed(inputs)
     arguments, exact = kestrova._arguments(fixed, None, curves, None)
     return _study(client, arguments, exact, listed, count, parts, output, curves, jobs, "kestrova.dask.run_many")
+
+
+def monte_carlo(client, n, seed, sigma, parts=None, output=None, jobs=None, **fixed):
+    """kestrova.monte_carlo on the cluster of `client`, split as sweep() splits a
+    grid: each run's draws depend on the seed and its index alone, so the
+    joined rows are the bytes of one machine's."""
+    arguments, exact = kestrova._monte_carlo_arguments(n, seed, sigma, fixed, None, None)
+    return _study(client, arguments, exact, None, 0, parts, output, False, jobs, "kestrova.dask.monte_carlo")
