@@ -55,9 +55,9 @@ struct TShownChart {
     explicit TShownChart(TLoad load)
     {
         Form.show();
-        Chart = Form.Chart1;
+        Chart = Form.Chart1();
         const TMemorySeries& points = RunPoints(load == TLoad::HalfSum ? pmHalfSumOfApsides : pmAxisMinusRadius);
-        Copy(points, 0.0, *Form.Series1);
+        Copy(points, 0.0, *Form.Series1());
         // Kept curves beside the live one: nearly on top of it, each as tall.
         for (int k = 1; load == TLoad::TenRadius && k < 10; ++k) {
             TChartSeries kept(AddChartLine(Chart, QColor::fromHsv(36 * k, 255, 200)));
@@ -65,14 +65,14 @@ struct TShownChart {
         }
         // Kept curves as the user keeps them, each with its legend entry.
         const TOrbitInputs inputs{0.005, 2.0, 1.57, 0.0, true, pmAxisMinusRadius};
-        Form.KeptCurves->SetLive({Form.Series1->Graph(), Form.Series2->Graph()}, inputs);
+        Form.KeptCurves()->SetLive({Form.Series1()->Graph(), Form.Series2()->Graph()}, inputs);
         for (int k = 1; load == TLoad::EightKept && k <= TKeptCurves::Capacity; ++k) {
             TOrbitInputs keptInputs = inputs;
             keptInputs.StartAngle = 1.57 + 0.25 * k;
             std::vector<TChartPoint> shifted;
             for (const TChartPoint& point : points.Points())
                 shifted.push_back({point.X, point.Y + 1000.0 * k});
-            Form.KeptCurves->Keep(keptInputs, false, shifted);
+            Form.KeptCurves()->Keep(keptInputs, false, shifted);
         }
         QObject::connect(Chart, &QCustomPlot::afterReplot, [this] { ++Replots; });
         ShowAllPoints(Chart);
@@ -109,7 +109,7 @@ struct TShownChart {
 void ReportReplots(benchmark::State& state, const TShownChart& shown, long before)
 {
     state.counters["replots"] = benchmark::Counter(double(shown.Replots - before) / double(state.iterations()));
-    state.counters["points"] = shown.Form.Series1->Count();
+    state.counters["points"] = shown.Form.Series1()->Count();
 }
 
 // A replot of the buffers and the chart's paint from them.
@@ -126,7 +126,7 @@ void BM_Replot(benchmark::State& state, TLoad load)
 void BM_ChartWindowReplot(benchmark::State& state, TLoad load)
 {
     TShownChart shown(load);
-    shown.Form.ChartWindow->Open(QSize(1920, 1080));
+    shown.Form.ChartWindow()->Open(QSize(1920, 1080));
     ShowAllPoints(shown.Chart);
     TShownChart::Settle();
     const long before = shown.Replots;
@@ -140,8 +140,8 @@ void BM_ChartWindowReplot(benchmark::State& state, TLoad load)
 // until both are shown.
 void CalculateWithAccuracy(TForm1& form, QRadioButton* mode)
 {
-    form.StepErrorAction->setChecked(true);
-    form.ReferenceAction->setChecked(true);
+    form.StepErrorAction()->setChecked(true);
+    form.ReferenceAction()->setChecked(true);
     mode->setChecked(true);
     QEventLoop shown;
     QObject::connect(&form, &TForm1::AccuracyFinished, &shown, &QEventLoop::quit);
@@ -168,7 +168,7 @@ void BM_WheelStep(benchmark::State& state, TLoad load)
 void BM_WheelStepWithAccuracy(benchmark::State& state, TPlotMode mode)
 {
     TShownChart shown(TLoad::HalfSum);
-    CalculateWithAccuracy(shown.Form, mode == pmAxisMinusRadius ? shown.Form.RadioButton2 : shown.Form.RadioButton3);
+    CalculateWithAccuracy(shown.Form, mode == pmAxisMinusRadius ? shown.Form.RadioButton2() : shown.Form.RadioButton3());
     const long before = shown.Replots;
     int angle = 120;
     for (auto _ : state) {
@@ -177,8 +177,8 @@ void BM_WheelStepWithAccuracy(benchmark::State& state, TPlotMode mode)
         angle = -angle;
     }
     ReportReplots(state, shown, before);
-    state.counters["band"] = double(shown.Form.AccuracyLayers->Band().Lower->dataCount());
-    state.counters["reference"] = double(shown.Form.AccuracyLayers->Reference()->dataCount());
+    state.counters["band"] = double(shown.Form.AccuracyLayers()->Band().Lower->dataCount());
+    state.counters["reference"] = double(shown.Form.AccuracyLayers()->Reference()->dataCount());
 }
 
 // One move of a left drag, back and forth, until the new view is painted.
@@ -205,8 +205,8 @@ void BM_DragMove(benchmark::State& state, TLoad load)
 void BM_CalculateToChart(benchmark::State& state, bool accuracy)
 {
     TShownChart shown(TLoad::HalfSum);
-    shown.Form.StepErrorAction->setChecked(accuracy);
-    shown.Form.ReferenceAction->setChecked(accuracy);
+    shown.Form.StepErrorAction()->setChecked(accuracy);
+    shown.Form.ReferenceAction()->setChecked(accuracy);
     const long before = shown.Replots;
     double bandSeconds = 0.0; // from the click until the band and the reference show
     for (auto _ : state) {

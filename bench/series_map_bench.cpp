@@ -65,16 +65,16 @@ void BM_GridSeries(benchmark::State& state)
         TSeriesWindow window([&inputs](TSweepInput) { return inputs; }, QStringLiteral("."));
         window.resize(1060, 700);
         window.show();
-        window.ParameterBox->setCurrentIndex(2);
-        window.FromEdit->setText("0");
-        window.ToEdit->setText("6.2832");
-        window.CountEdit->setText(QString::number(state.range(1)));
-        window.SecondParameterBox->setCurrentIndex(window.SecondParameterBox->findData(0));
-        window.SecondFromEdit->setText("0.001");
-        window.SecondToEdit->setText("0.01");
-        window.SecondCountEdit->setText(QString::number(state.range(1)));
+        window.ParameterBox()->setCurrentIndex(2);
+        window.FromEdit()->setText("0");
+        window.ToEdit()->setText("6.2832");
+        window.CountEdit()->setText(QString::number(state.range(1)));
+        window.SecondParameterBox()->setCurrentIndex(window.SecondParameterBox()->findData(0));
+        window.SecondFromEdit()->setText("0.001");
+        window.SecondToEdit()->setText("0.01");
+        window.SecondCountEdit()->setText(QString::number(state.range(1)));
         QApplication::processEvents();
-        QObject::connect(window.Map, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+        QObject::connect(window.Map(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
 
         QEventLoop loop;
         QObject::connect(&window, &TSeriesWindow::SeriesEnded, &loop, &QEventLoop::quit);
@@ -106,14 +106,14 @@ void BM_HundredThousandRowsStart(benchmark::State& state)
         TSeriesWindow window([&inputs](TSweepInput) { return inputs; }, QStringLiteral("."));
         window.resize(1060, 700);
         window.show();
-        window.ParameterBox->setCurrentIndex(2);
-        window.FromEdit->setText("0");
-        window.ToEdit->setText("6.2832");
-        window.CountEdit->setText("100");
-        window.SecondParameterBox->setCurrentIndex(window.SecondParameterBox->findData(0));
-        window.SecondFromEdit->setText("0.001");
-        window.SecondToEdit->setText("0.01");
-        window.SecondCountEdit->setText("1000");
+        window.ParameterBox()->setCurrentIndex(2);
+        window.FromEdit()->setText("0");
+        window.ToEdit()->setText("6.2832");
+        window.CountEdit()->setText("100");
+        window.SecondParameterBox()->setCurrentIndex(window.SecondParameterBox()->findData(0));
+        window.SecondFromEdit()->setText("0.001");
+        window.SecondToEdit()->setText("0.01");
+        window.SecondCountEdit()->setText("1000");
         QApplication::processEvents();
 
         QElapsedTimer held;

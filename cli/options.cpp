@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/inputs_file.h"
-#include "cli/printable_text.h"
+#include "study/printable_text.h"
 #include "jobs/run_pool.h"
 #include "jobs/seeded_draws.h"
 #include "orbit/errors.h"
@@ -117,27 +117,26 @@ bool NumberForm(const std::string& text, bool& nonzero)
 }
 
 double Number(const std::string& optionName, const std::string& text);
+TSweepAxis SweepAxis(const std::string& text);
 
 } // namespace
 
 double OptionNumber(const char* optionName, const std::string& text) { return Number(optionName, text); }
 
-TRunList StudyRunList(const TCliOptions& options)
+
+TOrbitInputs DefaultInputs()
 {
-    if (!options.MonteCarlo)
-        return TRunList{options.Sweep, options.Listed, options.Chosen};
-    // A Monte Carlo's runs are listed as drawn, each from (seed, its index) alone.
-    std::vector<TOrbitInputs> drawn;
-    drawn.reserve(*options.MonteCarlo);
-    for (std::size_t index = 0; index < *options.MonteCarlo; ++index)
-        drawn.push_back(MonteCarloDraw(options, index).Inputs);
-    return TRunList{options.Sweep, std::move(drawn), std::nullopt};
+    TOrbitInputs inputs;
+    inputs.Eccentricity = Number("--eccentricity", kDefaultEccentricity);
+    inputs.Step = Number("--step", kDefaultStep);
+    inputs.StartAngle = Number("--angle", kDefaultAngle);
+    inputs.VelocityIncrement = Number("--dv", kDefaultVelocityIncrement);
+    inputs.DriftOn = true;
+    inputs.Mode = pmHalfSumOfApsides;
+    return inputs;
 }
 
-TDrawnInputs MonteCarloDraw(const TCliOptions& options, std::size_t index)
-{
-    return DrawnInputs(options.Sweep.Base, *options.Sigmas, options.Seed, index);
-}
+TSweepAxis ParseSweepAxis(const std::string& text) { return SweepAxis(text); }
 
 namespace {
 
@@ -202,7 +201,7 @@ TSweepAxis SweepAxis(const std::string& text)
     return axis;
 }
 
-void ReadPart(const std::string& text, TCliOptions& options)
+void ReadPart(const std::string& text, TStudyDescription& options)
 {
     const std::size_t slash = text.find('/');
     const bool read = slash != std::string::npos && ReadCount(text.substr(0, slash), options.Part) &&
@@ -211,7 +210,7 @@ void ReadPart(const std::string& text, TCliOptions& options)
         throw TUsageError(Quoted("--part") + ": " + Quoted(text) + " — ожидается K/N, 1 ≤ K ≤ N");
 }
 
-void ReadJobs(const std::string& text, TCliOptions& options)
+void ReadJobs(const std::string& text, TStudyDescription& options)
 {
     std::size_t jobs = 0;
     if (!ReadCount(text, jobs) || jobs < 1 || jobs > kMostJobs)
@@ -436,7 +435,7 @@ std::uint64_t ReadSeed(const std::string& text)
 }
 
 // --sensitivity, --sigma and the Monte Carlo's --monte-carlo, --seed and --band.
-void ReadDraws(const TGivenOptions& given, TCliOptions& options)
+void ReadDraws(const TGivenOptions& given, TStudyDescription& options)
 {
     options.Sensitivity = given.Sensitivity;
     if (const std::string* sigma = SingleValue(given.Sigma)) {
@@ -481,9 +480,9 @@ void ReadDraws(const TGivenOptions& given, TCliOptions& options)
     options.Summary = !options.Band;
 }
 
-TCliOptions Read(const TGivenOptions& given)
+TStudyDescription Read(const TGivenOptions& given)
 {
-    TCliOptions options;
+    TStudyDescription options;
     ReadInputs(given, options.Sweep.Base);
     ReadSweeps(given, options.Sweep);
     if (const std::string* inputs = SingleValue(given.Inputs)) {

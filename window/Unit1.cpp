@@ -1,9 +1,5 @@
 #include "window/Unit1.h"
 
-#include "jobs/window_study.h"
-#include "orbit/integrator.h"
-#include "orbit/smoothing.h"
-#include "text/number_text.h"
 #include "window/accuracy_layers.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
@@ -48,10 +44,6 @@
 #include <iterator>
 #include <stdexcept>
 #include <utility>
-
-bool SmoothingAllowed = false;
-std::vector<double> SmoothX;
-std::vector<double> SmoothY;
 
 namespace {
 
@@ -119,7 +111,7 @@ TForm1::TForm1(const QString& decimalSeparator, const QString& groupSeparator, Q
     : QWidget(parent), decimalSeparator_(decimalSeparator.toStdString()),
       chartSeparators_(ShownSeparators(decimalSeparator, groupSeparator)),
       // Its workers only post; Qt drops a post should the form be gone by then.
-      study_(std::make_unique<TWindowStudy>(
+      document_(std::make_unique<TFormDocument>(
           [this] { QMetaObject::invokeMethod(this, [this] { StudyNews(); }, Qt::QueuedConnection); }))
 {
     SetLook();
@@ -151,101 +143,101 @@ void TForm1::SetLook()
     setFont(windowFont);
 }
 
-// Chart1 with its series, its mouse, its kept curves and accuracy layers,
+// chart1_ with its series, its mouse, its kept curves and accuracy layers,
 // and the strip below it for a run's progress.
 void TForm1::CreateChart()
 {
     // Created in tab order, so that the focus chain starts out as it ends up.
-    Chart1 = Place(new QCustomPlot(this), "Chart1", 16, 104, 777, 425);
-    Chart1->setFocusPolicy(Qt::StrongFocus);
+    chart1_ = Place(new QCustomPlot(this), "Chart1", 16, 104, 777, 425);
+    chart1_->setFocusPolicy(Qt::StrongFocus);
     const TNumberSeparators& separators = chartSeparators_;
-    const TChartGraphs graphs = SetUpChart(Chart1, separators);
-    Series1 = std::make_unique<TChartSeries>(graphs.Series1);
-    Series2 = std::make_unique<TChartSeries>(graphs.Series2);
-    ChartExplorer = new TChartExplorer(Chart1, {Series1.get(), Series2.get()}, separators);
-    KeptCurves = new TKeptCurves(Chart1, DecimalSeparator());
-    AccuracyLayers = new TAccuracyLayers(Chart1);
+    const TChartGraphs graphs = SetUpChart(chart1_, separators);
+    series1_ = std::make_unique<TChartSeries>(graphs.Series1);
+    series2_ = std::make_unique<TChartSeries>(graphs.Series2);
+    chartExplorer_ = new TChartExplorer(chart1_, {series1_.get(), series2_.get()}, separators);
+    keptCurves_ = new TKeptCurves(chart1_, DecimalSeparator());
+    accuracyLayers_ = new TAccuracyLayers(chart1_);
     // In the strip below the chart with the stop button, where they cover
-    // no curve; hidden until a run has lasted RunProgressDelay. The strip's
+    // no curve; hidden until a run has lasted timings_.ProgressDelay. The strip's
     // status line is empty during a run.
-    RunProgress = Place(new QProgressBar(this), "RunProgress", 16, 531, 689, 16);
-    RunProgress->setRange(0, 100);
-    RunProgress->setAlignment(Qt::AlignCenter);
-    RunProgress->setFocusPolicy(Qt::NoFocus);
-    RunProgress->hide();
+    runProgressBar_ = Place(new QProgressBar(this), "RunProgress", 16, 531, 689, 16);
+    runProgressBar_->setRange(0, 100);
+    runProgressBar_->setAlignment(Qt::AlignCenter);
+    runProgressBar_->setFocusPolicy(Qt::NoFocus);
+    runProgressBar_->hide();
     // Esc stops a run from the keyboard: the button needs no focus.
-    StopButton = Place(new QPushButton(QStringLiteral("Прервать"), this), "StopButton", 713, 530, 80, 18);
-    StopButton->setFocusPolicy(Qt::NoFocus);
-    StopButton->hide();
+    stopButton_ = Place(new QPushButton(QStringLiteral("Прервать"), this), "StopButton", 713, 530, 80, 18);
+    stopButton_->setFocusPolicy(Qt::NoFocus);
+    stopButton_->hide();
 }
 
 // The fields, buttons, mode buttons, the drift switch, the labels and the status line.
 void TForm1::CreateControls()
 {
-    Edit1 = Place(new QLineEdit(QStringLiteral("0.005"), this), "Edit1", 16, 24, 89, 21);
-    Edit2 = Place(new QLineEdit(QStringLiteral("2"), this), "Edit2", 168, 24, 73, 21);
-    Edit3 = Place(new QLineEdit(QStringLiteral("1.57"), this), "Edit3", 352, 24, 81, 21);
-    Button1 = Place(new QPushButton(QStringLiteral("РАССЧИТАТЬ!"), this), "Button1", 528, 16, 129, 33);
-    Button1->setFont(BoldFont(font(), 13));
-    Button2 = Place(new QPushButton(QStringLiteral("ВЫЙТИ"), this), "Button2", 680, 16, 113, 33);
-    Button2->setFont(BoldFont(font(), 13));
-    RadioButton1 = Place(new QRadioButton(QStringLiteral("Полуось минус полусумма"), this),
+    edit1_ = Place(new QLineEdit(QStringLiteral("0.005"), this), "Edit1", 16, 24, 89, 21);
+    edit2_ = Place(new QLineEdit(QStringLiteral("2"), this), "Edit2", 168, 24, 73, 21);
+    edit3_ = Place(new QLineEdit(QStringLiteral("1.57"), this), "Edit3", 352, 24, 81, 21);
+    button1_ = Place(new QPushButton(QStringLiteral("РАССЧИТАТЬ!"), this), "Button1", 528, 16, 129, 33);
+    button1_->setFont(BoldFont(font(), 13));
+    button2_ = Place(new QPushButton(QStringLiteral("ВЫЙТИ"), this), "Button2", 680, 16, 113, 33);
+    button2_->setFont(BoldFont(font(), 13));
+    radioButton1_ = Place(new QRadioButton(QStringLiteral("Полуось минус полусумма"), this),
                          "RadioButton1", 16, 48, 185, 17);
-    RadioButton1->setFont(BoldFont(font(), 11));
-    RadioButton2 = Place(new QRadioButton(QStringLiteral("Полуось минус апсиды"), this),
+    radioButton1_->setFont(BoldFont(font(), 11));
+    radioButton2_ = Place(new QRadioButton(QStringLiteral("Полуось минус апсиды"), this),
                          "RadioButton2", 16, 64, 169, 17);
-    RadioButton2->setFont(BoldFont(font(), 11));
-    CheckBox1 = Place(new QCheckBox(QStringLiteral("Снос включён"), this), "CheckBox1", 208, 80, 113, 17);
-    CheckBox1->setFont(BoldFont(font(), 11));
-    CheckBox1->setChecked(true);
-    Edit4 = Place(new QLineEdit(QStringLiteral("0.0"), this), "Edit4", 352, 72, 81, 21);
+    radioButton2_->setFont(BoldFont(font(), 11));
+    checkBox1_ = Place(new QCheckBox(QStringLiteral("Снос включён"), this), "CheckBox1", 208, 80, 113, 17);
+    checkBox1_->setFont(BoldFont(font(), 11));
+    checkBox1_->setChecked(true);
+    edit4_ = Place(new QLineEdit(QStringLiteral("0.0"), this), "Edit4", 352, 72, 81, 21);
     // Siblings with auto-exclusive checking: the three radio buttons are one group.
-    RadioButton3 = Place(new QRadioButton(QStringLiteral("Полусумма апсид"), this),
+    radioButton3_ = Place(new QRadioButton(QStringLiteral("Полусумма апсид"), this),
                          "RadioButton3", 16, 80, 137, 17);
-    RadioButton3->setFont(BoldFont(font(), 11));
-    RadioButton3->setChecked(true);
-    Button3 = Place(new QPushButton(QStringLiteral("Эволюция полуоси"), this), "Button3", 528, 56, 129, 33);
-    Button3->setFont(BoldFont(font(), 11));
-    Button4 = Place(new QPushButton(QStringLiteral("Сохр. в буфер"), this), "Button4", 680, 56, 113, 33);
-    Button4->setFont(BoldFont(font(), 11));
+    radioButton3_->setFont(BoldFont(font(), 11));
+    radioButton3_->setChecked(true);
+    button3_ = Place(new QPushButton(QStringLiteral("Эволюция полуоси"), this), "Button3", 528, 56, 129, 33);
+    button3_->setFont(BoldFont(font(), 11));
+    button4_ = Place(new QPushButton(QStringLiteral("Сохр. в буфер"), this), "Button4", 680, 56, 113, 33);
+    button4_->setFont(BoldFont(font(), 11));
 
-    Label1 = MakeLabel(this, "Label1", 16, 8, 97, 13, QStringLiteral("Эксцентриситет"));
-    Label2 = MakeLabel(this, "Label2", 160, 8, 124, 13, QStringLiteral("Шаг интегрирования"));
-    Label3 = MakeLabel(this, "Label3", 248, 32, 22, 13, QStringLiteral("сек"));
-    Label4 = MakeLabel(this, "Label4", 344, 8, 95, 13, QStringLiteral("Стартовый угол"));
-    Label5 = MakeLabel(this, "Label5", 440, 32, 22, 13, QStringLiteral("рад"));
-    Label6 = MakeLabel(this, "Label6", 328, 56, 175, 13, QStringLiteral("Стартовая добавка скорости"));
-    Label7 = MakeLabel(this, "Label7", 440, 80, 23, 13, QStringLiteral("м/с"));
+    labels_[0] = MakeLabel(this, "Label1", 16, 8, 97, 13, QStringLiteral("Эксцентриситет"));
+    labels_[1] = MakeLabel(this, "Label2", 160, 8, 124, 13, QStringLiteral("Шаг интегрирования"));
+    labels_[2] = MakeLabel(this, "Label3", 248, 32, 22, 13, QStringLiteral("сек"));
+    labels_[3] = MakeLabel(this, "Label4", 344, 8, 95, 13, QStringLiteral("Стартовый угол"));
+    labels_[4] = MakeLabel(this, "Label5", 440, 32, 22, 13, QStringLiteral("рад"));
+    labels_[5] = MakeLabel(this, "Label6", 328, 56, 175, 13, QStringLiteral("Стартовая добавка скорости"));
+    labels_[6] = MakeLabel(this, "Label7", 440, 80, 23, 13, QStringLiteral("м/с"));
     // In the strip below the chart; empty until the first run ends.
-    RunStatus = Place(new QLabel(this), "RunStatus", 16, 531, 777, 15);
-    RunStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    runStatus_ = Place(new QLabel(this), "RunStatus", 16, 531, 777, 15);
+    runStatus_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The bar and its button lie over the status line, which is empty during a run.
-    RunProgress->raise();
-    StopButton->raise();
+    runProgressBar_->raise();
+    stopButton_->raise();
 }
 
 void TForm1::ConnectControls()
 {
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(StopButton, &QPushButton::clicked, this, &TForm1::StopRun);
+    connect(button1_, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(button2_, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(button3_, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(button4_, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(stopButton_, &QPushButton::clicked, this, &TForm1::StopRun);
     // Enter presses a focused push button, as Space does.
-    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+    for (QPushButton* button : {button1_, button2_, button3_, button4_})
         button->installEventFilter(this);
-    connect(RadioButton1, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
-    connect(RadioButton2, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
-    connect(RadioButton3, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
+    connect(radioButton1_, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
+    connect(radioButton2_, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
+    connect(radioButton3_, &QRadioButton::toggled, this, &TForm1::KeepCheckedModeTabStop);
     KeepCheckedModeTabStop();
 }
 
 // Created in tab order already; the chain is set all the same, in one place.
 void TForm1::SetTabOrder()
 {
-    QWidget* const tabOrder[] = {Chart1,       Edit1,        Edit2,     Edit3,        Button1,
-                                 Button2,      RadioButton1, RadioButton2, CheckBox1, Edit4,
-                                 RadioButton3, Button3,      Button4};
+    QWidget* const tabOrder[] = {chart1_,       edit1_,        edit2_,     edit3_,        button1_,
+                                 button2_,      radioButton1_, radioButton2_, checkBox1_, edit4_,
+                                 radioButton3_, button3_,      button4_};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -256,9 +248,9 @@ void TForm1::CreateKeys()
 {
     // Installed after the Enter filter, so that it sees the keys first.
     inputGate_ = new TInputGate(this,
-                                {Edit1, Edit2, Edit3, Edit4, RadioButton1, RadioButton2, RadioButton3, CheckBox1,
-                                 Button1, Button3, Button4},
-                                {Chart1, Button2}, Chart1);
+                                {edit1_, edit2_, edit3_, edit4_, radioButton1_, radioButton2_, radioButton3_, checkBox1_,
+                                 button1_, button3_, button4_},
+                                {chart1_, button2_}, chart1_);
     stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stopShortcut_->setEnabled(false);
     connect(stopShortcut_, &QShortcut::activated, this, &TForm1::StopRun);
@@ -272,68 +264,68 @@ void TForm1::CreateKeys()
 TForm1::~TForm1()
 {
     // The chart goes home before the form's children go.
-    ChartWindow->GiveBack();
-    // The study's workers post to this form: none may outlive it.
-    study_.reset();
-    delete AccuracyLayers;
+    chartWindow_->GiveBack();
+    // The document's workers post to this form: none may outlive it.
+    document_.reset();
+    delete accuracyLayers_;
 }
 
 // The commands of the chart's menu, below its own two, in this order.
 void TForm1::CreateActions()
 {
-    KeepAction = AddAction(QStringLiteral("Оставить для сравнения"), QKeySequence(Qt::CTRL | Qt::Key_D),
+    keepAction_ = AddAction(QStringLiteral("Оставить для сравнения"), QKeySequence(Qt::CTRL | Qt::Key_D),
                            &TForm1::KeepShownCurves);
-    RemoveKeptAction = AddAction(QStringLiteral("Убрать сравнения"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+    removeKeptAction_ = AddAction(QStringLiteral("Убрать сравнения"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
                                  &TForm1::RemoveKeptCurves);
-    SavePictureAction = AddAction(QStringLiteral("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+    savePictureAction_ = AddAction(QStringLiteral("Сохранить рисунок…"), QKeySequence(Qt::CTRL | Qt::Key_S),
                                   &TForm1::SaveChartPicture);
-    SaveDataAction = AddAction(QStringLiteral("Сохранить данные…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+    saveDataAction_ = AddAction(QStringLiteral("Сохранить данные…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                                &TForm1::SaveShownData);
-    CopyAction = AddAction(QStringLiteral("Сохр. в буфер"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+    copyAction_ = AddAction(QStringLiteral("Сохр. в буфер"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                            &TForm1::Button4Click);
-    SeriesAction = AddAction(QStringLiteral("Серия расчётов…"), QKeySequence(Qt::CTRL | Qt::Key_R),
+    seriesAction_ = AddAction(QStringLiteral("Серия расчётов…"), QKeySequence(Qt::CTRL | Qt::Key_R),
                              &TForm1::OpenSeriesWindow);
     // F7 and F8: a field of a real X server's window takes Ctrl+E for itself.
-    StepErrorAction = AddAction(QStringLiteral("Погрешность шага"), QKeySequence(Qt::Key_F7),
+    stepErrorAction_ = AddAction(QStringLiteral("Погрешность шага"), QKeySequence(Qt::Key_F7),
                                 &TForm1::AccuracySwitched);
-    SelfCheckAction = AddAction(QStringLiteral("Проверка оценки"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
+    selfCheckAction_ = AddAction(QStringLiteral("Проверка оценки"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
                                 &TForm1::AccuracySwitched);
-    ReferenceAction = AddAction(QStringLiteral("Эталон (физика)"), QKeySequence(Qt::Key_F8),
+    referenceAction_ = AddAction(QStringLiteral("Эталон (физика)"), QKeySequence(Qt::Key_F8),
                                 &TForm1::AccuracySwitched);
-    ExtrapolatedAction = AddAction(QStringLiteral("Уточнённая кривая"), QKeySequence(Qt::SHIFT | Qt::Key_F8),
-                                   &TForm1::AccuracySwitched);
-    for (QAction* action : {StepErrorAction, SelfCheckAction, ReferenceAction, ExtrapolatedAction})
+    extrapolatedAction_ = AddAction(QStringLiteral("Уточнённая кривая"), QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                                    &TForm1::AccuracySwitched);
+    for (QAction* action : {stepErrorAction_, selfCheckAction_, referenceAction_, extrapolatedAction_})
         action->setCheckable(true);
     // The check and the extrapolated curve are the estimate's: each brings F7 with it and goes with it.
-    for (QAction* part : {SelfCheckAction, ExtrapolatedAction}) {
-        connect(part, &QAction::toggled, StepErrorAction, [this](bool on) {
+    for (QAction* part : {selfCheckAction_, extrapolatedAction_}) {
+        connect(part, &QAction::toggled, stepErrorAction_, [this](bool on) {
             if (on)
-                StepErrorAction->setChecked(true);
+                stepErrorAction_->setChecked(true);
         });
-        connect(StepErrorAction, &QAction::toggled, part, [part](bool on) {
+        connect(stepErrorAction_, &QAction::toggled, part, [part](bool on) {
             if (!on)
                 part->setChecked(false);
         });
     }
-    ChartWindowAction = AddAction(QStringLiteral("График в отдельном окне"), QKeySequence(Qt::Key_F9),
+    chartWindowAction_ = AddAction(QStringLiteral("График в отдельном окне"), QKeySequence(Qt::Key_F9),
                                   &TForm1::ToggleChartWindow);
-    HelpAction = AddAction(QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::ShowHelp);
-    ChartExplorer->AddMenuActions({KeepAction, RemoveKeptAction, SavePictureAction, SaveDataAction, CopyAction,
-                                   SeriesAction, StepErrorAction, SelfCheckAction, ReferenceAction, ExtrapolatedAction,
-                                   ChartWindowAction,
-                                   HelpAction});
+    helpAction_ = AddAction(QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::ShowHelp);
+    chartExplorer_->AddMenuActions({keepAction_, removeKeptAction_, savePictureAction_, saveDataAction_, copyAction_,
+                                    seriesAction_, stepErrorAction_, selfCheckAction_, referenceAction_,
+                                    extrapolatedAction_, chartWindowAction_, helpAction_});
     // The two buttons' own keys, outside the menu.
-    CalculateAction = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
-    CalculateAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+    calculateAction_ = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
+    calculateAction_->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    EvolutionAction = AddAction(QStringLiteral("Эволюция полуоси"), QKeySequence(Qt::CTRL | Qt::Key_G),
+    evolutionAction_ = AddAction(QStringLiteral("Эволюция полуоси"), QKeySequence(Qt::CTRL | Qt::Key_G),
                                 &TForm1::Button3Click);
     // Every key of the form works in the chart's own window too.
-    ChartWindow = new TChartWindow(Chart1, this, Chart1->geometry(), actions());
+    chartWindow_ = new TChartWindow(chart1_, this, chart1_->geometry(), actions());
     // The scale of the chart's window is where the next picture's text starts.
-    connect(ChartWindow, &TChartWindow::ScaleChanged, this, [this](double scale) { SaveDialog.Picture.FontScale = scale; });
+    connect(chartWindow_, &TChartWindow::ScaleChanged, this,
+            [this](double scale) { saveDialog_.Picture.FontScale = scale; });
     // Esc stops a run from there as well, while it stops one here.
-    auto* stopThere = new QShortcut(QKeySequence(Qt::Key_Escape), ChartWindow);
+    auto* stopThere = new QShortcut(QKeySequence(Qt::Key_Escape), chartWindow_);
     connect(stopThere, &QShortcut::activated, this, [this] {
         if (stopShortcut_->isEnabled())
             StopRun();
@@ -357,7 +349,7 @@ QAction* TForm1::AddAction(const QString& text, const QKeySequence& shortcut, vo
 // still growing, whose inputs the fields may no longer show.
 void TForm1::EnableRunBlockedActions(bool enabled)
 {
-    for (QAction* action : {KeepAction, SavePictureAction, SaveDataAction, CopyAction})
+    for (QAction* action : {keepAction_, savePictureAction_, saveDataAction_, copyAction_})
         action->setEnabled(enabled);
 }
 
@@ -371,19 +363,15 @@ void TForm1::Button1Click()
     }
     RunCommand(
         [this] {
-            SmoothingAllowed = false;
-            study_->Drop();
             ClearShownAccuracy();
-            Series1->Clear();
-            Series2->Clear();
-            LastRun.reset();
-            ShowStatusText(RunStatus, QString());
+            ShowStatusText(runStatus_, QString());
             try {
-                StartRun();
+                document_->Calculate(Fields(), decimalSeparator_, WantedAccuracy());
             } catch (const std::exception& error) {
-                ShowStatusText(RunStatus, FailedCalculateStatusText(QString::fromUtf8(error.what())));
+                ShowStatusText(runStatus_, FailedCalculateStatusText(QString::fromUtf8(error.what())));
                 throw;
             }
+            StartRun();
         },
         TViewAfter::AllPoints);
 }
@@ -392,144 +380,111 @@ void TForm1::OpenSeriesWindow() { emit SeriesRequested(); }
 
 void TForm1::ToggleChartWindow()
 {
-    if (ChartWindow->HoldsChart()) {
-        ChartWindow->GiveBack();
+    if (chartWindow_->HoldsChart()) {
+        chartWindow_->GiveBack();
         return;
     }
     // Half as large again as in the form, at first.
-    ChartWindow->Open(Chart1->size() * 3 / 2);
+    chartWindow_->Open(chart1_->size() * 3 / 2);
 }
 
 void TForm1::ShowHelp() { ShowNotice(HelpText(), this); }
 
+
+TFormFields TForm1::Fields() const
+{
+    return TFormFields{edit1_->text().toStdString(), edit2_->text().toStdString(), edit3_->text().toStdString(),
+                       edit4_->text().toStdString(), checkBox1_->isChecked(), CheckedMode()};
+}
+
 TOrbitInputs TForm1::FieldInputs(std::optional<TSweepInput> notRead,
                                  const std::function<void(const TOrbitInputs&)>& afterAngle) const
 {
-    TOrbitInputs inputs;
-    inputs.DriftOn = CheckBox1->isChecked();
-    inputs.Mode = CheckedMode();
-    const std::pair<TSweepInput, const QLineEdit*> fields[] = {
-        {TSweepInput::Eccentricity, Edit1},
-        {TSweepInput::Step, Edit2},
-        {TSweepInput::Angle, Edit3},
-        {TSweepInput::VelocityIncrement, Edit4},
-    };
-    for (const auto& [input, edit] : fields) {
-        if (input == TSweepInput::VelocityIncrement && afterAngle)
-            afterAngle(inputs);
-        if (input != notRead)
-            SetSweepInput(inputs, input, FieldValue(edit));
-    }
-    return inputs;
+    return FormInputs(Fields(), decimalSeparator_, notRead, afterAngle);
 }
 
-// The start values are formed between the conversions, so that a fault of
-// p or r0 comes before Edit4 is read and one of V0 after it; the run starts
-// from them as they are.
+std::shared_ptr<const TFormSnapshot> TForm1::Shown() const { return document_->Snapshot(); }
+
+// The run has been handed to the worker: the form looks busy once it lasts.
 void TForm1::StartRun()
 {
-    const TRunConstants constants = MakeRunConstants(CheckBox1->isChecked());
-    TStartGeometry geometry{};
-    const TOrbitInputs inputs = FieldInputs(std::nullopt, [&geometry, &constants](const TOrbitInputs& read) {
-        geometry = StartGeometry(read.Eccentricity, constants);
-    });
-    const double startSpeed =
-        StartSpeed(inputs.Eccentricity, geometry.SemiLatusRectum, inputs.VelocityIncrement, constants);
-    KeptCurves->SetLive({Series1->Graph(), Series2->Graph()}, inputs);
-
-    // The run's end, a failure to start it included, is handled from the
-    // event loop, so the rest of this is in place by then.
-    study_->StartRun(inputs, constants, InitialStateOf(geometry, startSpeed), WantedAccuracy());
+    keptCurves_->SetLive({series1_->Graph(), series2_->Graph()}, document_->RunInputs());
     runClock_.start();
-    inputGate_->Close(InputLooksDelay);
+    inputGate_->Close(timings_.LooksDelay);
     stopShortcut_->setEnabled(true);
     EnableRunBlockedActions(false);
-    runPoints_.clear();
-    runProgress_ = std::make_unique<TRunProgressDisplay>(RunProgress, StopButton, RunProgressDelay,
+    runProgress_ = std::make_unique<TRunProgressDisplay>(runProgressBar_, stopButton_, timings_.ProgressDelay,
                                                          QString::fromStdString(decimalSeparator_));
     runFrame_ = std::make_unique<TRunFrame>();
-    runRefresh_->start(RunProgressDelay);
+    runRefresh_->start(timings_.ProgressDelay);
     emit RunStarted();
 }
 
-bool TForm1::IsRunning() const { return study_->IsRunning(); }
+bool TForm1::IsRunning() const { return document_->IsRunning(); }
 
 void TForm1::StopRun()
 {
-    if (!IsRunning()) {
-        StopAccuracy();
-        return;
-    }
-    // The run stops at its next progress report, some milliseconds away.
-    TStudyNews news = study_->StopRun();
-    if (news.Run)
-        FinishRun(std::move(*news.Run));
+    const TFormNews news = document_->Stop();
+    if (news.RunEnded)
+        FinishRun(news);
+    else if (news.AccuracyShown)
+        ShowAccuracyEnd(news);
 }
 
-// The run or a part has ended: what the study hands out is shown.
+// The run or a part has ended: what the document hands out is shown.
 void TForm1::StudyNews()
 {
-    const auto referenceShown = [this] {
-        return ShownStudy && ShownStudy->Record.Accuracy && ShownStudy->Record.Accuracy->Reference;
-    };
-    const bool referenceBefore = referenceShown();
-    TStudyNews news = study_->TakeNews();
-    if (news.Run) {
-        FinishRun(std::move(*news.Run));
-        return;
-    }
-    // During the run its own end shows them.
-    if (!news.AccuracyChanged || IsRunning() || !LastRun)
-        return;
+    const TFormNews news = document_->TakeNews();
+    if (news.RunEnded)
+        FinishRun(news);
+    else if (news.AccuracyShown)
+        ShowAccuracyEnd(news);
+}
+
+// A part has ended after its run: a new curve scales the view to it; a
+// band stays within its curve's reach.
+void TForm1::ShowAccuracyEnd(const TFormNews& news)
+{
     ShowAccuracy();
-    // A new curve scales the view to it; a band stays within its curve's reach.
-    RunCommand([] {}, referenceShown() != referenceBefore ? TViewAfter::AllPoints : TViewAfter::AsLeft);
-    if (!study_->IsAccuracyRunning())
+    RunCommand([] {}, news.ReferenceChanged ? TViewAfter::AllPoints : TViewAfter::AsLeft);
+    if (news.AccuracyEnded)
         emit AccuracyFinished();
 }
 
-// A few times a second once a run has lasted RunProgressDelay: the points
+// A few times a second once a run has lasted its progress delay: the points
 // found so far in the whole run's frame, unless the user has moved the
 // view, and the progress.
 void TForm1::ShowRunProgress()
 {
     if (!IsRunning())
         return;
-    if (runRefresh_->interval() != RunRefreshInterval)
-        runRefresh_->setInterval(RunRefreshInterval);
-    const std::vector<TChartPoint> fresh = study_->TakeNewPoints();
-    if (!fresh.empty()) {
-        runPoints_.insert(runPoints_.end(), fresh.begin(), fresh.end());
-        FillSeries1(runPoints_);
-        KeptCurves->Refresh();
-        runFrame_->Follow(Chart1);
-        Chart1->replot(QCustomPlot::rpQueuedReplot);
+    if (runRefresh_->interval() != timings_.RefreshInterval)
+        runRefresh_->setInterval(timings_.RefreshInterval);
+    if (document_->TakeNewPoints()) {
+        DrawCurves(*document_->Snapshot());
+        keptCurves_->Refresh();
+        runFrame_->Follow(chart1_);
+        chart1_->replot(QCustomPlot::rpQueuedReplot);
     }
-    runProgress_->Report(study_->Share(), runClock_.elapsed());
+    runProgress_->Report(document_->Share(), runClock_.elapsed());
 }
 
 // The run's end, whichever way: its points and its status shown, the form
 // given back, and a fault reported as a failed command is.
-void TForm1::FinishRun(TRunRecord record)
+void TForm1::FinishRun(const TFormNews& news)
 {
     DropRun();
-    FillSeries1(record.Points);
-    SmoothingAllowed = record.SmoothingAllowed;
-    const bool failed = record.Outcome == TRunOutcome::Faulted || record.Outcome == TRunOutcome::Refused;
-    // Beside a run cut short or failed the study has dropped the estimate and the reference.
-    if (record.Outcome != TRunOutcome::Finished)
+    const std::shared_ptr<const TRunRecord> record = document_->Snapshot()->LastRun;
+    // Beside a run cut short or failed the document has dropped the estimate and the reference.
+    if (record->Outcome != TRunOutcome::Finished)
         ClearShownAccuracy();
-    LastRun = std::move(record);
-    const TAccuracyProgress& progress = study_->Progress();
-    const bool asked = progress.StepError != TAccuracyState::Off || progress.Reference != TAccuracyState::Off;
-    const bool accuracyShown = asked && !study_->IsAccuracyRunning();
     ShowAccuracy();
-    KeptCurves->Refresh();
-    ShowAllPoints(Chart1);
-    if (failed)
-        ReportError(std::runtime_error(LastRun->Message), this);
+    keptCurves_->Refresh();
+    ShowAllPoints(chart1_);
+    if (record->Outcome == TRunOutcome::Faulted || record->Outcome == TRunOutcome::Refused)
+        ReportError(std::runtime_error(record->Message), this);
     emit RunFinished();
-    if (accuracyShown)
+    if (news.AccuracyEnded)
         emit AccuracyFinished();
 }
 
@@ -539,24 +494,24 @@ void TForm1::DropRun()
     runRefresh_->stop();
     runProgress_.reset();
     runFrame_.reset();
-    runPoints_.clear();
     stopShortcut_->setEnabled(false);
     EnableRunBlockedActions(true);
     inputGate_->Open();
 }
 
-// The run's points become Series1's in one hand-over; the series was
-// emptied when the run started, and a run finds its points in X order.
-void TForm1::FillSeries1(const std::vector<TChartPoint>& points) { Series1->Set(points); }
+// The live series draw the document's curves; a run finds its points in X order.
+void TForm1::DrawCurves(const TFormSnapshot& shown)
+{
+    series1_->Set(*shown.Raw);
+    series2_->Set(*shown.Smoothed);
+}
 
 void TForm1::Button2Click()
 {
     RunCommand(
         [this] {
-            study_->Drop();
+            document_->Close();
             DropRun();
-            Series1->Clear();
-            Series2->Clear();
             QApplication::quit();
         },
         TViewAfter::AllPoints);
@@ -567,18 +522,22 @@ void TForm1::Button3Click()
 {
     if (IsRunning())
         return;
-    if (!SmoothingAllowed) {
+    switch (document_->SmoothBlock()) {
+    case TSmoothBlock::NotAllowed:
         RunCommand([this] { ShowNotice(kFirstPlotHalfSum, this); }, TViewAfter::AsLeft);
-    } else if (Series1->Count() == 0) {
+        break;
+    case TSmoothBlock::NoPoints:
         RunCommand([this] { ShowNotice(kPlotNewHalfSum, this); }, TViewAfter::AsLeft);
-    } else {
+        break;
+    case TSmoothBlock::None:
         RunCommand(
             [this] {
                 TBusyCursor busy;
-                SmoothApsisSeries(*Series1, *Series2, SmoothX, SmoothY);
+                document_->Smooth();
                 ShowAccuracy();
             },
             TViewAfter::AllPoints);
+        break;
     }
 }
 
@@ -588,54 +547,55 @@ void TForm1::Button4Click()
         return;
     RunCommand(
         [this] {
-            QGuiApplication::clipboard()->setImage(ChartPicture(Chart1));
-            ShowNotice(kChartCopied, Chart1->window());
+            QGuiApplication::clipboard()->setImage(ChartPicture(chart1_));
+            ShowNotice(kChartCopied, chart1_->window());
         },
         TViewAfter::AsLeft);
 }
 
 void TForm1::KeepShownCurves()
 {
-    if (IsRunning() || !LastRun || (Series1->Count() == 0 && Series2->Count() == 0))
+    const std::shared_ptr<const TFormSnapshot> shown = document_->Snapshot();
+    if (shown->Running || !shown->LastRun || (shown->Raw->empty() && shown->Smoothed->empty()))
         return;
     RunCommand(
-        [this] {
+        [this, &shown] {
             TKeptAccuracy raw;
             TKeptAccuracy smoothed;
-            if (ShownStudy && ShownStudy->Record.Accuracy) {
-                const TRunAccuracy& shown = *ShownStudy->Record.Accuracy;
-                if (shown.StepError) {
-                    raw.Error = shown.StepError->Raw;
-                    smoothed.Error = shown.StepError->Smoothed;
+            if (shown->Study && shown->Study->Record.Accuracy) {
+                const TRunAccuracy& accuracy = *shown->Study->Record.Accuracy;
+                if (accuracy.StepError) {
+                    raw.Error = accuracy.StepError->Raw;
+                    smoothed.Error = accuracy.StepError->Smoothed;
                 }
-                if (shown.Reference) {
-                    raw.Reference = shown.Reference->Points;
-                    smoothed.Reference = shown.Reference->Smoothed;
+                if (accuracy.Reference) {
+                    raw.Reference = accuracy.Reference->Points;
+                    smoothed.Reference = accuracy.Reference->Smoothed;
                 }
             }
             const QStringList notices =
-                KeptCurves->KeepShown(Series1->Points(), Series2->Points(), LastRun->Inputs, raw, smoothed);
+                keptCurves_->KeepShown(*shown->Raw, *shown->Smoothed, shown->LastRun->Inputs, raw, smoothed);
             if (!notices.isEmpty())
-                ShowStatusText(RunStatus, notices.join(QLatin1Char(' ')));
+                ShowStatusText(runStatus_, notices.join(QLatin1Char(' ')));
         },
         TViewAfter::AsLeft);
 }
 
 void TForm1::ShowChosenCurves(const std::vector<TCurve>& curves)
 {
-    KeptCurves->RemoveAll();
+    keptCurves_->RemoveAll();
     for (const TCurve& curve : curves)
-        KeptCurves->Keep(curve.Inputs, curve.Smoothed, curve.Points);
+        keptCurves_->Keep(curve.Inputs, curve.Smoothed, curve.Points);
     // During a run the axes follow the run's points.
     if (IsRunning())
-        Chart1->replot(QCustomPlot::rpQueuedReplot);
+        chart1_->replot(QCustomPlot::rpQueuedReplot);
     else
-        ShowAllPoints(Chart1);
+        ShowAllPoints(chart1_);
 }
 
 void TForm1::RemoveKeptCurves()
 {
-    RunCommand([this] { KeptCurves->RemoveAll(); }, TViewAfter::AsLeft);
+    RunCommand([this] { keptCurves_->RemoveAll(); }, TViewAfter::AsLeft);
 }
 
 void TForm1::SaveChartPicture()
@@ -644,9 +604,11 @@ void TForm1::SaveChartPicture()
         return;
     RunCommand(
         [this] {
-            SaveChartPictureAs(Chart1, SaveDialog, Chart1->window(),
-                               ShownCurveSources(Series1->Points(), Series2->Points(),
-                                                 LastRun ? LastRun->Inputs : TOrbitInputs{}, *KeptCurves));
+            const std::shared_ptr<const TFormSnapshot> shown = document_->Snapshot();
+            SaveChartPictureAs(chart1_, saveDialog_, chart1_->window(),
+                               ShownCurveSources(*shown->Raw, *shown->Smoothed,
+                                                 shown->LastRun ? shown->LastRun->Inputs : TOrbitInputs{},
+                                                 *keptCurves_));
         },
         TViewAfter::AsLeft);
 }
@@ -658,25 +620,27 @@ void TForm1::SaveShownData()
         return;
     RunCommand(
         [this] {
+            const std::shared_ptr<const TFormSnapshot> shown = document_->Snapshot();
             const std::vector<TCurve> accuracy =
-                ShownStudy ? ShownAccuracyCurves(*ShownStudy, Series2->Count() > 0) : std::vector<TCurve>();
-            SaveShownCurvesAs(Series1->Points(), Series2->Points(), LastRun ? LastRun->Inputs : TOrbitInputs{},
-                              *KeptCurves, SaveDialog, Chart1->window(), accuracy);
+                shown->Study ? ShownAccuracyCurves(*shown->Study, !shown->Smoothed->empty()) : std::vector<TCurve>();
+            SaveShownCurvesAs(*shown->Raw, *shown->Smoothed, shown->LastRun ? shown->LastRun->Inputs : TOrbitInputs{},
+                              *keptCurves_, saveDialog_, chart1_->window(), accuracy);
         },
         TViewAfter::AsLeft);
 }
 
-// Every command ends with the chart showing what the series hold, also when
-// it failed part-way, replotted once; a failure then goes to the one error
-// report.
+// Every command ends with the chart showing what the document holds, also
+// when it failed part-way, replotted once; a failure then goes to the one
+// error report.
 void TForm1::RunCommand(const std::function<void()>& command, TViewAfter view)
 {
     const auto show = [this, view] {
-        KeptCurves->Refresh();
+        DrawCurves(*document_->Snapshot());
+        keptCurves_->Refresh();
         if (view == TViewAfter::AllPoints)
-            ShowAllPoints(Chart1);
+            ShowAllPoints(chart1_);
         else
-            Chart1->replot();
+            chart1_->replot();
     };
     try {
         command();
@@ -692,7 +656,7 @@ void TForm1::RunCommand(const std::function<void()>& command, TViewAfter view)
 // going on stops, and the window closes as it would without one.
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    study_->Drop();
+    document_->Drop();
     DropRun();
     QWidget::closeEvent(event);
 }
@@ -736,62 +700,43 @@ void TForm1::FitFrame()
 // would make the first one of the group the stop until one takes focus.
 void TForm1::KeepCheckedModeTabStop()
 {
-    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
+    for (QRadioButton* button : {radioButton1_, radioButton2_, radioButton3_})
         button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-double TForm1::FieldValue(const QLineEdit* edit) const
-{
-    return TextToDouble(edit->text().toStdString(), decimalSeparator_);
 }
 
 TPlotMode TForm1::CheckedMode() const
 {
-    if (RadioButton1->isChecked())
+    if (radioButton1_->isChecked())
         return pmAxisMinusHalfSum;
-    if (RadioButton2->isChecked())
+    if (radioButton2_->isChecked())
         return pmAxisMinusRadius;
     return pmHalfSumOfApsides;
 }
 
-bool TForm1::IsAccuracyRunning() const { return study_->IsAccuracyRunning(); }
 
-const TAccuracyProgress& TForm1::AccuracyProgress() const { return study_->Progress(); }
+bool TForm1::IsAccuracyRunning() const { return document_->IsAccuracyRunning(); }
+
+const TAccuracyProgress& TForm1::AccuracyProgress() const { return document_->Progress(); }
 
 // The parts the switches ask for.
 TAccuracyWanted TForm1::WantedAccuracy() const
 {
-    return TAccuracyWanted{StepErrorAction->isChecked(), ReferenceAction->isChecked(),
-                           StepErrorAction->isChecked() && SelfCheckAction->isChecked()};
-}
-
-// Esc or "Прервать" after the run's end: the parts still running stop,
-// those ended stay.
-void TForm1::StopAccuracy()
-{
-    if (!study_->IsAccuracyRunning())
-        return;
-    study_->StopAccuracy();
-    if (LastRun) {
-        ShowAccuracy();
-        RunCommand([] {}, TViewAfter::AsLeft);
-        emit AccuracyFinished();
-    }
+    return TAccuracyWanted{stepErrorAction_->isChecked(), referenceAction_->isChecked(),
+                           stepErrorAction_->isChecked() && selfCheckAction_->isChecked()};
 }
 
 // Nothing of an estimate or a reference stays on the chart.
 void TForm1::ClearShownAccuracy()
 {
-    ShownStudy.reset();
-    AccuracyLayers->Clear();
-    KeptCurves->SetLiveAccuracy({});
+    accuracyLayers_->Clear();
+    keptCurves_->SetLiveAccuracy({});
 }
 
 // Switched on after a run, a part is computed for the run on the chart;
 // switched off, it takes away what it drew.
 void TForm1::AccuracySwitched()
 {
-    study_->SetWanted(WantedAccuracy());
+    document_->SetWanted(WantedAccuracy());
     if (!IsRunning())
         ShowAccuracy();
     RunCommand([] {}, TViewAfter::AsLeft);
@@ -801,31 +746,29 @@ void TForm1::AccuracySwitched()
 // red curve is: raw before a smoothing, smoothed after it.
 void TForm1::ShowAccuracy()
 {
-    ShownStudy.reset();
-    const bool pending = study_->IsAccuracyRunning();
-    stopShortcut_->setEnabled(IsRunning() || pending);
-    if (!IsRunning())
-        StopButton->setVisible(pending);
-    if (!LastRun) {
-        AccuracyLayers->Clear();
-        KeptCurves->SetLiveAccuracy({});
+    const std::shared_ptr<const TFormSnapshot> shown = document_->Snapshot();
+    DrawCurves(*shown);
+    stopShortcut_->setEnabled(shown->Running || shown->AccuracyRunning);
+    if (!shown->Running)
+        stopButton_->setVisible(shown->AccuracyRunning);
+    if (!shown->LastRun) {
+        ClearShownAccuracy();
         return;
     }
-    ShownStudy = study_->Study();
-    const std::shared_ptr<const TRunAccuracy> accuracy = ShownStudy ? ShownStudy->Record.Accuracy : nullptr;
-    const bool smoothedShown = Series2->Count() > 0;
+    const std::shared_ptr<const TRunAccuracy> accuracy = shown->Study ? shown->Study->Record.Accuracy : nullptr;
+    const bool smoothedShown = !shown->Smoothed->empty();
     TErrorBand band;
     std::vector<TChartPoint> referencePoints;
     std::vector<TChartPoint> extrapolatedPoints;
     if (accuracy && accuracy->StepError) {
         const TStepErrorRecord& estimate = *accuracy->StepError;
         if (!smoothedShown)
-            band = ErrorBand(Series1->Points(), estimate.Raw);
+            band = ErrorBand(*shown->Raw, estimate.Raw);
         else if (estimate.Smoothed)
-            band = ErrorBand(Series2->Points(), *estimate.Smoothed);
-        if (ExtrapolatedAction->isChecked() && !smoothedShown)
+            band = ErrorBand(*shown->Smoothed, *estimate.Smoothed);
+        if (extrapolatedAction_->isChecked() && !smoothedShown)
             extrapolatedPoints = estimate.Extrapolated;
-        else if (ExtrapolatedAction->isChecked() && estimate.SmoothedExtrapolated)
+        else if (extrapolatedAction_->isChecked() && estimate.SmoothedExtrapolated)
             extrapolatedPoints = *estimate.SmoothedExtrapolated;
     }
     if (accuracy && accuracy->Reference) {
@@ -835,22 +778,20 @@ void TForm1::ShowAccuracy()
         else if (beside.Smoothed)
             referencePoints = *beside.Smoothed;
     }
-    const QColor curve = (smoothedShown ? Series2 : Series1)->Graph()->pen().color();
-    AccuracyLayers->Show(band, curve, referencePoints, extrapolatedPoints);
-    const TOrbitInputs& inputs = LastRun->Inputs;
-    KeptCurves->SetLiveAccuracy({
-        TLegendCurve{AccuracyLayers->Band().Lower, inputs, smoothedShown, true, TLegendKind::ErrorBand},
-        TLegendCurve{AccuracyLayers->Reference(), inputs, smoothedShown, true, TLegendKind::Reference},
+    const QColor curve = (smoothedShown ? series2_ : series1_)->Graph()->pen().color();
+    accuracyLayers_->Show(band, curve, referencePoints, extrapolatedPoints);
+    const TOrbitInputs& inputs = shown->LastRun->Inputs;
+    keptCurves_->SetLiveAccuracy({
+        TLegendCurve{accuracyLayers_->Band().Lower, inputs, smoothedShown, true, TLegendKind::ErrorBand},
+        TLegendCurve{accuracyLayers_->Reference(), inputs, smoothedShown, true, TLegendKind::Reference},
     });
-    ShowRunStatus();
+    ShowRunStatus(*shown);
 }
 
 // How the last run ended, then how far its estimate and reference have come.
-void TForm1::ShowRunStatus()
+void TForm1::ShowRunStatus(const TFormSnapshot& shown)
 {
-    if (!LastRun)
-        return;
     // The note and every figure in full in the tooltip where the line is too narrow.
-    ShowStatusText(RunStatus, RunStatusText(*LastRun, ShownStudy ? &*ShownStudy : nullptr, study_->Progress(),
-                                            QString::fromStdString(decimalSeparator_)));
+    ShowStatusText(runStatus_, RunStatusText(*shown.LastRun, shown.Study.get(), shown.Progress,
+                                             QString::fromStdString(decimalSeparator_)));
 }

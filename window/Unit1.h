@@ -6,10 +6,7 @@
 // the run. Curves can be kept on the chart for comparison, and the chart
 // saved as a picture or as data, from its menu or by shortcut.
 
-#include "jobs/accuracy_record.h"
-#include "jobs/run_record.h"
-#include "jobs/study_output.h"
-#include "jobs/sweep.h"
+#include "jobs/form_document.h"
 #include "orbit/types.h"
 #include "text/curve_csv.h"
 #include "window/number_separators.h"
@@ -47,15 +44,15 @@ class TInputGate;
 class TKeptCurves;
 class TRunFrame;
 class TRunProgressDisplay;
-class TWindowStudy;
 
-// Whether "Эволюция полуоси" may smooth: set by a run in pmHalfSumOfApsides,
-// cleared at every Calculate, left alone by the smoothing.
-extern bool SmoothingAllowed;
-
-// The work arrays of the last smoothing, n - 2 long each.
-extern std::vector<double> SmoothX;
-extern std::vector<double> SmoothY;
+// How long a run lasts before the window shows it. A run shorter than these
+// changes nothing in the window until its end: the default run (0.3 to
+// 0.4 s) neither flashes nor has its end wait for a repaint of the chart.
+struct TRunTimings {
+    int ProgressDelay = 500;   // ms a run lasts before its points and RunProgress show
+    int LooksDelay = 500;      // ms a run lasts before the form looks busy
+    int RefreshInterval = 250; // ms between two showings of a run's points
+};
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -69,74 +66,69 @@ public:
                     const QString& groupSeparator = QLocale::system().groupSeparator(), QWidget* parent = nullptr);
     ~TForm1() override;
 
-    QCustomPlot* Chart1;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QCheckBox* CheckBox1;
-    QLineEdit* Edit4;
-    QRadioButton* RadioButton3;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
+    // The controls, by the names the form gives them (their object names too).
+    QCustomPlot* Chart1() const { return chart1_; }
+    QLineEdit* Edit1() const { return edit1_; }
+    QLineEdit* Edit2() const { return edit2_; }
+    QLineEdit* Edit3() const { return edit3_; }
+    QLineEdit* Edit4() const { return edit4_; }
+    QPushButton* Button1() const { return button1_; }
+    QPushButton* Button2() const { return button2_; }
+    QPushButton* Button3() const { return button3_; }
+    QPushButton* Button4() const { return button4_; }
+    QRadioButton* RadioButton1() const { return radioButton1_; }
+    QRadioButton* RadioButton2() const { return radioButton2_; }
+    QRadioButton* RadioButton3() const { return radioButton3_; }
+    QCheckBox* CheckBox1() const { return checkBox1_; }
+    QLabel* Label1() const { return labels_[0]; }
+    QLabel* Label2() const { return labels_[1]; }
+    QLabel* Label3() const { return labels_[2]; }
+    QLabel* Label4() const { return labels_[3]; }
+    QLabel* Label5() const { return labels_[4]; }
+    QLabel* Label6() const { return labels_[5]; }
+    QLabel* Label7() const { return labels_[6]; }
 
-    std::unique_ptr<TChartSeries> Series1; // raw results, red
-    std::unique_ptr<TChartSeries> Series2; // smoothed semi-axis, green
+    TChartSeries* Series1() const { return series1_.get(); } // raw results, red
+    TChartSeries* Series2() const { return series2_.get(); } // smoothed semi-axis, green
 
-    TChartExplorer* ChartExplorer; // zoom, pan, tooltip and context menu of Chart1
-    QProgressBar* RunProgress;     // below Chart1, clear of its curves, while a long run goes on
-    QPushButton* StopButton;       // "Прервать", beside RunProgress
-    QLabel* RunStatus;             // below Chart1: how the last run ended
-    TKeptCurves* KeptCurves;       // curves kept on Chart1 for comparison, with their legend
-    TSaveDialog SaveDialog;        // where the saving commands ask for a file; tests script its Ask
+    TChartExplorer* ChartExplorer() const { return chartExplorer_; } // zoom, pan, tooltip and menu of Chart1
+    QProgressBar* RunProgress() const { return runProgressBar_; } // below Chart1 while a long run goes on
+    QPushButton* StopButton() const { return stopButton_; }       // "Прервать", beside RunProgress
+    QLabel* RunStatus() const { return runStatus_; }              // below Chart1: how the last run ended
+    TKeptCurves* KeptCurves() const { return keptCurves_; }       // curves kept on Chart1, with their legend
+    TSaveDialog& SaveDialog() { return saveDialog_; }             // where saving asks for a file; tests script its Ask
 
     // The commands beyond the four buttons, in the chart's menu with their
     // shortcuts, which work wherever the focus is in the window.
-    QAction* KeepAction;        // "Оставить для сравнения", Ctrl+D
-    QAction* RemoveKeptAction;  // "Убрать сравнения", Ctrl+Shift+D
-    QAction* SavePictureAction; // "Сохранить рисунок…", Ctrl+S
-    QAction* SaveDataAction;    // "Сохранить данные…", Ctrl+Shift+S
-    QAction* CopyAction;        // "Сохр. в буфер", Ctrl+Shift+C: Button4Click
-    QAction* SeriesAction;      // "Серия расчётов…", Ctrl+R
-    QAction* CalculateAction;   // Button1Click: F5, Ctrl+Enter
-    QAction* EvolutionAction;   // Button3Click: Ctrl+G
+    QAction* KeepAction() const { return keepAction_; }               // "Оставить для сравнения", Ctrl+D
+    QAction* RemoveKeptAction() const { return removeKeptAction_; }   // "Убрать сравнения", Ctrl+Shift+D
+    QAction* SavePictureAction() const { return savePictureAction_; } // "Сохранить рисунок…", Ctrl+S
+    QAction* SaveDataAction() const { return saveDataAction_; }       // "Сохранить данные…", Ctrl+Shift+S
+    QAction* CopyAction() const { return copyAction_; }               // "Сохр. в буфер", Ctrl+Shift+C
+    QAction* SeriesAction() const { return seriesAction_; }           // "Серия расчётов…", Ctrl+R
+    QAction* CalculateAction() const { return calculateAction_; }     // Button1Click: F5, Ctrl+Enter
+    QAction* EvolutionAction() const { return evolutionAction_; }     // Button3Click: Ctrl+G
     // Switches kept for the following runs until switched off; all off at start-up.
-    QAction* StepErrorAction; // "Погрешность шага", F7: the band of the step-halving estimate
+    QAction* StepErrorAction() const { return stepErrorAction_; } // "Погрешность шага", F7
     // "Проверка оценки", Shift+F7: the estimate with its check by a run at
     // dt/4; switching it on switches F7 on, F7 off switches it off.
-    QAction* SelfCheckAction;
-    QAction* ReferenceAction; // "Эталон (физика)", F8: the physical reference as a curve
+    QAction* SelfCheckAction() const { return selfCheckAction_; }
+    QAction* ReferenceAction() const { return referenceAction_; }     // "Эталон (физика)", F8
     // "Уточнённая кривая", Shift+F8: the curve extrapolated to a vanishing
     // step from the estimate's runs; switching it on switches F7 on.
-    QAction* ExtrapolatedAction;
-    QAction* ChartWindowAction; // "График в отдельном окне", F9: Chart1 in a window of its own, and back
-    QAction* HelpAction;        // "Справка", F1: the accuracy figures and the keys
-    TChartWindow* ChartWindow;  // where ChartWindowAction shows Chart1
-    TAccuracyLayers* AccuracyLayers; // the live curve's band and reference on Chart1
-    // A run shorter than these changes nothing in the window until its end:
-    // the default run (0.3 to 0.4 s) neither flashes nor has its end wait
-    // for a repaint of the chart.
-    int RunProgressDelay = 500;    // ms a run lasts before its points and RunProgress show
-    int InputLooksDelay = 500;     // ms a run lasts before the form looks busy
-    int RunRefreshInterval = 250;  // ms between two showings of a run's points
+    QAction* ExtrapolatedAction() const { return extrapolatedAction_; }
+    QAction* ChartWindowAction() const { return chartWindowAction_; } // "График в отдельном окне", F9
+    QAction* HelpAction() const { return helpAction_; }               // "Справка", F1
+    TChartWindow* ChartWindow() const { return chartWindow_; }        // where ChartWindowAction shows Chart1
+    TAccuracyLayers* AccuracyLayers() const { return accuracyLayers_; } // the live curve's band and reference
 
-    // The record of the last run, from its end until the next Calculate.
-    std::optional<TRunRecord> LastRun;
+    TRunTimings& Timings() { return timings_; }
 
-    // The last run with the estimate and the reference the switches show,
-    // once they have ended; what the chart, the files and kept curves take
-    // them from.
-    std::optional<TStudyRecord> ShownStudy;
+    // What the window shows, as its document hands it out: the last run's
+    // record, the study shown, the live curves.
+    std::shared_ptr<const TFormSnapshot> Shown() const;
+    // The document itself, for commands beyond the form's controls.
+    TFormDocument& Document() { return *document_; }
 
     // How far the estimate and the reference of the last run have come.
     const TAccuracyProgress& AccuracyProgress() const;
@@ -164,9 +156,7 @@ public:
     // The fields as a run's inputs, converted in the form's order: Edit1,
     // Edit2, Edit3, then Edit4; the field of `notRead` is skipped and its
     // input left 0. `afterAngle`, when given, runs between Edit3 and Edit4
-    // with the inputs read so far: Calculate forms p and r0 there, so that
-    // their fault comes before a conversion error of Edit4. A bad field
-    // throws the conversion error.
+    // with the inputs read so far. A bad field throws the conversion error.
     TOrbitInputs FieldInputs(std::optional<TSweepInput> notRead = std::nullopt,
                              const std::function<void(const TOrbitInputs&)>& afterAngle = {}) const;
 
@@ -244,17 +234,57 @@ private:
     void StartRun();
     void StudyNews();
     void ShowRunProgress();
-    void FinishRun(TRunRecord record);
+    void FinishRun(const TFormNews& news);
     void DropRun();
-    void FillSeries1(const std::vector<TChartPoint>& points);
-    double FieldValue(const QLineEdit* edit) const;
+    void DrawCurves(const TFormSnapshot& shown);
+    TFormFields Fields() const;
     void KeepCheckedModeTabStop();
     void FitFrame();
     TAccuracyWanted WantedAccuracy() const;
-    void StopAccuracy();
+    void ShowAccuracyEnd(const TFormNews& news);
     void ClearShownAccuracy();
     void ShowAccuracy();
-    void ShowRunStatus();
+    void ShowRunStatus(const TFormSnapshot& shown);
+
+    QCustomPlot* chart1_;
+    QLineEdit* edit1_;
+    QLineEdit* edit2_;
+    QLineEdit* edit3_;
+    QLineEdit* edit4_;
+    QPushButton* button1_;
+    QPushButton* button2_;
+    QPushButton* button3_;
+    QPushButton* button4_;
+    QRadioButton* radioButton1_;
+    QRadioButton* radioButton2_;
+    QRadioButton* radioButton3_;
+    QCheckBox* checkBox1_;
+    QLabel* labels_[7];
+    std::unique_ptr<TChartSeries> series1_;
+    std::unique_ptr<TChartSeries> series2_;
+    TChartExplorer* chartExplorer_;
+    QProgressBar* runProgressBar_;
+    QPushButton* stopButton_;
+    QLabel* runStatus_;
+    TKeptCurves* keptCurves_;
+    TSaveDialog saveDialog_;
+    QAction* keepAction_;
+    QAction* removeKeptAction_;
+    QAction* savePictureAction_;
+    QAction* saveDataAction_;
+    QAction* copyAction_;
+    QAction* seriesAction_;
+    QAction* calculateAction_;
+    QAction* evolutionAction_;
+    QAction* stepErrorAction_;
+    QAction* selfCheckAction_;
+    QAction* referenceAction_;
+    QAction* extrapolatedAction_;
+    QAction* chartWindowAction_;
+    QAction* helpAction_;
+    TChartWindow* chartWindow_;
+    TAccuracyLayers* accuracyLayers_;
+    TRunTimings timings_;
 
     std::string decimalSeparator_; // UTF-8
     TNumberSeparators chartSeparators_;
@@ -267,8 +297,7 @@ private:
     QElapsedTimer runClock_;
     std::unique_ptr<TRunProgressDisplay> runProgress_;
     std::unique_ptr<TRunFrame> runFrame_;
-    std::vector<TChartPoint> runPoints_; // shown so far
-    // The run with its estimate and reference; its news posts to this
+    // The study, the last run and the curves shown; its news posts to this
     // form: ~TForm1 stops and joins its workers first.
-    std::unique_ptr<TWindowStudy> study_;
+    std::unique_ptr<TFormDocument> document_;
 };

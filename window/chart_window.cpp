@@ -68,7 +68,6 @@ void TChartWindow::Open(const QSize& size)
         placeholder_->show();
         if (focused)
             chart_->setFocus();
-        emit ChartMoved();
     }
     show();
     raise();
@@ -85,7 +84,6 @@ void TChartWindow::GiveBack()
         ApplyScale(1.0);
         placeholder_->hide();
         chart_->show();
-        emit ChartMoved();
     }
     hide();
 }

@@ -47,9 +47,6 @@ signals:
     // The scale has changed to `scale`.
     void ScaleChanged(double scale);
 
-    // The chart has come here or gone back.
-    void ChartMoved();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include <utility>
+
 namespace {
 
 // A run that faulted or whose step was refused.
@@ -22,40 +24,37 @@ QString ResultText(double value, const QString& separator)
     return QString::number(value, 'g', 6).replace(QLatin1Char('.'), separator);
 }
 
-TSeriesTableModel::TSeriesTableModel(const TStudyRecords& results, const QString& decimalSeparator, QObject* parent)
-    : QAbstractTableModel(parent), results_(results), decimalSeparator_(decimalSeparator),
+TSeriesTableModel::TSeriesTableModel(const QString& decimalSeparator, QObject* parent)
+    : QAbstractTableModel(parent), decimalSeparator_(decimalSeparator),
       decimalSeparatorUtf8_(decimalSeparator.toStdString())
 {
 }
 
 void TSeriesTableModel::Begin(const std::vector<TSweepAxis>& axes, const QStringList& titles,
-                              const TStudyOptions& options)
+                              const TStudyOptions& options, std::size_t rows)
 {
     beginResetModel();
     axes_ = axes;
     titles_ = titles;
     columns_ = TableSummaryColumns(SummaryOptionsOf(options));
-    rows_ = results_.size();
-    state_.assign(rows_, rsWaiting);
+    results_.assign(rows, nullptr);
+    state_.assign(rows, rsWaiting);
     failure_.clear();
     endResetModel();
 }
 
-void TSeriesTableModel::ResultShown(std::size_t index)
+void TSeriesTableModel::ResultShown(std::size_t index, std::shared_ptr<const TStudyRecord> result)
 {
-    if (index >= rows_)
+    if (index >= results_.size())
         return;
     const int row = static_cast<int>(index);
+    if (!result) {
+        state_[index] = rsStopped;
+        emit dataChanged(this->index(row, StatusColumn()), this->index(row, StatusColumn()));
+        return;
+    }
+    results_[index] = std::move(result);
     emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
-}
-
-void TSeriesTableModel::Stopped(std::size_t index)
-{
-    if (index >= rows_)
-        return;
-    state_[index] = rsStopped;
-    const int row = static_cast<int>(index);
-    emit dataChanged(this->index(row, StatusColumn()), this->index(row, StatusColumn()));
 }
 
 void TSeriesTableModel::Ended(const std::string& failure)
@@ -65,8 +64,8 @@ void TSeriesTableModel::Ended(const std::string& failure)
         if (state == rsWaiting)
             state = failure.empty() ? rsNotBegun : rsKeptFromStart;
     }
-    if (rows_ > 0)
-        emit dataChanged(index(0, 0), index(static_cast<int>(rows_) - 1, columnCount() - 1));
+    if (!results_.empty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(results_.size()) - 1, columnCount() - 1));
 }
 
 int TSeriesTableModel::ColumnOf(TSummaryField field) const
@@ -85,7 +84,7 @@ QString TSeriesTableModel::StatusText(std::size_t index) const
 
 int TSeriesTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_);
+    return parent.isValid() ? 0 : static_cast<int>(results_.size());
 }
 
 int TSeriesTableModel::columnCount(const QModelIndex& parent) const

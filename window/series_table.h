@@ -2,8 +2,9 @@
 
 // The series table as a model: a row a run in sweep order, the values
 // varied first (two in a grid), then the summary's columns that the table
-// shows. Nothing is stored per cell: each is read from the run's record as
-// the view asks for it, so that a grid of 100,000 rows begins at once.
+// shows. The model holds each row's record, shared and never changed; no
+// cell is stored: each is read from the record as the view asks for it, so
+// that a grid of 100,000 rows begins at once.
 
 #include "jobs/study_output.h"
 #include "jobs/sweep.h"
@@ -26,18 +27,16 @@ class TSeriesTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // The numbers written with `decimalSeparator`; `results` by sweep index,
-    // read at each request, outlives the model.
-    TSeriesTableModel(const TStudyRecords& results, const QString& decimalSeparator, QObject* parent = nullptr);
+    // The numbers written with `decimalSeparator`.
+    explicit TSeriesTableModel(const QString& decimalSeparator, QObject* parent = nullptr);
 
-    // A new series: a row for each of `results`' entries, every run waiting.
+    // A new series: `rows` rows, one a run by sweep index, every run waiting.
     // `titles` head the values varied, one for each of `axes`.
-    void Begin(const std::vector<TSweepAxis>& axes, const QStringList& titles, const TStudyOptions& options);
+    void Begin(const std::vector<TSweepAxis>& axes, const QStringList& titles, const TStudyOptions& options,
+               std::size_t rows);
 
-    // The result of run `index` has arrived in `results`.
-    void ResultShown(std::size_t index);
-    // Run `index` was cut short by a stop.
-    void Stopped(std::size_t index);
+    // The result of run `index` has arrived; none: the run was cut short by a stop.
+    void ResultShown(std::size_t index, std::shared_ptr<const TStudyRecord> result);
     // The series has ended: the runs that still wait never began, or, with
     // `failure` (how they ended) not empty, a failure kept them from it.
     void Ended(const std::string& failure = std::string());
@@ -61,7 +60,7 @@ private:
 
     QVariant SummaryData(std::size_t row, const TSummaryColumn& column, int role) const;
 
-    const TStudyRecords& results_;
+    TStudyRecords results_; // by sweep index; none while a run waits
     QString decimalSeparator_;
     std::string decimalSeparatorUtf8_;
     std::vector<TSweepAxis> axes_;
@@ -69,5 +68,4 @@ private:
     std::vector<const TSummaryColumn*> columns_;
     std::vector<unsigned char> state_; // of each run without a result
     QString failure_;                  // what kept the runs from their start
-    std::size_t rows_ = 0;
 };

@@ -1,8 +1,5 @@
 #include "window/series_window.h"
 
-#include "jobs/background_series.h"
-#include "jobs/run_pool.h"
-#include "jobs/time_left.h"
 #include "text/number_text.h"
 #include "text/point_text.h"
 #include "window/chart.h"
@@ -139,7 +136,11 @@ QCPGraph* SetUpSlopeChart(QCustomPlot* chart, const TNumberSeparators& separator
 TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparator,
                              const TNumberSeparators& chartSeparators, QWidget* parent)
     : QWidget(parent, Qt::Window), inputs_(std::move(inputs)), decimalSeparator_(decimalSeparator),
-      decimalSeparatorUtf8_(decimalSeparator.toStdString())
+      decimalSeparatorUtf8_(decimalSeparator.toStdString()),
+      // Called from the series' thread by name, so that nothing it made is
+      // read here but through the document.
+      document_(std::make_unique<TSeriesDocument>(
+          [this] { QMetaObject::invokeMethod(this, "TakeWaitingResults", Qt::QueuedConnection); }))
 {
     setObjectName(QStringLiteral("SeriesWindow"));
     setWindowTitle(kTitle);
@@ -158,130 +159,130 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
 // The inputs' list and entries, both inputs', the buttons, the check boxes and the progress bar.
 void TSeriesWindow::CreateEntries()
 {
-    ParameterBox = new QComboBox(this);
-    ParameterBox->setObjectName(QStringLiteral("ParameterBox"));
+    parameterBox_ = new QComboBox(this);
+    parameterBox_->setObjectName(QStringLiteral("ParameterBox"));
     for (const TParameter& parameter : kParameters)
-        ParameterBox->addItem(QString::fromUtf8(parameter.Name));
-    FromEdit = new QLineEdit(this);
-    FromEdit->setObjectName(QStringLiteral("FromEdit"));
-    ToEdit = new QLineEdit(this);
-    ToEdit->setObjectName(QStringLiteral("ToEdit"));
-    CountEdit = new QLineEdit(this);
-    CountEdit->setObjectName(QStringLiteral("CountEdit"));
-    StartButton = new QPushButton(QStringLiteral("Начать"), this);
-    StartButton->setObjectName(QStringLiteral("StartButton"));
-    StopButton = new QPushButton(QStringLiteral("Прервать"), this);
-    StopButton->setObjectName(QStringLiteral("StopButton"));
-    StopButton->setToolTip(QStringLiteral("Esc"));
-    StopButton->setEnabled(false);
-    StepErrorBox = new QCheckBox(QStringLiteral("Погрешность шага"), this);
-    StepErrorBox->setObjectName(QStringLiteral("StepErrorBox"));
-    ReferenceBox = new QCheckBox(QStringLiteral("Эталон (физика)"), this);
-    ReferenceBox->setObjectName(QStringLiteral("ReferenceBox"));
-    ErrorCheckBox = new QCheckBox(QStringLiteral("Проверка оценки"), this);
-    ErrorCheckBox->setObjectName(QStringLiteral("ErrorCheckBox"));
-    ErrorCheckBox->setToolTip(QStringLiteral("Погрешность шага и ещё прогон с четвертью шага: около 2 — оценка надёжна"));
-    Progress = new QProgressBar(this);
-    Progress->setObjectName(QStringLiteral("Progress"));
-    Progress->setRange(0, 1);
-    Progress->setValue(0);
-    Progress->setFormat(QString());
-    SecondParameterBox = new QComboBox(this);
-    SecondParameterBox->setObjectName(QStringLiteral("SecondParameterBox"));
-    SecondFromEdit = new QLineEdit(this);
-    SecondFromEdit->setObjectName(QStringLiteral("SecondFromEdit"));
-    SecondToEdit = new QLineEdit(this);
-    SecondToEdit->setObjectName(QStringLiteral("SecondToEdit"));
-    SecondCountEdit = new QLineEdit(this);
-    SecondCountEdit->setObjectName(QStringLiteral("SecondCountEdit"));
+        parameterBox_->addItem(QString::fromUtf8(parameter.Name));
+    fromEdit_ = new QLineEdit(this);
+    fromEdit_->setObjectName(QStringLiteral("FromEdit"));
+    toEdit_ = new QLineEdit(this);
+    toEdit_->setObjectName(QStringLiteral("ToEdit"));
+    countEdit_ = new QLineEdit(this);
+    countEdit_->setObjectName(QStringLiteral("CountEdit"));
+    startButton_ = new QPushButton(QStringLiteral("Начать"), this);
+    startButton_->setObjectName(QStringLiteral("StartButton"));
+    stopButton_ = new QPushButton(QStringLiteral("Прервать"), this);
+    stopButton_->setObjectName(QStringLiteral("StopButton"));
+    stopButton_->setToolTip(QStringLiteral("Esc"));
+    stopButton_->setEnabled(false);
+    stepErrorBox_ = new QCheckBox(QStringLiteral("Погрешность шага"), this);
+    stepErrorBox_->setObjectName(QStringLiteral("StepErrorBox"));
+    referenceBox_ = new QCheckBox(QStringLiteral("Эталон (физика)"), this);
+    referenceBox_->setObjectName(QStringLiteral("ReferenceBox"));
+    errorCheckBox_ = new QCheckBox(QStringLiteral("Проверка оценки"), this);
+    errorCheckBox_->setObjectName(QStringLiteral("ErrorCheckBox"));
+    errorCheckBox_->setToolTip(QStringLiteral("Погрешность шага и ещё прогон с четвертью шага: около 2 — оценка надёжна"));
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("Progress"));
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressBar_->setFormat(QString());
+    secondParameterBox_ = new QComboBox(this);
+    secondParameterBox_->setObjectName(QStringLiteral("SecondParameterBox"));
+    secondFromEdit_ = new QLineEdit(this);
+    secondFromEdit_->setObjectName(QStringLiteral("SecondFromEdit"));
+    secondToEdit_ = new QLineEdit(this);
+    secondToEdit_->setObjectName(QStringLiteral("SecondToEdit"));
+    secondCountEdit_ = new QLineEdit(this);
+    secondCountEdit_->setObjectName(QStringLiteral("SecondCountEdit"));
 }
 
 // The table over its model, with «Сохранить…» and the note beside them.
 void TSeriesWindow::CreateTable()
 {
-    TableModel = new TSeriesTableModel(results_, decimalSeparator_, this);
-    Table = new QTableView(this);
-    Table->setObjectName(QStringLiteral("Table"));
-    Table->setModel(TableModel);
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tableModel_ = new TSeriesTableModel(decimalSeparator_, this);
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("Table"));
+    table_->setModel(tableModel_);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Tab leaves the table for the next control; the arrows move within it.
-    Table->setTabKeyNavigation(false);
-    Table->horizontalHeader()->setStretchLastSection(true);
+    table_->setTabKeyNavigation(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
     // Rows of one fixed height: the view then never measures them.
-    Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Table->verticalHeader()->setDefaultSectionSize(20);
-    Note = new QLabel(this);
-    Note->setObjectName(QStringLiteral("Note"));
-    SaveTableButton = new QPushButton(QStringLiteral("Сохранить таблицу…"), this);
-    SaveTableButton->setObjectName(QStringLiteral("SaveTableButton"));
-    SaveTableButton->setToolTip(QStringLiteral("Ctrl+Shift+S"));
-    SaveChartButton = new QPushButton(QStringLiteral("Сохранить диаграмму…"), this);
-    SaveChartButton->setObjectName(QStringLiteral("SaveChartButton"));
-    SaveChartButton->setToolTip(QStringLiteral("Ctrl+S"));
-    SaveCurvesButton = new QPushButton(QStringLiteral("Сохранить все кривые…"), this);
-    SaveCurvesButton->setObjectName(QStringLiteral("SaveCurvesButton"));
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(20);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("Note"));
+    saveTableButton_ = new QPushButton(QStringLiteral("Сохранить таблицу…"), this);
+    saveTableButton_->setObjectName(QStringLiteral("SaveTableButton"));
+    saveTableButton_->setToolTip(QStringLiteral("Ctrl+Shift+S"));
+    saveChartButton_ = new QPushButton(QStringLiteral("Сохранить диаграмму…"), this);
+    saveChartButton_->setObjectName(QStringLiteral("SaveChartButton"));
+    saveChartButton_->setToolTip(QStringLiteral("Ctrl+S"));
+    saveCurvesButton_ = new QPushButton(QStringLiteral("Сохранить все кривые…"), this);
+    saveCurvesButton_->setObjectName(QStringLiteral("SaveCurvesButton"));
 }
 
 // The slope chart and the map's page, one shown at a time.
 void TSeriesWindow::CreateCharts(const TNumberSeparators& chartSeparators)
 {
-    SlopeChart = new QCustomPlot(this);
-    SlopeChart->setObjectName(QStringLiteral("SlopeChart"));
-    SlopeChart->setMinimumSize(360, 300);
-    SlopeGraph = SetUpSlopeChart(SlopeChart, chartSeparators);
-    SlopeTitle = AddTitleRow(SlopeChart);
-    SlopeErrorBars = new QCPErrorBars(SlopeChart->xAxis, SlopeChart->yAxis);
-    SlopeErrorBars->setDataPlottable(SlopeGraph);
-    SlopeErrorBars->setErrorType(QCPErrorBars::etValueError);
-    SlopeErrorBars->setPen(QPen(kSlopeColour, 1));
-    FigureBox = new QComboBox(this);
-    FigureBox->setObjectName(QStringLiteral("FigureBox"));
+    slopeChart_ = new QCustomPlot(this);
+    slopeChart_->setObjectName(QStringLiteral("SlopeChart"));
+    slopeChart_->setMinimumSize(360, 300);
+    slopeGraph_ = SetUpSlopeChart(slopeChart_, chartSeparators);
+    slopeTitle_ = AddTitleRow(slopeChart_);
+    slopeErrorBars_ = new QCPErrorBars(slopeChart_->xAxis, slopeChart_->yAxis);
+    slopeErrorBars_->setDataPlottable(slopeGraph_);
+    slopeErrorBars_->setErrorType(QCPErrorBars::etValueError);
+    slopeErrorBars_->setPen(QPen(kSlopeColour, 1));
+    figureBox_ = new QComboBox(this);
+    figureBox_->setObjectName(QStringLiteral("FigureBox"));
     // Its longest figure does not set the map's least width.
-    FigureBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    FigureBox->setMinimumContentsLength(16);
-    Map = new TSeriesMap(chartSeparators, this);
-    Map->setObjectName(QStringLiteral("Map"));
-    Map->setMinimumSize(360, 300);
-    Map->CellText = [this](std::size_t index) { return MapCellText(index); };
+    figureBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    figureBox_->setMinimumContentsLength(16);
+    map_ = new TSeriesMap(chartSeparators, this);
+    map_->setObjectName(QStringLiteral("Map"));
+    map_->setMinimumSize(360, 300);
+    map_->CellText = [this](std::size_t index) { return MapCellText(index); };
     auto* mapPage = new QWidget(this);
     auto* mapLayout = new QVBoxLayout(mapPage);
     mapLayout->setContentsMargins(0, 0, 0, 0);
     auto* figureRow = new QHBoxLayout;
     auto* figureLabel = new QLabel(QStringLiteral("Цвет:"), mapPage);
-    figureLabel->setBuddy(FigureBox);
+    figureLabel->setBuddy(figureBox_);
     figureRow->addWidget(figureLabel);
-    figureRow->addWidget(FigureBox, 1);
+    figureRow->addWidget(figureBox_, 1);
     mapLayout->addLayout(figureRow);
-    mapLayout->addWidget(Map, 1);
-    Charts = new QStackedWidget(this);
-    Charts->addWidget(SlopeChart);
-    Charts->addWidget(mapPage);
+    mapLayout->addWidget(map_, 1);
+    charts_ = new QStackedWidget(this);
+    charts_->addWidget(slopeChart_);
+    charts_->addWidget(mapPage);
 }
 
 void TSeriesWindow::ConnectControls()
 {
-    connect(ParameterBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::ParameterChosen);
-    connect(StartButton, &QPushButton::clicked, this, &TSeriesWindow::Start);
-    connect(StopButton, &QPushButton::clicked, this, &TSeriesWindow::Stop);
-    for (QLineEdit* edit : {FromEdit, ToEdit, CountEdit})
+    connect(parameterBox_, &QComboBox::currentIndexChanged, this, &TSeriesWindow::ParameterChosen);
+    connect(startButton_, &QPushButton::clicked, this, &TSeriesWindow::Start);
+    connect(stopButton_, &QPushButton::clicked, this, &TSeriesWindow::Stop);
+    for (QLineEdit* edit : {fromEdit_, toEdit_, countEdit_})
         connect(edit, &QLineEdit::returnPressed, this, &TSeriesWindow::Start);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TSeriesWindow::Stop);
-    connect(SaveTableButton, &QPushButton::clicked, this, &TSeriesWindow::SaveTable);
-    connect(SaveChartButton, &QPushButton::clicked, this, &TSeriesWindow::SaveChart);
-    connect(SaveCurvesButton, &QPushButton::clicked, this, &TSeriesWindow::SaveCurves);
+    connect(saveTableButton_, &QPushButton::clicked, this, &TSeriesWindow::SaveTable);
+    connect(saveChartButton_, &QPushButton::clicked, this, &TSeriesWindow::SaveChart);
+    connect(saveCurvesButton_, &QPushButton::clicked, this, &TSeriesWindow::SaveCurves);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this), &QShortcut::activated, this,
             &TSeriesWindow::SaveTable);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
             &TSeriesWindow::SaveChart);
-    connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSeriesWindow::SelectionChanged);
-    connect(SlopeChart, &QCustomPlot::mouseDoubleClick, this, [this] { ShowAllSlopes(SlopeChart); });
-    connect(SecondParameterBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::SecondParameterChosen);
-    for (QLineEdit* edit : {SecondFromEdit, SecondToEdit, SecondCountEdit})
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSeriesWindow::SelectionChanged);
+    connect(slopeChart_, &QCustomPlot::mouseDoubleClick, this, [this] { ShowAllSlopes(slopeChart_); });
+    connect(secondParameterBox_, &QComboBox::currentIndexChanged, this, &TSeriesWindow::SecondParameterChosen);
+    for (QLineEdit* edit : {secondFromEdit_, secondToEdit_, secondCountEdit_})
         connect(edit, &QLineEdit::returnPressed, this, &TSeriesWindow::Start);
-    connect(FigureBox, &QComboBox::currentIndexChanged, this, &TSeriesWindow::FigureChosen);
-    connect(Map, &TSeriesMap::CellClicked, this, &TSeriesWindow::MapCellClicked);
+    connect(figureBox_, &QComboBox::currentIndexChanged, this, &TSeriesWindow::FigureChosen);
+    connect(map_, &TSeriesMap::CellClicked, this, &TSeriesWindow::MapCellClicked);
 }
 
 // The entries over the progress bar, the table beside the charts, the
@@ -290,7 +291,7 @@ void TSeriesWindow::LayOut()
 {
     auto* entries = new QGridLayout;
     const std::pair<const char*, QWidget*> labelled[] = {
-        {"Параметр", ParameterBox}, {"от", FromEdit}, {"до", ToEdit}, {"число", CountEdit}};
+        {"Параметр", parameterBox_}, {"от", fromEdit_}, {"до", toEdit_}, {"число", countEdit_}};
     for (int column = 0; column < static_cast<int>(std::size(labelled)); ++column) {
         auto* label = new QLabel(QString::fromUtf8(labelled[column].first), this);
         label->setBuddy(labelled[column].second);
@@ -298,8 +299,8 @@ void TSeriesWindow::LayOut()
         entries->addWidget(labelled[column].second, 1, column);
     }
     const std::pair<const char*, QWidget*> secondLabelled[] = {
-        {"Второй параметр", SecondParameterBox}, {"от", SecondFromEdit}, {"до", SecondToEdit},
-        {"число", SecondCountEdit}};
+        {"Второй параметр", secondParameterBox_}, {"от", secondFromEdit_}, {"до", secondToEdit_},
+        {"число", secondCountEdit_}};
     for (int column = 0; column < static_cast<int>(std::size(secondLabelled)); ++column) {
         auto* label = new QLabel(QString::fromUtf8(secondLabelled[column].first), this);
         label->setBuddy(secondLabelled[column].second);
@@ -308,43 +309,43 @@ void TSeriesWindow::LayOut()
     }
     // The check boxes under «Начать» and «Прервать», in the second input's
     // rows, so that the window stays narrow enough to open beside the form.
-    entries->addWidget(StepErrorBox, 3, 4);
-    entries->addWidget(ReferenceBox, 3, 5);
-    entries->addWidget(ErrorCheckBox, 2, 4);
-    entries->addWidget(StartButton, 1, 4);
-    entries->addWidget(StopButton, 1, 5);
+    entries->addWidget(stepErrorBox_, 3, 4);
+    entries->addWidget(referenceBox_, 3, 5);
+    entries->addWidget(errorCheckBox_, 2, 4);
+    entries->addWidget(startButton_, 1, 4);
+    entries->addWidget(stopButton_, 1, 5);
     entries->setColumnStretch(6, 1);
     auto* results = new QSplitter(this);
     resultsSplit_ = results;
-    results->addWidget(Table);
-    results->addWidget(Charts);
+    results->addWidget(table_);
+    results->addWidget(charts_);
     // Extra width goes to the chart or map; the table keeps its own.
     results->setStretchFactor(0, 0);
     results->setStretchFactor(1, 1);
     results->setSizes({560, 480});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(entries);
-    layout->addWidget(Progress);
+    layout->addWidget(progressBar_);
     layout->addWidget(results, 1);
     auto* saving = new QHBoxLayout;
-    for (QWidget* button : {SaveTableButton, SaveChartButton, SaveCurvesButton})
+    for (QWidget* button : {saveTableButton_, saveChartButton_, saveCurvesButton_})
         saving->addWidget(button);
-    saving->addWidget(Note, 1);
+    saving->addWidget(note_, 1);
     layout->addLayout(saving);
 }
 
 void TSeriesWindow::SetTabOrder()
 {
-    QWidget* const tabOrder[] = {ParameterBox,       FromEdit,       ToEdit,       CountEdit,
-                                 SecondParameterBox, SecondFromEdit, SecondToEdit, SecondCountEdit,
-                                 StepErrorBox,       ReferenceBox,   ErrorCheckBox, StartButton,  StopButton,
-                                 Table,              FigureBox,      SaveTableButton, SaveChartButton,
-                                 SaveCurvesButton};
+    QWidget* const tabOrder[] = {parameterBox_,       fromEdit_,       toEdit_,       countEdit_,
+                                 secondParameterBox_, secondFromEdit_, secondToEdit_, secondCountEdit_,
+                                 stepErrorBox_,       referenceBox_,   errorCheckBox_, startButton_,  stopButton_,
+                                 table_,              figureBox_,      saveTableButton_, saveChartButton_,
+                                 saveCurvesButton_};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
-TSeriesWindow::~TSeriesWindow() { series_.reset(); }
+TSeriesWindow::~TSeriesWindow() { document_.reset(); }
 
 void TSeriesWindow::Open()
 {
@@ -367,7 +368,7 @@ void TSeriesWindow::Open()
     show();
     raise();
     activateWindow();
-    ParameterBox->setFocus();
+    parameterBox_->setFocus();
 }
 
 void TSeriesWindow::ParameterChosen(int index)
@@ -376,9 +377,9 @@ void TSeriesWindow::ParameterChosen(int index)
     const auto written = [this](const char* text) {
         return QString::fromUtf8(text).replace(QLatin1Char('.'), decimalSeparator_);
     };
-    FromEdit->setText(written(parameter.From));
-    ToEdit->setText(written(parameter.To));
-    CountEdit->setText(written(parameter.Count));
+    fromEdit_->setText(written(parameter.From));
+    toEdit_->setText(written(parameter.To));
+    countEdit_->setText(written(parameter.Count));
     OfferSecondInputs(index);
 }
 
@@ -386,18 +387,18 @@ void TSeriesWindow::ParameterChosen(int index)
 // the choice stays where it can, and falls back to «—» where it was the first.
 void TSeriesWindow::OfferSecondInputs(int first)
 {
-    const int chosen = SecondParameterBox->count() > 0 ? SecondParameterBox->currentData().toInt() : -1;
+    const int chosen = secondParameterBox_->count() > 0 ? secondParameterBox_->currentData().toInt() : -1;
     {
-        const QSignalBlocker quiet(SecondParameterBox);
-        SecondParameterBox->clear();
-        SecondParameterBox->addItem(QStringLiteral("—"), -1);
+        const QSignalBlocker quiet(secondParameterBox_);
+        secondParameterBox_->clear();
+        secondParameterBox_->addItem(QStringLiteral("—"), -1);
         for (int i = 0; i < static_cast<int>(std::size(kParameters)); ++i) {
             if (i != first)
-                SecondParameterBox->addItem(QString::fromUtf8(kParameters[i].Name), i);
+                secondParameterBox_->addItem(QString::fromUtf8(kParameters[i].Name), i);
         }
-        SecondParameterBox->setCurrentIndex(std::max(0, SecondParameterBox->findData(chosen)));
+        secondParameterBox_->setCurrentIndex(std::max(0, secondParameterBox_->findData(chosen)));
     }
-    if (chosen >= 0 && SecondParameterBox->currentIndex() == 0)
+    if (chosen >= 0 && secondParameterBox_->currentIndex() == 0)
         SecondParameterChosen(0);
 }
 
@@ -405,20 +406,20 @@ void TSeriesWindow::OfferSecondInputs(int first)
 void TSeriesWindow::SecondParameterChosen(int index)
 {
     const bool chosen = index > 0;
-    for (QLineEdit* edit : {SecondFromEdit, SecondToEdit, SecondCountEdit})
-        edit->setEnabled(chosen && StartButton->isEnabled());
+    for (QLineEdit* edit : {secondFromEdit_, secondToEdit_, secondCountEdit_})
+        edit->setEnabled(chosen && startButton_->isEnabled());
     if (!chosen) {
-        for (QLineEdit* edit : {SecondFromEdit, SecondToEdit, SecondCountEdit})
+        for (QLineEdit* edit : {secondFromEdit_, secondToEdit_, secondCountEdit_})
             edit->clear();
         return;
     }
-    const TParameter& parameter = kParameters[SecondParameterBox->itemData(index).toInt()];
+    const TParameter& parameter = kParameters[secondParameterBox_->itemData(index).toInt()];
     const auto written = [this](const char* text) {
         return QString::fromUtf8(text).replace(QLatin1Char('.'), decimalSeparator_);
     };
-    SecondFromEdit->setText(written(parameter.From));
-    SecondToEdit->setText(written(parameter.To));
-    SecondCountEdit->setText(written(parameter.Count));
+    secondFromEdit_->setText(written(parameter.From));
+    secondToEdit_->setText(written(parameter.To));
+    secondCountEdit_->setText(written(parameter.Count));
 }
 
 double TSeriesWindow::Number(const QLineEdit* edit) const
@@ -430,10 +431,10 @@ double TSeriesWindow::Number(const QLineEdit* edit) const
 TSweep TSeriesWindow::ReadSweep() const
 {
     TSweepAxis axis;
-    axis.Input = kParameters[ParameterBox->currentIndex()].Input;
-    axis.From = Number(FromEdit);
-    axis.To = Number(ToEdit);
-    const double count = Number(CountEdit);
+    axis.Input = kParameters[parameterBox_->currentIndex()].Input;
+    axis.From = Number(fromEdit_);
+    axis.To = Number(toEdit_);
+    const double count = Number(countEdit_);
     if (!(count >= 1 && count <= static_cast<double>(kMostSeriesRuns) && count == std::floor(count)))
         throw TSeriesCountError();
     axis.Count = static_cast<std::size_t>(count);
@@ -454,20 +455,20 @@ TSweep TSeriesWindow::ReadSweep() const
 // the first, and a grid of at most kMostGridRuns.
 std::optional<TSweepAxis> TSeriesWindow::ReadSecondAxis(TSweepInput first) const
 {
-    const int chosen = SecondParameterBox->currentData().toInt();
+    const int chosen = secondParameterBox_->currentData().toInt();
     if (chosen < 0)
         return std::nullopt;
     TSweepAxis axis;
     axis.Input = kParameters[chosen].Input;
     if (axis.Input == first)
         throw TSameInputsError();
-    axis.From = Number(SecondFromEdit);
-    axis.To = Number(SecondToEdit);
-    const double count = Number(SecondCountEdit);
+    axis.From = Number(secondFromEdit_);
+    axis.To = Number(secondToEdit_);
+    const double count = Number(secondCountEdit_);
     if (!(count >= 1 && count <= static_cast<double>(kMostSeriesRuns) && count == std::floor(count)))
         throw TSeriesCountError();
     axis.Count = static_cast<std::size_t>(count);
-    if (axis.Count * static_cast<std::size_t>(Number(CountEdit)) > kMostGridRuns)
+    if (axis.Count * static_cast<std::size_t>(Number(countEdit_)) > kMostGridRuns)
         throw TGridSizeError();
     return axis;
 }
@@ -483,70 +484,46 @@ void TSeriesWindow::Start()
         ReportError(error, this);
         return;
     }
-    axis_ = sweep.Axes.front();
-    secondAxis_ = sweep.Axes.size() > 1 ? std::optional<TSweepAxis>(sweep.Axes[1]) : std::nullopt;
-    sweep_ = sweep;
     // The check implies the estimate it checks; the estimate's runs give the
     // extrapolated curve's figures too, where the mode samples apsides.
-    const bool estimated = StepErrorBox->isChecked() || ErrorCheckBox->isChecked();
-    output_ = TStudyOptions{sweep.Base.Mode == pmHalfSumOfApsides,
-                            estimated,
-                            ReferenceBox->isChecked(),
-                            ErrorCheckBox->isChecked(),
-                            false,
-                            estimated && sweep.Base.Mode != pmAxisMinusRadius};
-    results_.assign(*SweepRunCount(sweep), nullptr);
-    done_ = 0;
-    timeLeft_ = std::make_unique<TTimeLeft>(sweep, DefaultWorkerCount());
+    const bool estimated = stepErrorBox_->isChecked() || errorCheckBox_->isChecked();
+    const TStudyOptions options{sweep.Base.Mode == pmHalfSumOfApsides,
+                                estimated,
+                                referenceBox_->isChecked(),
+                                errorCheckBox_->isChecked(),
+                                false,
+                                estimated && sweep.Base.Mode != pmAxisMinusRadius};
+    document_->Start(sweep, options, DefaultWorkerCount());
     BeginTable(sweep);
     BeginMap();
     clock_.start();
     ShowProgress();
 
-    const TStudyOptions output = output_;
-    // Both run on the series' thread; the window takes their news on its own.
-    inbox_.Clear();
-    auto delivered = [this, output](std::size_t index, TRunRecord&& record) {
-        std::shared_ptr<TStudyRecord> result;
-        if (record.Outcome != TRunOutcome::Stopped)
-            result = std::make_shared<TStudyRecord>(StudyRecord(std::move(record), output));
-        if (inbox_.Put({index, std::move(result)}))
-            QMetaObject::invokeMethod(this, "TakeWaitingResults", Qt::QueuedConnection);
-    };
-    auto ended = [this](const std::string& failure) {
-        if (inbox_.End(failure))
-            QMetaObject::invokeMethod(this, "TakeWaitingResults", Qt::QueuedConnection);
-    };
-    const TRunJob job = [output](const TOrbitInputs& inputs, const TRunProgress& progress) {
-        return StudyRun(inputs, output, progress);
-    };
-    series_ = std::make_unique<TBackgroundSeries>(sweep, DefaultWorkerCount(), delivered, ended, job);
-
     // The focus leaves the entries and «Начать» for «Прервать», and comes
     // back to «Начать» at the end.
     const bool entriesHadFocus = EntriesHaveFocus();
     SetEntriesEnabled(false);
-    StopButton->setEnabled(true);
+    stopButton_->setEnabled(true);
     if (entriesHadFocus)
-        StopButton->setFocus();
+        stopButton_->setFocus();
     emit RunningChanged(true);
 }
 
 bool TSeriesWindow::EntriesHaveFocus() const
 {
     const QWidget* focus = focusWidget();
-    return focus == ParameterBox || focus == FromEdit || focus == ToEdit || focus == CountEdit ||
-           focus == StartButton;
+    return focus == parameterBox_ || focus == fromEdit_ || focus == toEdit_ || focus == countEdit_ ||
+           focus == startButton_;
 }
 
 void TSeriesWindow::SetEntriesEnabled(bool enabled)
 {
-    for (QWidget* entry : {static_cast<QWidget*>(ParameterBox), static_cast<QWidget*>(FromEdit),
-                           static_cast<QWidget*>(ToEdit), static_cast<QWidget*>(CountEdit),
-                           static_cast<QWidget*>(StartButton), static_cast<QWidget*>(SecondParameterBox)})
+    for (QWidget* entry : {static_cast<QWidget*>(parameterBox_), static_cast<QWidget*>(fromEdit_),
+                           static_cast<QWidget*>(toEdit_), static_cast<QWidget*>(countEdit_),
+                           static_cast<QWidget*>(startButton_), static_cast<QWidget*>(secondParameterBox_)})
         entry->setEnabled(enabled);
-    const bool second = enabled && SecondParameterBox->currentIndex() > 0;
-    for (QLineEdit* edit : {SecondFromEdit, SecondToEdit, SecondCountEdit})
+    const bool second = enabled && secondParameterBox_->currentIndex() > 0;
+    for (QLineEdit* edit : {secondFromEdit_, secondToEdit_, secondCountEdit_})
         edit->setEnabled(second);
 }
 
@@ -554,7 +531,7 @@ void TSeriesWindow::Stop()
 {
     if (!IsRunning())
         return;
-    series_->Stop();
+    document_->Stop();
     // What the series' thread posted before it ended, its end included,
     // and every result still waiting.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -564,21 +541,21 @@ void TSeriesWindow::Stop()
 
 void TSeriesWindow::BeginTable(const TSweep& sweep)
 {
-    const QString valueTitle = ParameterTitle(axis_.Input);
+    const QString valueTitle = ParameterTitle(Axis().Input);
     QStringList titles{valueTitle};
-    if (secondAxis_)
-        titles << ParameterTitle(secondAxis_->Input);
+    if (SecondAxis())
+        titles << ParameterTitle(SecondAxis()->Input);
     {
         // A new series leaves the curves kept from the last one on the main chart.
-        const QSignalBlocker quiet(Table->selectionModel());
-        Table->clearSelection();
+        const QSignalBlocker quiet(table_->selectionModel());
+        table_->clearSelection();
     }
-    TableModel->Begin(sweep.Axes, titles, output_);
-    const std::vector<const TSummaryColumn*>& columns = TableModel->Columns();
+    tableModel_->Begin(sweep.Axes, titles, document_->Options(), Results().size());
+    const std::vector<const TSummaryColumn*>& columns = tableModel_->Columns();
     for (const TSummaryColumn* column : columns)
         titles << QString::fromUtf8(column->Title);
     // Fixed widths: resizing to the contents would read every row at each result.
-    const QFontMetrics metrics = Table->fontMetrics();
+    const QFontMetrics metrics = table_->fontMetrics();
     // Wide enough for the title and every value of the axis.
     const auto inputWidth = [this, &metrics](const TSweepAxis& axis, const QString& title) {
         int width = metrics.horizontalAdvance(title) + 16;
@@ -586,53 +563,52 @@ void TSeriesWindow::BeginTable(const TSweep& sweep)
             width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(InputValueText(SweepValue(axis, i), decimalSeparatorUtf8_))) + 12);
         return width;
     };
-    Table->setColumnWidth(cValue, inputWidth(axis_, valueTitle));
-    if (secondAxis_)
-        Table->setColumnWidth(cSecondValue, inputWidth(*secondAxis_, titles[1]));
+    table_->setColumnWidth(cValue, inputWidth(Axis(), valueTitle));
+    if (SecondAxis())
+        table_->setColumnWidth(cSecondValue, inputWidth(*SecondAxis(), titles[1]));
     // Room for a short outcome, for six digits with an exponent, or the title.
     const int wordsWidth = metrics.horizontalAdvance(QStringLiteral("сбой: Floating")) + 12;
     const int figureWidth = metrics.horizontalAdvance(QStringLiteral("-1.23456e-05")) + 16;
     const int countWidth = metrics.horizontalAdvance(QStringLiteral("00000000")) + 16;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int column = TableModel->StatusColumn() + static_cast<int>(i);
+        const int column = tableModel_->StatusColumn() + static_cast<int>(i);
         switch (columns[i]->Kind) {
         case TSummaryKind::Integer:
-            Table->setColumnWidth(column, std::max(countWidth, metrics.horizontalAdvance(titles[column]) + 16));
+            table_->setColumnWidth(column, std::max(countWidth, metrics.horizontalAdvance(titles[column]) + 16));
             break;
         case TSummaryKind::Number:
-            Table->setColumnWidth(column, std::max(figureWidth, metrics.horizontalAdvance(titles[column]) + 16));
+            table_->setColumnWidth(column, std::max(figureWidth, metrics.horizontalAdvance(titles[column]) + 16));
             break;
         case TSummaryKind::Word:
         case TSummaryKind::Quoted:
-            Table->setColumnWidth(column, wordsWidth);
+            table_->setColumnWidth(column, wordsWidth);
             break;
         }
     }
-    Note->clear();
+    note_->clear();
 
-    SlopeGraph->data()->clear();
-    SlopeErrorBars->data()->clear();
-    SlopeErrorBars->setVisible(output_.StepError);
-    slopeErrors_.clear();
-    SlopeChart->xAxis->setLabel(valueTitle);
-    SlopeChart->yAxis->setLabel(TitleOf(SeriesSlopeField(output_.Smoothed)));
-    if (!secondAxis_)
+    slopeGraph_->data()->clear();
+    slopeErrorBars_->data()->clear();
+    slopeErrorBars_->setVisible(document_->Options().StepError);
+    slopeChart_->xAxis->setLabel(valueTitle);
+    slopeChart_->yAxis->setLabel(TitleOf(SeriesSlopeField(document_->Options().Smoothed)));
+    if (!SecondAxis())
         ShowFigureFirst();
-    ShowAllSlopes(SlopeChart);
+    ShowAllSlopes(slopeChart_);
 }
 
 // The table at least as wide as its first `columns` in view need, as far
 // as the chart keeps its least width; the chart the rest.
 void TSeriesWindow::GiveTableItsWidth(int columns)
 {
-    const QHeaderView* header = Table->horizontalHeader();
-    int wanted = Table->verticalHeader()->sizeHint().width() + Table->verticalScrollBar()->sizeHint().width() +
-                 2 * Table->frameWidth();
-    for (int visual = 0; visual < std::min(columns, TableModel->columnCount()); ++visual)
+    const QHeaderView* header = table_->horizontalHeader();
+    int wanted = table_->verticalHeader()->sizeHint().width() + table_->verticalScrollBar()->sizeHint().width() +
+                 2 * table_->frameWidth();
+    for (int visual = 0; visual < std::min(columns, tableModel_->columnCount()); ++visual)
         wanted += header->sectionSize(header->logicalIndex(visual));
     const int total = resultsSplit_->width() - resultsSplit_->handleWidth();
-    const int table = std::max(0, std::min(wanted, total - Charts->minimumSizeHint().width()));
-    if (Table->width() >= table)
+    const int table = std::max(0, std::min(wanted, total - charts_->minimumSizeHint().width()));
+    if (table_->width() >= table)
         return;
     resultsSplit_->setSizes({table, total - table});
 }
@@ -641,10 +617,10 @@ void TSeriesWindow::GiveTableItsWidth(int columns)
 // writes them: "dt = 2 · ΔV = 0 · снос вкл. · полусумма".
 QString TSeriesWindow::FixedInputsText() const
 {
-    const TOrbitInputs& base = sweep_.Base;
+    const TOrbitInputs& base = document_->Sweep().Base;
     const auto varied = [this](TSummaryField field) {
-        return ParameterOf(axis_.Input).Column == field ||
-               (secondAxis_ && ParameterOf(secondAxis_->Input).Column == field);
+        return ParameterOf(Axis().Input).Column == field ||
+               (SecondAxis() && ParameterOf(SecondAxis()->Input).Column == field);
     };
     const auto number = [this](const char* name, double value) {
         return QString::fromUtf8(name) + QStringLiteral(" = ") + InputText(value, decimalSeparatorUtf8_);
@@ -670,56 +646,42 @@ QString TSeriesWindow::FixedInputsText() const
 // and of which inputs, in the window and in the saved picture.
 void TSeriesWindow::ShowFigureFirst()
 {
-    const TSummaryField figure = secondAxis_ ? static_cast<TSummaryField>(FigureBox->currentData().toInt())
-                                             : SeriesSlopeField(output_.Smoothed);
-    QHeaderView* header = Table->horizontalHeader();
-    for (int logical = 0; logical < TableModel->columnCount(); ++logical)
+    const TSummaryField figure = SecondAxis() ? static_cast<TSummaryField>(figureBox_->currentData().toInt())
+                                             : SeriesSlopeField(document_->Options().Smoothed);
+    QHeaderView* header = table_->horizontalHeader();
+    for (int logical = 0; logical < tableModel_->columnCount(); ++logical)
         header->moveSection(header->visualIndex(logical), logical);
-    int place = TableModel->StatusColumn() + 1;
+    int place = tableModel_->StatusColumn() + 1;
     for (const TSummaryField field : {figure, TSummaryField::AccuracyNote}) {
-        const int logical = TableModel->ColumnOf(field);
+        const int logical = tableModel_->ColumnOf(field);
         if (logical >= 0)
             header->moveSection(header->visualIndex(logical), place++);
     }
-    const QString title = (secondAxis_ ? FigureBox->currentText() : TitleOf(figure)) + QStringLiteral("\n") +
+    const QString title = (SecondAxis() ? figureBox_->currentText() : TitleOf(figure)) + QStringLiteral("\n") +
                           FixedInputsText();
-    (secondAxis_ ? Map->Title : SlopeTitle)->setText(title);
+    (SecondAxis() ? map_->Title : slopeTitle_)->setText(title);
     GiveTableItsWidth(place);
 }
 
-void TSeriesWindow::ShowResult(std::size_t index, std::shared_ptr<const TStudyRecord> shown)
+void TSeriesWindow::ShowResult(const TSeriesResult& shown)
 {
-    const TStudyRecord& result = *shown;
-    const std::optional<double> slope = SummaryValue(result, index + 1, SeriesSlopeField(output_.Smoothed)).Number;
-    // A run cut short by a fault has no slope to compare.
-    if (secondAxis_)
-        Map->SetCell(index, result.Record.Outcome == TRunOutcome::Finished ? MapFigure(result) : std::nullopt,
-                     !result.Accuracy.Note.empty());
-    else if (slope && result.Record.Outcome == TRunOutcome::Finished) {
-        const double value = SweepValue(axis_, index);
-        SlopeGraph->addData(value, *slope);
-        if (output_.StepError) {
+    tableModel_->ResultShown(shown.Index, shown.Record);
+    if (!shown.Record)
+        return;
+    const TStudyRecord& result = *shown.Record;
+    if (SecondAxis())
+        map_->SetCell(shown.Index, result.Record.Outcome == TRunOutcome::Finished ? MapFigure(result) : std::nullopt,
+                      !result.Accuracy.Note.empty());
+    else if (shown.Slope) {
+        slopeGraph_->addData(shown.Slope->Value, shown.Slope->Slope);
+        if (document_->Options().StepError) {
             // The bars go by the graph's points, which stand in the order of the value varied.
-            const std::optional<double> error =
-                SummaryValue(result, index + 1, SeriesSlopeErrorField(output_.Smoothed)).Number;
-            slopeErrors_.emplace(value, error ? std::fabs(*error) : 0.0);
-            QVector<double> bars;
-            for (const auto& [at, size] : slopeErrors_)
-                bars << size;
-            SlopeErrorBars->setData(bars);
+            const std::vector<double> bars = document_->SlopeErrorBars();
+            slopeErrorBars_->setData(QVector<double>(bars.begin(), bars.end()));
         }
-        ShowAllSlopes(SlopeChart, QCustomPlot::rpQueuedReplot);
+        ShowAllSlopes(slopeChart_, QCustomPlot::rpQueuedReplot);
     }
-    timeLeft_->Ended(index, RunComputed(result.Record.Outcome), result.Record.Seconds);
-    results_[index] = std::move(shown);
-    TableModel->ResultShown(index);
-    ++done_;
     ShowProgress();
-}
-
-void TSeriesWindow::ShowStopped(std::size_t index)
-{
-    TableModel->Stopped(index);
 }
 
 // What the inbox holds, all of it or as much as a slice of time allows;
@@ -729,12 +691,9 @@ void TSeriesWindow::TakeResults(bool all)
     constexpr qint64 kSliceMilliseconds = 20;
     QElapsedTimer slice;
     slice.start();
-    TSeriesInbox::TEntry entry;
-    while (inbox_.Take(entry)) {
-        if (entry.second)
-            ShowResult(entry.first, std::move(entry.second));
-        else
-            ShowStopped(entry.first);
+    TSeriesResult result;
+    while (document_->Take(result)) {
+        ShowResult(result);
         if (!all && slice.elapsed() >= kSliceMilliseconds) {
             QTimer::singleShot(0, this, [this] { TakeResults(false); });
             return;
@@ -742,31 +701,31 @@ void TSeriesWindow::TakeResults(bool all)
     }
     // The series ends once its thread has and every result is shown.
     std::string failure;
-    if (IsRunning() && inbox_.Ended(failure))
+    if (document_->TakeEnd(failure))
         EndSeries(failure);
 }
 
 void TSeriesWindow::EndSeries(const std::string& failure)
 {
-    const bool stopped = done_ < results_.size();
-    series_.reset();
+    const std::size_t done = document_->Done();
+    const bool stopped = done < Results().size();
     // A run that a failure kept from its start (no thread to be made, say) says so on a red row.
-    TableModel->Ended(failure.empty() ? std::string() : OutcomeText(TRunOutcome::Faulted, failure));
-    const QString count = QStringLiteral("%1 из %2").arg(done_).arg(results_.size());
+    tableModel_->Ended(failure.empty() ? std::string() : OutcomeText(TRunOutcome::Faulted, failure));
+    const QString count = QStringLiteral("%1 из %2").arg(done).arg(Results().size());
     const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1).replace(QLatin1Char('.'), decimalSeparator_);
     if (!failure.empty())
-        Progress->setFormat(count + QStringLiteral(" · сбой"));
+        progressBar_->setFormat(count + QStringLiteral(" · сбой"));
     else
-        Progress->setFormat(stopped ? count + QStringLiteral(" · прервано")
+        progressBar_->setFormat(stopped ? count + QStringLiteral(" · прервано")
                                     : count + QStringLiteral(" · готово за ") + seconds + QStringLiteral(" с"));
-    const bool stopHadFocus = StopButton->hasFocus();
+    const bool stopHadFocus = stopButton_->hasFocus();
     SetEntriesEnabled(true);
-    StopButton->setEnabled(false);
+    stopButton_->setEnabled(false);
     if (stopHadFocus)
-        StartButton->setFocus();
-    ShowAllSlopes(SlopeChart);
-    if (secondAxis_)
-        Map->Finish();
+        startButton_->setFocus();
+    ShowAllSlopes(slopeChart_);
+    if (SecondAxis())
+        map_->Finish();
     emit RunningChanged(false);
     if (!failure.empty())
         ReportError(std::runtime_error(failure), this);
@@ -775,20 +734,21 @@ void TSeriesWindow::EndSeries(const std::string& failure)
 
 void TSeriesWindow::ShowProgress()
 {
-    const std::size_t total = results_.size();
-    QString text = QStringLiteral("%1 из %2").arg(done_).arg(total);
+    const std::size_t total = Results().size();
+    const std::size_t done = document_->Done();
+    QString text = QStringLiteral("%1 из %2").arg(done).arg(total);
     // The title tells the progress also where the window is covered or minimised.
     setWindowTitle(kTitle + QStringLiteral(" — ") + text);
     // Weighted by each run's cost, and paced only by runs that computed, so
     // that quick or refused runs ending first do not promise too much.
-    const std::optional<double> left = timeLeft_ ? timeLeft_->Seconds() : std::nullopt;
-    if (done_ < total)
+    const std::optional<double> left = document_->SecondsLeft();
+    if (done < total)
         text += left ? QStringLiteral(" · осталось ≈ ") + DurationText(*left, decimalSeparator_)
                      : QStringLiteral(" · оценка…");
     // The text before the value, so that whoever follows the value reads the text that goes with it.
-    Progress->setFormat(text);
-    Progress->setRange(0, static_cast<int>(total));
-    Progress->setValue(static_cast<int>(done_));
+    progressBar_->setFormat(text);
+    progressBar_->setRange(0, static_cast<int>(total));
+    progressBar_->setValue(static_cast<int>(done));
 }
 
 void TSeriesWindow::SelectionChanged(const QItemSelection& added)
@@ -801,10 +761,10 @@ void TSeriesWindow::SelectionChanged(const QItemSelection& added)
 // last ones are dropped again.
 void TSeriesWindow::LimitSelection(const QItemSelection& added)
 {
-    QItemSelectionModel* selection = Table->selectionModel();
+    QItemSelectionModel* selection = table_->selectionModel();
     int excess = selection->selectedRows().size() - MostKeptRows;
     if (excess <= 0) {
-        Note->clear();
+        note_->clear();
         return;
     }
     std::vector<int> addedRows;
@@ -814,26 +774,26 @@ void TSeriesWindow::LimitSelection(const QItemSelection& added)
     addedRows.erase(std::unique(addedRows.begin(), addedRows.end()), addedRows.end());
     const QSignalBlocker quiet(selection);
     for (auto row = addedRows.rbegin(); row != addedRows.rend() && excess > 0; ++row, --excess)
-        selection->select(Table->model()->index(*row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    Table->viewport()->update();
-    Note->setText(QStringLiteral("На главную диаграмму — не больше %1 прогонов").arg(MostKeptRows));
+        selection->select(table_->model()->index(*row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    table_->viewport()->update();
+    note_->setText(QStringLiteral("На главную диаграмму — не больше %1 прогонов").arg(MostKeptRows));
 }
 
 // The selected rows' runs, in sweep order: a run's smoothed curve where it
 // has one, its points otherwise.
 void TSeriesWindow::ChooseSelectedRuns()
 {
-    QModelIndexList rows = Table->selectionModel()->selectedRows();
+    QModelIndexList rows = table_->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end());
     std::vector<TCurve> chosen;
-    if (secondAxis_) {
+    if (SecondAxis()) {
         std::vector<std::size_t> marked;
         for (const QModelIndex& row : rows)
             marked.push_back(static_cast<std::size_t>(row.row()));
-        Map->MarkCells(marked);
+        map_->MarkCells(marked);
     }
     for (const QModelIndex& row : rows) {
-        const std::shared_ptr<const TStudyRecord>& result = results_[static_cast<std::size_t>(row.row())];
+        const std::shared_ptr<const TStudyRecord>& result = Results()[static_cast<std::size_t>(row.row())];
         if (!result)
             continue;
         const std::string number = std::to_string(row.row() + 1);
@@ -850,24 +810,24 @@ void TSeriesWindow::ChooseSelectedRuns()
 // The map for a grid, the slope chart otherwise; the figures the series' mode has.
 void TSeriesWindow::BeginMap()
 {
-    Charts->setCurrentIndex(secondAxis_ ? 1 : 0);
-    if (!secondAxis_)
+    charts_->setCurrentIndex(SecondAxis() ? 1 : 0);
+    if (!SecondAxis())
         return;
     {
-        const QSignalBlocker quiet(FigureBox);
-        FigureBox->clear();
-        for (const TSummaryColumn* figure : MapSummaryColumns(SummaryOptionsOf(output_)))
-            FigureBox->addItem(QString::fromUtf8(figure->Title), static_cast<int>(figure->Field));
-        FigureBox->setCurrentIndex(0);
+        const QSignalBlocker quiet(figureBox_);
+        figureBox_->clear();
+        for (const TSummaryColumn* figure : MapSummaryColumns(SummaryOptionsOf(document_->Options())))
+            figureBox_->addItem(QString::fromUtf8(figure->Title), static_cast<int>(figure->Field));
+        figureBox_->setCurrentIndex(0);
     }
-    Map->Begin(axis_, *secondAxis_, ParameterTitle(axis_.Input),
-               ParameterTitle(secondAxis_->Input), FigureBox->currentText());
+    map_->Begin(Axis(), *SecondAxis(), ParameterTitle(Axis().Input),
+               ParameterTitle(SecondAxis()->Input), figureBox_->currentText());
     ShowFigureFirst();
 }
 
 std::optional<double> TSeriesWindow::MapFigure(const TStudyRecord& result) const
 {
-    const QVariant figure = FigureBox->currentData();
+    const QVariant figure = figureBox_->currentData();
     if (!figure.isValid())
         return std::nullopt;
     // No figure of the map is the run's number, which is not known here.
@@ -877,49 +837,49 @@ std::optional<double> TSeriesWindow::MapFigure(const TStudyRecord& result) const
 // Every cell again under the figure chosen.
 void TSeriesWindow::FigureChosen()
 {
-    if (!secondAxis_)
+    if (!SecondAxis())
         return;
-    Map->ClearCells(FigureBox->currentText());
+    map_->ClearCells(figureBox_->currentText());
     ShowFigureFirst();
-    for (std::size_t i = 0; i < results_.size(); ++i) {
-        if (const std::shared_ptr<const TStudyRecord>& result = results_[i])
-            Map->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt,
+    for (std::size_t i = 0; i < Results().size(); ++i) {
+        if (const std::shared_ptr<const TStudyRecord>& result = Results()[i])
+            map_->SetCell(i, result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt,
                          !result->Accuracy.Note.empty());
     }
-    Map->Refresh();
+    map_->Refresh();
 }
 
 // A click selects the cell's row alone, Ctrl+click adds or removes it.
 void TSeriesWindow::MapCellClicked(std::size_t index, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex row = Table->model()->index(static_cast<int>(index), 0);
+    const QModelIndex row = table_->model()->index(static_cast<int>(index), 0);
     const QItemSelectionModel::SelectionFlags how =
         (modifiers & Qt::ControlModifier) ? QItemSelectionModel::Toggle : QItemSelectionModel::ClearAndSelect;
-    Table->selectionModel()->setCurrentIndex(row, how | QItemSelectionModel::Rows);
-    Table->scrollTo(row);
+    table_->selectionModel()->setCurrentIndex(row, how | QItemSelectionModel::Rows);
+    table_->scrollTo(row);
 }
 
 // The inputs of the cell's run and its value, or why it has none.
 QString TSeriesWindow::MapCellText(std::size_t index) const
 {
-    if (!secondAxis_ || index >= results_.size())
+    if (!SecondAxis() || index >= Results().size())
         return QString();
-    const std::size_t secondCount = secondAxis_->Count;
+    const std::size_t secondCount = SecondAxis()->Count;
     QString text = QStringLiteral("№ %1\n%2 = %3\n%4 = %5")
                        .arg(index + 1)
-                       .arg(QString::fromUtf8(ParameterOf(axis_.Input).Name),
-                            QString::fromStdString(InputValueText(SweepValue(axis_, index / secondCount), decimalSeparatorUtf8_)),
-                            QString::fromUtf8(ParameterOf(secondAxis_->Input).Name),
-                            QString::fromStdString(InputValueText(SweepValue(*secondAxis_, index % secondCount), decimalSeparatorUtf8_)));
-    const std::shared_ptr<const TStudyRecord>& result = results_[index];
+                       .arg(QString::fromUtf8(ParameterOf(Axis().Input).Name),
+                            QString::fromStdString(InputValueText(SweepValue(Axis(), index / secondCount), decimalSeparatorUtf8_)),
+                            QString::fromUtf8(ParameterOf(SecondAxis()->Input).Name),
+                            QString::fromStdString(InputValueText(SweepValue(*SecondAxis(), index % secondCount), decimalSeparatorUtf8_)));
+    const std::shared_ptr<const TStudyRecord>& result = Results()[index];
     if (!result)
-        return text + QStringLiteral("\n") + TableModel->StatusText(index);
+        return text + QStringLiteral("\n") + tableModel_->StatusText(index);
     if (!result->Accuracy.Note.empty())
         text += QStringLiteral("\nпримечание: ") + QString::fromStdString(result->Accuracy.Note);
     const std::optional<double> value =
         result->Record.Outcome == TRunOutcome::Finished ? MapFigure(*result) : std::nullopt;
     if (value)
-        return text + QStringLiteral("\n%1: %2").arg(FigureBox->currentText(), InputText(*value, decimalSeparatorUtf8_));
+        return text + QStringLiteral("\n%1: %2").arg(figureBox_->currentText(), InputText(*value, decimalSeparatorUtf8_));
     // A run that ended without the figure (too few points) says how many it found.
     const QString why = result->Record.Outcome == TRunOutcome::Finished
                             ? QStringLiteral("точек: %1").arg(result->Summary.Points)
@@ -929,21 +889,21 @@ QString TSeriesWindow::MapCellText(std::size_t index) const
 
 void TSeriesWindow::SaveTable()
 {
-    SaveCsv(QStringLiteral("Сохранить таблицу серии"), [this] { return SeriesSummaryCsv(results_, output_); });
+    SaveCsv(QStringLiteral("Сохранить таблицу серии"), [this] { return SeriesSummaryCsv(Results(), document_->Options()); });
 }
 
 void TSeriesWindow::SaveCurves()
 {
-    SaveCsv(QStringLiteral("Сохранить все кривые серии"), [this] { return CurveCsv(SeriesCurves(results_)); });
+    SaveCsv(QStringLiteral("Сохранить все кривые серии"), [this] { return CurveCsv(SeriesCurves(Results())); });
 }
 
 // The inputs of each run shown, named as the saved files number it.
 std::vector<TCurveSource> TSeriesWindow::RunSources() const
 {
     std::vector<TCurveSource> sources;
-    for (std::size_t i = 0; i < results_.size(); ++i) {
-        if (results_[i])
-            sources.push_back({RunCurveName(std::to_string(i + 1)), results_[i]->Record.Inputs, false});
+    for (std::size_t i = 0; i < Results().size(); ++i) {
+        if (Results()[i])
+            sources.push_back({RunCurveName(std::to_string(i + 1)), Results()[i]->Record.Inputs, false});
     }
     return sources;
 }
@@ -951,7 +911,7 @@ std::vector<TCurveSource> TSeriesWindow::RunSources() const
 void TSeriesWindow::SaveChart()
 {
     try {
-        SaveChartPictureAs(secondAxis_ ? static_cast<QCustomPlot*>(Map) : SlopeChart, SaveDialog, this);
+        SaveChartPictureAs(SecondAxis() ? static_cast<QCustomPlot*>(map_) : slopeChart_, saveDialog_, this);
     } catch (const std::exception& error) {
         ReportError(error, this);
     }
@@ -962,11 +922,11 @@ void TSeriesWindow::SaveCsv(const QString& caption, const std::function<std::str
 {
     try {
         QString filter;
-        const QString path = SaveDialog.AskPath(this, caption, {QStringLiteral("Данные CSV (*.csv)")}, &filter);
+        const QString path = saveDialog_.AskPath(this, caption, {QStringLiteral("Данные CSV (*.csv)")}, &filter);
         if (path.isEmpty())
             return;
         WriteCsvWithDescriptor(path, csv(), RunSources());
-        SaveDialog.Used(path);
+        saveDialog_.Used(path);
     } catch (const std::exception& error) {
         ReportError(error, this);
     }
@@ -982,5 +942,5 @@ void TSeriesWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        ParameterBox->setFocus();
+        parameterBox_->setFocus();
 }

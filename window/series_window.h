@@ -6,13 +6,11 @@
 // a chart of each run's slope against the varied value. The runs chosen in
 // the table go out by a signal.
 
-#include "jobs/study_output.h"
-#include "jobs/sweep.h"
+#include "jobs/series_document.h"
 #include "text/curve_csv.h"
 #include "text/data_package.h"
 #include "window/number_separators.h"
 #include "window/save_dialog.h"
-#include "window/series_inbox.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -20,7 +18,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,19 +38,13 @@ class QPushButton;
 class QShowEvent;
 class QSplitter;
 class QTableView;
-class TBackgroundSeries;
 class TSeriesMap;
 class TSeriesTableModel;
-class TTimeLeft;
 class QStackedWidget;
 
 // The inputs a series starts from, as they stand when it starts; the input
 // `varied` is not read. A bad entry throws the error to report.
 using TSeriesInputs = std::function<TOrbitInputs(TSweepInput varied)>;
-
-// The series' own limit of runs for each input, and of a grid of two.
-constexpr std::size_t kMostSeriesRuns = 10000;
-constexpr std::size_t kMostGridRuns = 100000;
 
 class TSeriesWindow : public QWidget {
     Q_OBJECT
@@ -70,39 +61,40 @@ public:
     // Stops a series that still goes on and waits for its threads.
     ~TSeriesWindow() override;
 
-    QComboBox* ParameterBox; // the input varied: e, dt, φ0 or ΔV
-    QLineEdit* FromEdit;
-    QLineEdit* ToEdit;
-    QLineEdit* CountEdit;
-    QPushButton* StartButton; // «Начать»
-    QPushButton* StopButton;  // «Прервать»
+    // The controls, by their object names.
+    QComboBox* ParameterBox() const { return parameterBox_; } // the input varied: e, dt, φ0 or ΔV
+    QLineEdit* FromEdit() const { return fromEdit_; }
+    QLineEdit* ToEdit() const { return toEdit_; }
+    QLineEdit* CountEdit() const { return countEdit_; }
+    QPushButton* StartButton() const { return startButton_; } // «Начать»
+    QPushButton* StopButton() const { return stopButton_; }   // «Прервать»
     // What the next series adds to each run, with a column each and, for the
     // estimate, error bars of its slope on the chart.
-    QCheckBox* StepErrorBox; // «Погрешность шага»
-    QCheckBox* ReferenceBox; // «Эталон (физика)»
-    QCheckBox* ErrorCheckBox; // «Проверка оценки»: the estimate with its run at dt/4
-    QProgressBar* Progress;   // runs done of all, time left
-    QTableView* Table;        // one row a run, in sweep order
-    TSeriesTableModel* TableModel; // what Table shows, read from the results
-    QCustomPlot* SlopeChart;  // the slope of each run against the varied value
-    QCPGraph* SlopeGraph;
-    QCPTextElement* SlopeTitle; // the figure shown and the inputs not varied
-    QCPErrorBars* SlopeErrorBars; // +-|slope of the estimate| at each slope, with the estimate
-    QLabel* Note; // why a selection was cut short
+    QCheckBox* StepErrorBox() const { return stepErrorBox_; }   // «Погрешность шага»
+    QCheckBox* ReferenceBox() const { return referenceBox_; }   // «Эталон (физика)»
+    QCheckBox* ErrorCheckBox() const { return errorCheckBox_; } // «Проверка оценки»: the estimate with its run at dt/4
+    QProgressBar* Progress() const { return progressBar_; }     // runs done of all, time left
+    QTableView* Table() const { return table_; }                // one row a run, in sweep order
+    TSeriesTableModel* TableModel() const { return tableModel_; } // what Table shows
+    QCustomPlot* SlopeChart() const { return slopeChart_; }     // the slope of each run against the varied value
+    QCPGraph* SlopeGraph() const { return slopeGraph_; }
+    QCPTextElement* SlopeTitle() const { return slopeTitle_; }  // the figure shown and the inputs not varied
+    QCPErrorBars* SlopeErrorBars() const { return slopeErrorBars_; } // +-|slope of the estimate| at each slope
+    QLabel* Note() const { return note_; }                      // why a selection was cut short
     // The optional second input, whose values make a grid with the first's.
-    QComboBox* SecondParameterBox; // «—» (none), then the inputs of ParameterBox but the one chosen there
-    QLineEdit* SecondFromEdit;
-    QLineEdit* SecondToEdit;
-    QLineEdit* SecondCountEdit;
-    QStackedWidget* Charts;  // the slope chart for one input, the map for two
-    QComboBox* FigureBox;    // the figure the map colours by
-    TSeriesMap* Map;         // a grid's figure, a cell a run
-    QPushButton* SaveTableButton;  // «Сохранить таблицу…», Ctrl+Shift+S
-    QPushButton* SaveChartButton;  // «Сохранить диаграмму…», Ctrl+S
-    QPushButton* SaveCurvesButton; // «Сохранить все кривые…»
+    QComboBox* SecondParameterBox() const { return secondParameterBox_; } // «—», then the other inputs
+    QLineEdit* SecondFromEdit() const { return secondFromEdit_; }
+    QLineEdit* SecondToEdit() const { return secondToEdit_; }
+    QLineEdit* SecondCountEdit() const { return secondCountEdit_; }
+    QStackedWidget* Charts() const { return charts_; }          // the slope chart for one input, the map for two
+    QComboBox* FigureBox() const { return figureBox_; }         // the figure the map colours by
+    TSeriesMap* Map() const { return map_; }                    // a grid's figure, a cell a run
+    QPushButton* SaveTableButton() const { return saveTableButton_; }   // «Сохранить таблицу…», Ctrl+Shift+S
+    QPushButton* SaveChartButton() const { return saveChartButton_; }   // «Сохранить диаграмму…», Ctrl+S
+    QPushButton* SaveCurvesButton() const { return saveCurvesButton_; } // «Сохранить все кривые…»
 
     // Asks for the names of the files saved; tests put a function in its place.
-    TSaveDialog SaveDialog;
+    TSaveDialog& SaveDialog() { return saveDialog_; }
 
     // Shows the window in front with the focus on the parameter list.
     void Open();
@@ -127,15 +119,15 @@ public:
     void SaveCurves();
 
     // Whether a series goes on.
-    bool IsRunning() const { return series_ != nullptr; }
+    bool IsRunning() const { return document_->IsRunning(); }
 
     // The results so far, by sweep index.
-    const TStudyRecords& Results() const { return results_; }
+    const TStudyRecords& Results() const { return document_->Results(); }
 
     // The axis of the last series started.
-    const TSweepAxis& Axis() const { return axis_; }
+    const TSweepAxis& Axis() const { return document_->Axis(); }
     // Its second axis, in a grid.
-    const std::optional<TSweepAxis>& SecondAxis() const { return secondAxis_; }
+    const std::optional<TSweepAxis>& SecondAxis() const { return document_->SecondAxis(); }
 
     // The figure the map shows for a result, as FigureBox chooses it.
     std::optional<double> MapFigure(const TStudyRecord& result) const;
@@ -169,8 +161,7 @@ private:
     void ParameterChosen(int index);
     void OfferSecondInputs(int first);
     void BeginTable(const TSweep& sweep);
-    void ShowResult(std::size_t index, std::shared_ptr<const TStudyRecord> shown);
-    void ShowStopped(std::size_t index);
+    void ShowResult(const TSeriesResult& result);
     void EndSeries(const std::string& failure);
     void ShowProgress();
     void TakeResults(bool all);
@@ -194,21 +185,41 @@ private:
     void MapCellClicked(std::size_t index, Qt::KeyboardModifiers modifiers);
     QString MapCellText(std::size_t index) const;
 
+    QComboBox* parameterBox_;
+    QLineEdit* fromEdit_;
+    QLineEdit* toEdit_;
+    QLineEdit* countEdit_;
+    QPushButton* startButton_;
+    QPushButton* stopButton_;
+    QCheckBox* stepErrorBox_;
+    QCheckBox* referenceBox_;
+    QCheckBox* errorCheckBox_;
+    QProgressBar* progressBar_;
+    QTableView* table_;
+    TSeriesTableModel* tableModel_;
+    QCustomPlot* slopeChart_;
+    QCPGraph* slopeGraph_;
+    QCPTextElement* slopeTitle_;
+    QCPErrorBars* slopeErrorBars_;
+    QLabel* note_;
+    QComboBox* secondParameterBox_;
+    QLineEdit* secondFromEdit_;
+    QLineEdit* secondToEdit_;
+    QLineEdit* secondCountEdit_;
+    QStackedWidget* charts_;
+    QComboBox* figureBox_;
+    TSeriesMap* map_;
+    QPushButton* saveTableButton_;
+    QPushButton* saveChartButton_;
+    QPushButton* saveCurvesButton_;
+    TSaveDialog saveDialog_;
     QSplitter* resultsSplit_ = nullptr; // the table beside the charts
 
     TSeriesInputs inputs_;
     QString decimalSeparator_;
     std::string decimalSeparatorUtf8_;
-    TSweepAxis axis_;
-    std::optional<TSweepAxis> secondAxis_;
-    TSweep sweep_;
-    TStudyOptions output_; // a half-sum series: smoothed figures and curves
-    TStudyRecords results_;
-    std::multimap<double, double> slopeErrors_; // the error bars by value varied
-    std::size_t done_ = 0;
     QElapsedTimer clock_;
-    std::unique_ptr<TTimeLeft> timeLeft_;
-    TSeriesInbox inbox_; // results from the series' thread
-    // Posts to this window: stopped and joined before the window goes.
-    std::unique_ptr<TBackgroundSeries> series_;
+    // The series, its results and its progress; its thread posts to this
+    // window and is stopped and joined before the window goes.
+    std::unique_ptr<TSeriesDocument> document_;
 };

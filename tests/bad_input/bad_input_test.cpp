@@ -70,7 +70,7 @@ TPoints CorePoints(int field, double value)
 
 QLineEdit* Field(TForm1& form, int field)
 {
-    QLineEdit* const edits[] = {form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+    QLineEdit* const edits[] = {form.Edit1(), form.Edit2(), form.Edit3(), form.Edit4()};
     return edits[field - 1];
 }
 
@@ -205,12 +205,12 @@ void TestBadInput::badInput()
     SetFields(form, quick);
     Field(form, field)->setText(text);
     // What an earlier run left must not survive a failed Calculate.
-    form.Series1->Append(0.5, 1.0);
-    form.Series2->Append(0.5, 2.0);
+    form.Series1()->Append(0.5, 1.0);
+    form.Series2()->Append(0.5, 2.0);
     SmoothingAllowed = true;
     const TFpuControl control = FpuControl();
 
-    const TShownBox box = Press(form.Button1);
+    const TShownBox box = Press(form.Button1());
 
     // The text first: an unexpected box then names its message.
     QCOMPARE(box.Text, message);
@@ -222,22 +222,22 @@ void TestBadInput::badInput()
     }
     // A run in the half-sum mode allows the smoothing; any failure forbids it.
     QCOMPARE(SmoothingAllowed, message.isEmpty());
-    QCOMPARE(form.Series2->Count(), 0);
-    QCOMPARE(form.Series1->Count() > 0, points);
+    QCOMPARE(form.Series2()->Count(), 0);
+    QCOMPARE(form.Series1()->Count() > 0, points);
     // Read as `value`, the field gives what the core gives for it, also
     // the points found before a fault.
     const TPoints expected = std::isnan(value) ? TPoints() : CorePoints(field, value);
-    QVERIFY(PointsOf(*form.Series1) == expected);
+    QVERIFY(PointsOf(*form.Series1()) == expected);
     QVERIFY(FpuControl() == control);
 
     // The quick fields, written with this form's separator, still calculate.
     SetFields(form, quick);
-    const TShownBox again = Press(form.Button1);
+    const TShownBox again = Press(form.Button1());
     QCOMPARE(again.Text, QString());
     QCOMPARE(again.Shown, 0);
-    QCOMPARE(form.Series1->Count(), 109);
-    QVERIFY(PointsOf(*form.Series1) == quick_);
-    QCOMPARE(form.Series2->Count(), 0);
+    QCOMPARE(form.Series1()->Count(), 109);
+    QVERIFY(PointsOf(*form.Series1()) == quick_);
+    QCOMPARE(form.Series2()->Count(), 0);
     QCOMPARE(SmoothingAllowed, true);
     QVERIFY(FpuControl() == control);
 }

@@ -172,5 +172,7 @@ echo "during the run: $first_count points, then $later_count"
 # A window manager's close request during the run.
 kill -0 "$program_pid" 2>/dev/null || fail "the run's program ended before the close request"
 wmctrl -ic "$window"
-program_ends 10 "a close request during a run"
+# Up to 5 s: under the sanitizers the leak check at exit alone takes a second
+# on a loaded machine; a run that kept the program alive would take minutes.
+program_ends 50 "a close request during a run"
 echo "PASS: Calculate, Copy, copied points, Exit; and under openbox a live long run, closed with status 0"

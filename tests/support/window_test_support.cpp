@@ -92,10 +92,10 @@ bool ShowActive(TForm1& form)
 
 void SetFields(TForm1& form, const QStringList& texts)
 {
-    form.Edit1->setText(texts[0]);
-    form.Edit2->setText(texts[1]);
-    form.Edit3->setText(texts[2]);
-    form.Edit4->setText(texts[3]);
+    form.Edit1()->setText(texts[0]);
+    form.Edit2()->setText(texts[1]);
+    form.Edit3()->setText(texts[2]);
+    form.Edit4()->setText(texts[3]);
 }
 
 QString CellText(const QAbstractItemView* view, int row, int column, int role)

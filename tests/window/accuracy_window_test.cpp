@@ -109,7 +109,7 @@ private:
 void TestAccuracyWindow::init()
 {
     form_ = std::make_unique<TForm1>(QStringLiteral("."));
-    form_->SaveDialog.Ask = [this](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+    form_->SaveDialog().Ask = [this](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
         return saveAnswer_;
     };
 }
@@ -119,13 +119,13 @@ void TestAccuracyWindow::cleanup() { form_.reset(); }
 void TestAccuracyWindow::CalculateWithBoth(const QStringList& fields)
 {
     TForm1& form = *form_;
-    if (!form.StepErrorAction->isChecked())
-        form.StepErrorAction->trigger();
-    if (!form.ReferenceAction->isChecked())
-        form.ReferenceAction->trigger();
+    if (!form.StepErrorAction()->isChecked())
+        form.StepErrorAction()->trigger();
+    if (!form.ReferenceAction()->isChecked())
+        form.ReferenceAction()->trigger();
     SetFields(form, fields);
-    form.RadioButton3->setChecked(true);
-    Press(form.Button1);
+    form.RadioButton3()->setChecked(true);
+    Press(form.Button1());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
 }
 
@@ -149,20 +149,20 @@ void TestAccuracyWindow::bandAndReferenceAreTheCoresBeforeAndAfterSmoothing()
         }
         return edge;
     };
-    const TBandGraphs& band = form.AccuracyLayers->Band();
-    QVERIFY(SameBits(form.Series1->Points(), core.Points));
+    const TBandGraphs& band = form.AccuracyLayers()->Band();
+    QVERIFY(SameBits(form.Series1()->Points(), core.Points));
     QVERIFY(SameBits(PointsOf(band.Lower), edges(core.Points, error.Raw, -1)));
     QVERIFY(SameBits(PointsOf(band.Upper), edges(core.Points, error.Raw, +1)));
-    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Reference()), reference.Points));
-    QVERIFY(form.RunStatus->toolTip().contains(QStringLiteral("; погрешность шага до ")));
-    QVERIFY(form.RunStatus->toolTip().contains(QStringLiteral("; от физики до ")));
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers()->Reference()), reference.Points));
+    QVERIFY(form.RunStatus()->toolTip().contains(QStringLiteral("; погрешность шага до ")));
+    QVERIFY(form.RunStatus()->toolTip().contains(QStringLiteral("; от физики до ")));
 
     // Smoothed: around the green curve, and the reference smoothed the same way.
-    Press(form.Button3);
-    QCOMPARE(form.Series1->Count(), 0);
-    QVERIFY(SameBits(PointsOf(band.Lower), edges(form.Series2->Points(), *error.Smoothed, -1)));
-    QVERIFY(SameBits(PointsOf(band.Upper), edges(form.Series2->Points(), *error.Smoothed, +1)));
-    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Reference()), *reference.Smoothed));
+    Press(form.Button3());
+    QCOMPARE(form.Series1()->Count(), 0);
+    QVERIFY(SameBits(PointsOf(band.Lower), edges(form.Series2()->Points(), *error.Smoothed, -1)));
+    QVERIFY(SameBits(PointsOf(band.Upper), edges(form.Series2()->Points(), *error.Smoothed, +1)));
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers()->Reference()), *reference.Smoothed));
 }
 
 void TestAccuracyWindow::savedCsvIsTheCommandLinesRows()
@@ -180,8 +180,8 @@ void TestAccuracyWindow::savedCsvIsTheCommandLinesRows()
 
     // Kept, the three go together as kept1, kept1_error, kept1_reference.
     form.KeepShownCurves();
-    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
-    Press(form.Button3);
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), 1);
+    Press(form.Button3());
     saveAnswer_ = folder.filePath(QStringLiteral("smoothed.csv"));
     form.SaveShownData();
     const QByteArray saved = FileBytes(saveAnswer_);
@@ -204,55 +204,55 @@ void TestAccuracyWindow::switchesLastAndSwitchingOffRemoves()
     TForm1& form = *form_;
     CalculateWithBoth(kQuickFields);
     form.KeepShownCurves();
-    const std::vector<TChartPoint> red = form.Series1->Points();
+    const std::vector<TChartPoint> red = form.Series1()->Points();
 
     // A second run keeps both switches and draws both again.
-    Press(form.Button1);
+    Press(form.Button1());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
-    QVERIFY(form.StepErrorAction->isChecked() && form.ReferenceAction->isChecked());
-    QVERIFY(!form.AccuracyLayers->Band().Lower->data()->isEmpty());
-    QVERIFY(!form.AccuracyLayers->Reference()->data()->isEmpty());
-    Press(form.Button3);
-    QVERIFY(!form.AccuracyLayers->Band().Lower->data()->isEmpty());
-    QVERIFY(!form.AccuracyLayers->Reference()->data()->isEmpty());
+    QVERIFY(form.StepErrorAction()->isChecked() && form.ReferenceAction()->isChecked());
+    QVERIFY(!form.AccuracyLayers()->Band().Lower->data()->isEmpty());
+    QVERIFY(!form.AccuracyLayers()->Reference()->data()->isEmpty());
+    Press(form.Button3());
+    QVERIFY(!form.AccuracyLayers()->Band().Lower->data()->isEmpty());
+    QVERIFY(!form.AccuracyLayers()->Reference()->data()->isEmpty());
 
     // Off, each takes away what it drew, and only that.
-    const std::vector<TChartPoint> green = form.Series2->Points();
-    form.StepErrorAction->trigger();
-    QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
-    QVERIFY(form.AccuracyLayers->Band().Upper->data()->isEmpty());
-    QVERIFY(!form.AccuracyLayers->Reference()->data()->isEmpty());
-    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("погрешность шага")));
-    form.ReferenceAction->trigger();
-    QVERIFY(form.AccuracyLayers->Reference()->data()->isEmpty());
-    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("от физики")));
-    QVERIFY(SameBits(form.Series2->Points(), green));
+    const std::vector<TChartPoint> green = form.Series2()->Points();
+    form.StepErrorAction()->trigger();
+    QVERIFY(form.AccuracyLayers()->Band().Lower->data()->isEmpty());
+    QVERIFY(form.AccuracyLayers()->Band().Upper->data()->isEmpty());
+    QVERIFY(!form.AccuracyLayers()->Reference()->data()->isEmpty());
+    QVERIFY(!form.RunStatus()->text().contains(QStringLiteral("погрешность шага")));
+    form.ReferenceAction()->trigger();
+    QVERIFY(form.AccuracyLayers()->Reference()->data()->isEmpty());
+    QVERIFY(!form.RunStatus()->text().contains(QStringLiteral("от физики")));
+    QVERIFY(SameBits(form.Series2()->Points(), green));
     QVERIFY(SmoothingAllowed);
-    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
-    QVERIFY(form.KeptCurves->Curves()[0].Error.has_value());
-    QVERIFY(SameBits(form.KeptCurves->Curves()[0].Points, red));
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), 1);
+    QVERIFY(form.KeptCurves()->Curves()[0].Error.has_value());
+    QVERIFY(SameBits(form.KeptCurves()->Curves()[0].Points, red));
 }
 
 void TestAccuracyWindow::stopEndsTheCompanionOnly()
 {
     TForm1& form = *form_;
-    form.StepErrorAction->trigger();
+    form.StepErrorAction()->trigger();
     SetFields(form, kLongerFields);
-    Press(form.Button1);
+    Press(form.Button1());
     // The run has ended and given the form back while its companion goes on.
     QVERIFY(!form.IsRunning());
     QVERIFY(form.IsAccuracyRunning());
-    QVERIFY(form.Button1->isEnabled());
-    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Finished);
-    QVERIFY(form.RunStatus->text().endsWith(QStringLiteral("; погрешность шага считается…")));
-    QVERIFY(form.StopButton->isVisible() || !form.isVisible());
+    QVERIFY(form.Button1()->isEnabled());
+    QCOMPARE(form.Shown()->LastRun->Outcome, TRunOutcome::Finished);
+    QVERIFY(form.RunStatus()->text().endsWith(QStringLiteral("; погрешность шага считается…")));
+    QVERIFY(form.StopButton()->isVisible() || !form.isVisible());
 
     form.StopRun();
     QVERIFY(!form.IsAccuracyRunning());
-    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Finished);
-    QCOMPARE(form.Series1->Points().size(), form.LastRun->Points.size());
-    QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
-    QVERIFY(form.RunStatus->text().endsWith(QStringLiteral("; погрешность шага прервана")));
+    QCOMPARE(form.Shown()->LastRun->Outcome, TRunOutcome::Finished);
+    QCOMPARE(form.Series1()->Points().size(), form.Shown()->LastRun->Points.size());
+    QVERIFY(form.AccuracyLayers()->Band().Lower->data()->isEmpty());
+    QVERIFY(form.RunStatus()->text().endsWith(QStringLiteral("; погрешность шага прервана")));
 
     // Stopping a run stops its companion with it.
     form.Button1Click();
@@ -260,17 +260,17 @@ void TestAccuracyWindow::stopEndsTheCompanionOnly()
     form.StopRun();
     QVERIFY(!form.IsRunning());
     QVERIFY(!form.IsAccuracyRunning());
-    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Stopped);
-    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("погрешность")));
+    QCOMPARE(form.Shown()->LastRun->Outcome, TRunOutcome::Stopped);
+    QVERIFY(!form.RunStatus()->text().contains(QStringLiteral("погрешность")));
 
     // A new Calculate stops the companion of the last run too.
-    Press(form.Button1);
+    Press(form.Button1());
     QVERIFY(form.IsAccuracyRunning());
     SetFields(form, kQuickFields);
-    Press(form.Button1);
+    Press(form.Button1());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
-    QCOMPARE(form.ShownStudy->Record.Inputs.Step, 100.0);
-    QVERIFY(form.ShownStudy->Record.Accuracy->StepError.has_value());
+    QCOMPARE(form.Shown()->Study->Record.Inputs.Step, 100.0);
+    QVERIFY(form.Shown()->Study->Record.Accuracy->StepError.has_value());
 }
 
 // The live band and reference have entries of their own; a curve kept
@@ -279,14 +279,14 @@ void TestAccuracyWindow::legendNamesTheBandAndTheReference()
 {
     TForm1& form = *form_;
     CalculateWithBoth(kQuickFields);
-    QCOMPARE(form.Chart1->legend->itemCount(), 3);
-    const TOrbitInputs inputs = form.LastRun->Inputs;
+    QCOMPARE(form.Chart1()->legend->itemCount(), 3);
+    const TOrbitInputs inputs = form.Shown()->LastRun->Inputs;
     TOrbitInputs other = inputs;
     other.StartAngle = 0.0;
     const TLegendText live = LegendText(
-        {TLegendCurve{form.Series1->Graph(), inputs, false, true},
-         TLegendCurve{form.AccuracyLayers->Band().Lower, inputs, false, true, TLegendKind::ErrorBand},
-         TLegendCurve{form.AccuracyLayers->Reference(), inputs, false, true, TLegendKind::Reference},
+        {TLegendCurve{form.Series1()->Graph(), inputs, false, true},
+         TLegendCurve{form.AccuracyLayers()->Band().Lower, inputs, false, true, TLegendKind::ErrorBand},
+         TLegendCurve{form.AccuracyLayers()->Reference(), inputs, false, true, TLegendKind::Reference},
          TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, true, true},
          TLegendCurve{nullptr, other, false, false, TLegendKind::Curve, false, true}},
         QStringLiteral("."));
@@ -294,10 +294,10 @@ void TestAccuracyWindow::legendNamesTheBandAndTheReference()
                                         "расчёт: φ0=1.57; эталон (физика)", "φ0=0 с погрешностью и эталоном",
                                         "φ0=0 с эталоном"}));
 
-    form.StepErrorAction->trigger();
-    form.ReferenceAction->trigger();
-    QCOMPARE(form.Chart1->legend->itemCount(), 0);
-    QCOMPARE(form.KeptCurves->Legend().Heading(), QString());
+    form.StepErrorAction()->trigger();
+    form.ReferenceAction()->trigger();
+    QCOMPARE(form.Chart1()->legend->itemCount(), 0);
+    QCOMPARE(form.KeptCurves()->Legend().Heading(), QString());
 }
 
 // The pointer on the reference, the band's edge, a kept curve, and the
@@ -308,9 +308,9 @@ void TestAccuracyWindow::everyCurveAnswersThePointer()
     form.show();
     CalculateWithBoth(kQuickFields);
     form.KeepShownCurves();
-    ShowAllPoints(form.Chart1);
-    form.Chart1->replot();
-    const TChartLegend& legend = form.KeptCurves->Legend();
+    ShowAllPoints(form.Chart1());
+    form.Chart1()->replot();
+    const TChartLegend& legend = form.KeptCurves()->Legend();
     const auto pixel = [&form](const QCPGraph* graph, int index) {
         const auto point = graph->data()->at(index);
         return QPoint(int(std::lround(graph->keyAxis()->coordToPixel(point->key))),
@@ -318,49 +318,49 @@ void TestAccuracyWindow::everyCurveAnswersThePointer()
     };
     const auto days = [&form](double x) { return ChartNumberText(x, form.ChartSeparators()); };
 
-    const QCPGraph* reference = form.AccuracyLayers->Reference();
+    const QCPGraph* reference = form.AccuracyLayers()->Reference();
     const int last = reference->dataCount() - 1;
-    const QString referenceTip = form.ChartExplorer->PointTip(pixel(reference, last));
+    const QString referenceTip = form.ChartExplorer()->PointTip(pixel(reference, last));
     QVERIFY2(referenceTip.startsWith(legend.EntryText(reference) + QStringLiteral("\nдни: ") +
                                      days(reference->data()->at(last)->key) + QStringLiteral("\nметры: ")),
              qPrintable(referenceTip));
     QVERIFY(legend.EntryText(reference).contains(QStringLiteral("эталон (физика)")));
 
     // The kept curve lies under the live one, which answers while shown.
-    const TKeptCurve& kept = form.KeptCurves->Curves().front();
-    QVERIFY(form.ChartExplorer->PointTip(pixel(kept.Graph, 3)).startsWith(QStringLiteral("расчёт\n")));
-    form.Series1->Graph()->setVisible(false);
-    const QString keptTip = form.ChartExplorer->PointTip(pixel(kept.Graph, 3));
+    const TKeptCurve& kept = form.KeptCurves()->Curves().front();
+    QVERIFY(form.ChartExplorer()->PointTip(pixel(kept.Graph, 3)).startsWith(QStringLiteral("расчёт\n")));
+    form.Series1()->Graph()->setVisible(false);
+    const QString keptTip = form.ChartExplorer()->PointTip(pixel(kept.Graph, 3));
     QVERIFY2(keptTip.startsWith(legend.EntryText(kept.Graph) + QStringLiteral("\nдни: ")), qPrintable(keptTip));
     QVERIFY(legend.EntryText(kept.Graph).endsWith(QStringLiteral("с погрешностью и эталоном")));
-    form.Series1->Graph()->setVisible(true);
+    form.Series1()->Graph()->setVisible(true);
 
     // The band's upper edge.
-    const TBandGraphs& band = form.AccuracyLayers->Band();
+    const TBandGraphs& band = form.AccuracyLayers()->Band();
     const int middle = band.Upper->dataCount() / 2;
     const double halfWidth = (band.Upper->data()->at(middle)->value - band.Lower->data()->at(middle)->value) / 2.0;
-    const QString bandTip = form.ChartExplorer->PointTip(pixel(band.Upper, middle));
+    const QString bandTip = form.ChartExplorer()->PointTip(pixel(band.Upper, middle));
     QCOMPARE(bandTip, legend.EntryText(band.Lower) + QStringLiteral("\nдни: ") +
                           days(band.Upper->data()->at(middle)->key) + QStringLiteral("\nпогрешность: ±") +
                           ChartNumberText(std::abs(halfWidth), form.ChartSeparators()) + QStringLiteral(" м"));
 
     for (const QCPGraph* graph : {static_cast<const QCPGraph*>(band.Lower), reference}) {
-        QCPAbstractLegendItem* entry = form.Chart1->legend->itemWithPlottable(graph);
+        QCPAbstractLegendItem* entry = form.Chart1()->legend->itemWithPlottable(graph);
         QVERIFY(entry);
-        const QString tip = form.ChartExplorer->PointTip(entry->rect().center());
+        const QString tip = form.ChartExplorer()->PointTip(entry->rect().center());
         QCOMPARE(tip, LegendKindTip(graph == reference ? TLegendKind::Reference : TLegendKind::ErrorBand));
         QVERIFY(!tip.isEmpty());
     }
 
     // The kept curve's band and reference answer with the kept curve's name.
-    for (QCPGraph* other : {form.Series1->Graph(), form.Series2->Graph(), band.Lower, band.Upper,
-                            form.AccuracyLayers->Reference(), kept.Graph})
+    for (QCPGraph* other : {form.Series1()->Graph(), form.Series2()->Graph(), band.Lower, band.Upper,
+                            form.AccuracyLayers()->Reference(), kept.Graph})
         other->setVisible(false);
     const QString keptName = legend.EntryText(kept.Graph);
-    const QString keptReferenceTip = form.ChartExplorer->PointTip(pixel(kept.ReferenceGraph, last));
+    const QString keptReferenceTip = form.ChartExplorer()->PointTip(pixel(kept.ReferenceGraph, last));
     QVERIFY2(keptReferenceTip.startsWith(keptName + QStringLiteral(": эталон (физика)\nдни: ")),
              qPrintable(keptReferenceTip));
-    const QString keptBandTip = form.ChartExplorer->PointTip(pixel(kept.Band.Upper, middle));
+    const QString keptBandTip = form.ChartExplorer()->PointTip(pixel(kept.Band.Upper, middle));
     QVERIFY2(keptBandTip.startsWith(keptName + QStringLiteral(": погрешность шага\nдни: ")), qPrintable(keptBandTip));
 }
 
@@ -368,13 +368,13 @@ void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
 {
     TForm1& form = *form_;
     SetFields(form, kQuickFields);
-    Press(form.Button1);
-    QVERIFY(form.AccuracyLayers->Reference()->data()->isEmpty());
-    form.ReferenceAction->trigger();
+    Press(form.Button1());
+    QVERIFY(form.AccuracyLayers()->Reference()->data()->isEmpty());
+    form.ReferenceAction()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     const TRunRecord core = RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{false, true});
-    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Reference()), core.Accuracy->Reference->Points));
-    QVERIFY(form.AccuracyLayers->Band().Lower->data()->isEmpty());
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers()->Reference()), core.Accuracy->Reference->Points));
+    QVERIFY(form.AccuracyLayers()->Band().Lower->data()->isEmpty());
 }
 
 // «Проверка оценки» brings the estimate with it and leaves with it; after a
@@ -382,11 +382,11 @@ void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
 void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
 {
     TForm1& form = *form_;
-    form.SelfCheckAction->trigger();
-    QVERIFY(form.StepErrorAction->isChecked());
+    form.SelfCheckAction()->trigger();
+    QVERIFY(form.StepErrorAction()->isChecked());
     SetFields(form, kQuickFields);
-    form.RadioButton3->setChecked(true);
-    Press(form.Button1);
+    form.RadioButton3()->setChecked(true);
+    Press(form.Button1());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     const TStudyRecord study = StudyRecord(RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, false, true}),
                                            TStudyOptions{true, true, false, true});
@@ -396,13 +396,13 @@ void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
                           QStringLiteral(" (сглаж. ") +
                           QString::fromStdString(RatioText(*study.Accuracy.SmoothedErrorCheckRatio, ".")) +
                           QStringLiteral(")");
-    const QString line = form.RunStatus->toolTip().isEmpty() ? form.RunStatus->text() : form.RunStatus->toolTip();
+    const QString line = form.RunStatus()->toolTip().isEmpty() ? form.RunStatus()->text() : form.RunStatus()->toolTip();
     QVERIFY2(line.contains(words), qPrintable(line + " / " + words));
 
-    form.StepErrorAction->trigger();
-    QVERIFY(!form.SelfCheckAction->isChecked());
+    form.StepErrorAction()->trigger();
+    QVERIFY(!form.SelfCheckAction()->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
-    QVERIFY(!form.RunStatus->text().contains(QStringLiteral("проверка оценки")));
+    QVERIFY(!form.RunStatus()->text().contains(QStringLiteral("проверка оценки")));
 }
 
 // «Уточнённая кривая» brings the estimate with it, draws the core's
@@ -410,22 +410,22 @@ void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
 void TestAccuracyWindow::extrapolatedCurveGoesWithTheEstimate()
 {
     TForm1& form = *form_;
-    form.ExtrapolatedAction->trigger();
-    QVERIFY(form.StepErrorAction->isChecked());
+    form.ExtrapolatedAction()->trigger();
+    QVERIFY(form.StepErrorAction()->isChecked());
     SetFields(form, kQuickFields);
-    form.RadioButton3->setChecked(true);
-    Press(form.Button1);
+    form.RadioButton3()->setChecked(true);
+    Press(form.Button1());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     const TRunRecord core = RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, false});
     const TStepErrorRecord& error = *core.Accuracy->StepError;
     QVERIFY(error.Extrapolated.size() > 10);
-    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Extrapolated()), error.Extrapolated));
-    Press(form.Button3);
-    QVERIFY(SameBits(PointsOf(form.AccuracyLayers->Extrapolated()), *error.SmoothedExtrapolated));
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers()->Extrapolated()), error.Extrapolated));
+    Press(form.Button3());
+    QVERIFY(SameBits(PointsOf(form.AccuracyLayers()->Extrapolated()), *error.SmoothedExtrapolated));
 
-    form.StepErrorAction->trigger();
-    QVERIFY(!form.ExtrapolatedAction->isChecked());
-    QVERIFY(form.AccuracyLayers->Extrapolated()->data()->isEmpty());
+    form.StepErrorAction()->trigger();
+    QVERIFY(!form.ExtrapolatedAction()->isChecked());
+    QVERIFY(form.AccuracyLayers()->Extrapolated()->data()->isEmpty());
 }
 
 QTEST_MAIN(TestAccuracyWindow)
@@ -443,8 +443,8 @@ void TestAccuracyWindow::statusLineCarriesTheNote()
         StudyRecord(RecordRunWithAccuracy(form.FieldInputs(), TAccuracyWanted{true, true}), TStudyOptions{true, true, true});
     QVERIFY(!study.Accuracy.Note.empty());
     // The whole line, before what its figures are.
-    const QString line = form.RunStatus->toolTip().section(QStringLiteral("\n\n"), 0, 0);
-    QVERIFY(form.RunStatus->toolTip().endsWith(QStringLiteral("\n\n") + StatusFiguresTip()));
+    const QString line = form.RunStatus()->toolTip().section(QStringLiteral("\n\n"), 0, 0);
+    QVERIFY(form.RunStatus()->toolTip().endsWith(QStringLiteral("\n\n") + StatusFiguresTip()));
     const std::string note = AccuracyFigures(study.Record, true, form.DecimalSeparator().toStdString()).Note;
     QVERIFY2(line.endsWith(QStringLiteral("; примечание: ") + QString::fromStdString(note)), qPrintable(line));
     QVERIFY(note.find(" сут") != std::string::npos);
@@ -452,7 +452,7 @@ void TestAccuracyWindow::statusLineCarriesTheNote()
         QVERIFY2(note != study.Accuracy.Note, note.c_str());
     QVERIFY2(line.contains(QStringLiteral(", обычно ")), qPrintable(line));
     QVERIFY2(line.contains(QStringLiteral(", у физики ")), qPrintable(line));
-    QVERIFY(form.RunStatus->text().endsWith(QStringLiteral("…")));
-    QVERIFY(line.startsWith(form.RunStatus->text().chopped(1)));
-    QVERIFY(form.RunStatus->sizeHint().width() <= form.RunStatus->width());
+    QVERIFY(form.RunStatus()->text().endsWith(QStringLiteral("…")));
+    QVERIFY(line.startsWith(form.RunStatus()->text().chopped(1)));
+    QVERIFY(form.RunStatus()->sizeHint().width() <= form.RunStatus()->width());
 }

@@ -66,26 +66,26 @@ void TestRefusedThreads::calculateEndsInWords()
     QFETCH(int, refusedFrom);
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
-    form.StepErrorAction->trigger();
-    form.ReferenceAction->trigger();
+    form.StepErrorAction()->trigger();
+    form.ReferenceAction()->trigger();
     TShownBox shown;
     {
         const TRefusedThreads refused(refusedFrom);
-        shown = Press(form.Button1);
+        shown = Press(form.Button1());
     }
     QCOMPARE(shown.Shown, 1);
     QCOMPARE(shown.Text, kNoThread + QStringLiteral("."));
-    QCOMPARE(form.RunStatus->text(), QStringLiteral("Ошибка: ") + kNoThread + QStringLiteral("."));
+    QCOMPARE(form.RunStatus()->text(), QStringLiteral("Ошибка: ") + kNoThread + QStringLiteral("."));
     QVERIFY(!form.IsRunning());
     QVERIFY(!form.IsAccuracyRunning());
-    QVERIFY(form.StopButton->isHidden());
-    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.StopButton()->isHidden());
+    QVERIFY(form.Button1()->isEnabled());
 
     // With threads to be had again, the same Calculate runs with both.
-    QCOMPARE(Press(form.Button1).Shown, 0);
+    QCOMPARE(Press(form.Button1()).Shown, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
-    QVERIFY(form.RunStatus->text().contains(QStringLiteral("; погрешность шага до ")));
-    QVERIFY(form.RunStatus->text().contains(QStringLiteral("; от физики до ")));
+    QVERIFY(form.RunStatus()->text().contains(QStringLiteral("; погрешность шага до ")));
+    QVERIFY(form.RunStatus()->text().contains(QStringLiteral("; от физики до ")));
 }
 
 // Switched on after a run, a part whose thread is refused says it is not
@@ -94,18 +94,18 @@ void TestRefusedThreads::partSwitchedOnAfterARunEndsAsUnknown()
 {
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
-    QCOMPARE(Press(form.Button1).Shown, 0);
+    QCOMPARE(Press(form.Button1()).Shown, 0);
     {
         const TRefusedThreads refused(1);
-        form.StepErrorAction->trigger();
+        form.StepErrorAction()->trigger();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     // The line says the estimate is unknown, and its note why, in full in the tooltip.
-    QVERIFY2(form.RunStatus->text().contains(QStringLiteral("; погрешность шага неизвестна; примечание: ")),
-             qPrintable(form.RunStatus->text()));
-    QVERIFY2(form.RunStatus->toolTip().contains(QStringLiteral("Не удалось запустить поток")),
-             qPrintable(form.RunStatus->toolTip()));
-    QVERIFY(form.StopButton->isHidden());
+    QVERIFY2(form.RunStatus()->text().contains(QStringLiteral("; погрешность шага неизвестна; примечание: ")),
+             qPrintable(form.RunStatus()->text()));
+    QVERIFY2(form.RunStatus()->toolTip().contains(QStringLiteral("Не удалось запустить поток")),
+             qPrintable(form.RunStatus()->toolTip()));
+    QVERIFY(form.StopButton()->isHidden());
 }
 
 // The series' own thread, then the pool's workers; with one worker to be
@@ -126,31 +126,31 @@ void TestRefusedThreads::seriesEndsWithErrorRows()
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
     TSeriesWindow& window = *LinkSeriesWindow(form);
-    window.ParameterBox->setCurrentIndex(2);
-    window.FromEdit->setText(QStringLiteral("0"));
-    window.ToEdit->setText(QStringLiteral("6"));
-    window.CountEdit->setText(QStringLiteral("4"));
+    window.ParameterBox()->setCurrentIndex(2);
+    window.FromEdit()->setText(QStringLiteral("0"));
+    window.ToEdit()->setText(QStringLiteral("6"));
+    window.CountEdit()->setText(QStringLiteral("4"));
     TShownBox shown;
     {
         const TRefusedThreads refusal(refusedFrom);
         shown = Perform(nullptr, [&window] {
             QEventLoop loop;
             QObject::connect(&window, &TSeriesWindow::SeriesEnded, &loop, &QEventLoop::quit);
-            window.StartButton->click();
+            window.StartButton()->click();
             if (window.IsRunning())
                 loop.exec();
         });
     }
     QVERIFY(!window.IsRunning());
-    QVERIFY(window.StartButton->isEnabled());
-    const int status = ColumnTitled(window.Table, QStringLiteral("итог"));
+    QVERIFY(window.StartButton()->isEnabled());
+    const int status = ColumnTitled(window.Table(), QStringLiteral("итог"));
     QVERIFY(status >= 0);
-    QCOMPARE(window.Table->model()->rowCount(), 4);
+    QCOMPARE(window.Table()->model()->rowCount(), 4);
     for (int row = 0; row < 4; ++row) {
         const QString expected = refused ? QStringLiteral("сбой: ") + kNoThread : QStringLiteral("готово");
-        QCOMPARE(CellText(window.Table, row, status), expected);
+        QCOMPARE(CellText(window.Table(), row, status), expected);
     }
-    QCOMPARE(window.Progress->format().endsWith(QStringLiteral(" · сбой")), refused);
+    QCOMPARE(window.Progress()->format().endsWith(QStringLiteral(" · сбой")), refused);
     QCOMPARE(shown.Shown, refused ? 1 : 0);
     if (refused)
         QCOMPARE(shown.Text, kNoThread + QStringLiteral("."));

@@ -57,21 +57,21 @@ struct TGridFixture {
     // The inputs by their place in the list (e, dt, φ0, ΔV); `second` counts «—» as 0.
     void Enter(int first, const QStringList& firstEntries, int second, const QStringList& secondEntries)
     {
-        Window.ParameterBox->setCurrentIndex(first);
-        Window.FromEdit->setText(firstEntries[0]);
-        Window.ToEdit->setText(firstEntries[1]);
-        Window.CountEdit->setText(firstEntries[2]);
+        Window.ParameterBox()->setCurrentIndex(first);
+        Window.FromEdit()->setText(firstEntries[0]);
+        Window.ToEdit()->setText(firstEntries[1]);
+        Window.CountEdit()->setText(firstEntries[2]);
         // The second list leaves out the first input: its items carry their place in the whole list.
-        Window.SecondParameterBox->setCurrentIndex(Window.SecondParameterBox->findData(second - 1));
-        Window.SecondFromEdit->setText(secondEntries[0]);
-        Window.SecondToEdit->setText(secondEntries[1]);
-        Window.SecondCountEdit->setText(secondEntries[2]);
+        Window.SecondParameterBox()->setCurrentIndex(Window.SecondParameterBox()->findData(second - 1));
+        Window.SecondFromEdit()->setText(secondEntries[0]);
+        Window.SecondToEdit()->setText(secondEntries[1]);
+        Window.SecondCountEdit()->setText(secondEntries[2]);
     }
 
     TShownBox RunToEnd()
     {
         QSignalSpy ended(&Window, &TSeriesWindow::SeriesEnded);
-        const TShownBox shown = Press(Window.StartButton);
+        const TShownBox shown = Press(Window.StartButton());
         if (Window.IsRunning())
             ended.wait(60000);
         return shown;
@@ -79,7 +79,7 @@ struct TGridFixture {
 
     void Click(std::size_t run, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
-        QTest::mouseClick(Window.Map, Qt::LeftButton, keys, Window.Map->CellCentre(run).toPoint());
+        QTest::mouseClick(Window.Map(), Qt::LeftButton, keys, Window.Map()->CellCentre(run).toPoint());
     }
 };
 
@@ -143,7 +143,7 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
     QFETCH(int, noValueCells);
 
     TGridFixture f;
-    f.Form.Edit2->setText(step);
+    f.Form.Edit2()->setText(step);
     f.Form.findChild<QRadioButton*>(modeButton)->setChecked(true);
     f.Enter(first, firstEntries, second, secondEntries);
     QCOMPARE(f.RunToEnd().Shown, 0);
@@ -152,11 +152,11 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
     QCOMPARE(QString::fromStdString(SeriesSummaryCsv(f.Window.Results(), TStudyOptions{halfSum})),
              CommandLineOutput(arguments + QStringList{"--summary"}, exitCode));
     QVERIFY(f.Window.SecondAxis().has_value());
-    QCOMPARE(f.Window.Charts->currentIndex(), 1);
+    QCOMPARE(f.Window.Charts()->currentIndex(), 1);
 
     const std::size_t runs = f.Window.Results().size();
     QCOMPARE(runs, std::size_t(firstEntries[2].toInt() * secondEntries[2].toInt()));
-    QCOMPARE(f.Window.Table->model()->rowCount(), static_cast<int>(runs));
+    QCOMPARE(f.Window.Table()->model()->rowCount(), static_cast<int>(runs));
     int noValues = 0;
     for (std::size_t run = 0; run < runs; ++run) {
         const TStudyRecord& result = *f.Window.Results()[run];
@@ -164,20 +164,20 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
         // Both inputs as the texts that read back to the run's own values.
         const double inputs[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
                                  result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
-        QVERIFY(CellText(f.Window.Table, row, 0).toDouble() == inputs[first]);
-        QVERIFY(CellText(f.Window.Table, row, 1).toDouble() == inputs[second - 1]);
+        QVERIFY(CellText(f.Window.Table(), row, 0).toDouble() == inputs[first]);
+        QVERIFY(CellText(f.Window.Table(), row, 1).toDouble() == inputs[second - 1]);
 
         const std::optional<double> figure =
             halfSum ? result.Summary.SmoothedSlopeMetresPerDay : result.Summary.SlopeMetresPerDay;
-        const QString tip = f.Window.Map->CellText(run);
+        const QString tip = f.Window.Map()->CellText(run);
         if (result.Record.Outcome == TRunOutcome::Finished && figure) {
-            QVERIFY(f.Window.Map->CellValue(run) == figure);
+            QVERIFY(f.Window.Map()->CellValue(run) == figure);
             QVERIFY2(tip.endsWith(QString::fromStdString(ShortestNumberText(*figure, "."))), qPrintable(tip));
         } else {
             ++noValues;
-            QVERIFY(f.Window.Map->IsNoValue(run));
-            QVERIFY(!f.Window.Map->CellValue(run));
-            QVERIFY2(tip.contains(QStringLiteral("нет значения: ") + CellText(f.Window.Table, row, 2)),
+            QVERIFY(f.Window.Map()->IsNoValue(run));
+            QVERIFY(!f.Window.Map()->CellValue(run));
+            QVERIFY2(tip.contains(QStringLiteral("нет значения: ") + CellText(f.Window.Table(), row, 2)),
                      qPrintable(tip));
         }
     }
@@ -185,21 +185,21 @@ void TSeriesMapTest::gridIsTheCommandLineSummary()
 
     // «Сохранить диаграмму…» saves the map, as the other charts are saved.
     QTemporaryDir folder;
-    f.Window.SaveDialog.Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+    f.Window.SaveDialog().Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
         return folder.filePath("map.png");
     };
-    f.Window.SaveChartButton->click();
+    f.Window.SaveChartButton()->click();
     const QImage saved(folder.filePath("map.png"));
-    QCOMPARE(saved.size(), f.Window.Map->size() * 2);
+    QCOMPARE(saved.size(), f.Window.Map()->size() * 2);
     QVERIFY(PixelsOf(saved, kNoValueColour) > 0);
 
     // Each cell in its place on the picture: grey where there is no value.
-    const QImage picture = ChartPicture(f.Window.Map);
+    const QImage picture = ChartPicture(f.Window.Map());
     for (std::size_t run = 0; run < runs; ++run) {
-        const QColor centre = picture.pixelColor(f.Window.Map->CellCentre(run).toPoint());
-        QCOMPARE(centre == kNoValueColour, f.Window.Map->IsNoValue(run));
-        if (const std::optional<double> value = f.Window.Map->CellValue(run)) {
-            const QCPColorMap* map = f.Window.Map->ColourMap;
+        const QColor centre = picture.pixelColor(f.Window.Map()->CellCentre(run).toPoint());
+        QCOMPARE(centre == kNoValueColour, f.Window.Map()->IsNoValue(run));
+        if (const std::optional<double> value = f.Window.Map()->CellValue(run)) {
+            const QCPColorMap* map = f.Window.Map()->ColourMap;
             QCOMPARE(centre.rgb(), map->gradient().color(*value, map->dataRange()));
         }
     }
@@ -214,40 +214,40 @@ void TSeriesMapTest::figureList()
     f.Enter(2, {"0", "6", "3"}, 1, {"0.001", "0.01", "2"});
     QCOMPARE(f.RunToEnd().Shown, 0);
     QStringList figures;
-    for (int i = 0; i < f.Window.FigureBox->count(); ++i)
-        figures << f.Window.FigureBox->itemText(i);
+    for (int i = 0; i < f.Window.FigureBox()->count(); ++i)
+        figures << f.Window.FigureBox()->itemText(i);
     QCOMPARE(figures, (QStringList{"сглаж. наклон, м/сут", "сглаж. изменение, м", "наклон, м/сут", "среднее, м"}));
-    QCOMPARE(f.Window.Map->Scale->axis()->label(), figures[0]);
+    QCOMPARE(f.Window.Map()->Scale->axis()->label(), figures[0]);
 
-    f.Window.FigureBox->setCurrentIndex(2);
-    QCOMPARE(f.Window.Map->Scale->axis()->label(), figures[2]);
+    f.Window.FigureBox()->setCurrentIndex(2);
+    QCOMPARE(f.Window.Map()->Scale->axis()->label(), figures[2]);
     for (std::size_t run = 0; run < 6; ++run)
-        QVERIFY(f.Window.Map->CellValue(run) == f.Window.Results()[run]->Summary.SlopeMetresPerDay);
+        QVERIFY(f.Window.Map()->CellValue(run) == f.Window.Results()[run]->Summary.SlopeMetresPerDay);
 
     f.Form.findChild<QRadioButton*>("RadioButton2")->setChecked(true);
     QCOMPARE(f.RunToEnd().Shown, 0);
-    QCOMPARE(f.Window.FigureBox->count(), 2);
-    QCOMPARE(f.Window.FigureBox->currentText(), QStringLiteral("наклон, м/сут"));
+    QCOMPARE(f.Window.FigureBox()->count(), 2);
+    QCOMPARE(f.Window.FigureBox()->currentText(), QStringLiteral("наклон, м/сут"));
     for (std::size_t run = 0; run < 6; ++run)
-        QVERIFY(f.Window.Map->CellValue(run) == f.Window.Results()[run]->Summary.SlopeMetresPerDay);
+        QVERIFY(f.Window.Map()->CellValue(run) == f.Window.Results()[run]->Summary.SlopeMetresPerDay);
 
     // With the step's error and the reference asked for, their figures join the list.
-    f.Form.Edit2->setText(QStringLiteral("20"));
-    f.Window.StepErrorBox->setChecked(true);
-    f.Window.ReferenceBox->setChecked(true);
+    f.Form.Edit2()->setText(QStringLiteral("20"));
+    f.Window.StepErrorBox()->setChecked(true);
+    f.Window.ReferenceBox()->setChecked(true);
     QCOMPARE(f.RunToEnd().Shown, 0);
     figures.clear();
-    for (int i = 0; i < f.Window.FigureBox->count(); ++i)
-        figures << f.Window.FigureBox->itemText(i);
+    for (int i = 0; i < f.Window.FigureBox()->count(); ++i)
+        figures << f.Window.FigureBox()->itemText(i);
     QCOMPARE(figures, (QStringList{"наклон, м/сут", "среднее, м", "погрешность, м", "погрешность, медиана, м",
                                    "погрешность, 95 %, м", "от физики, м", "от физики, медиана, м",
                                    "от физики, 95 %, м", "физика: средняя полуось − a, м",
                                    "физика: наклон полуоси, м/сут"}));
-    f.Window.FigureBox->setCurrentIndex(5);
+    f.Window.FigureBox()->setCurrentIndex(5);
     for (std::size_t run = 0; run < 6; ++run) {
         const std::optional<double> deviation = f.Window.Results()[run]->Accuracy.ReferenceMaxDeviation;
         QVERIFY(deviation.has_value());
-        QVERIFY(f.Window.Map->CellValue(run) == deviation);
+        QVERIFY(f.Window.Map()->CellValue(run) == deviation);
     }
 }
 
@@ -261,7 +261,7 @@ void TSeriesMapTest::clickSelectsTheRow()
     QVERIFY(QTest::qWaitForWindowExposed(&f.Window));
     f.Enter(2, {"0", "6", "4"}, 4, {"0", "1", "3"});
     QCOMPARE(f.RunToEnd().Shown, 0);
-    QItemSelectionModel* selection = f.Window.Table->selectionModel();
+    QItemSelectionModel* selection = f.Window.Table()->selectionModel();
 
     f.Click(7);
     QCOMPARE(selection->selectedRows().size(), 1);
@@ -272,20 +272,20 @@ void TSeriesMapTest::clickSelectsTheRow()
     f.Click(10, Qt::ControlModifier);
     f.Click(0, Qt::ControlModifier);
     QCOMPARE(selection->selectedRows().size(), 3);
-    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves->Curves();
+    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves()->Curves();
     QCOMPARE(kept.size(), std::size_t(3));
     const std::size_t rows[] = {0, 2, 10};
     for (std::size_t i = 0; i < 3; ++i)
         QVERIFY(SameBits(kept[i].Inputs, f.Window.Results()[rows[i]]->Record.Inputs));
-    QCOMPARE(f.Window.Map->Marks->dataCount(), 3);
+    QCOMPARE(f.Window.Map()->Marks->dataCount(), 3);
 
     f.Click(10, Qt::ControlModifier);
     QCOMPARE(selection->selectedRows().size(), 2);
     for (std::size_t run = 0; run < 12; ++run)
         f.Click(run, Qt::ControlModifier);
     QCOMPARE(selection->selectedRows().size(), TSeriesWindow::MostKeptRows);
-    QCOMPARE(f.Form.KeptCurves->Curves().size(), std::size_t(TSeriesWindow::MostKeptRows));
-    QVERIFY(!f.Window.Note->text().isEmpty());
+    QCOMPARE(f.Form.KeptCurves()->Curves().size(), std::size_t(TSeriesWindow::MostKeptRows));
+    QVERIFY(!f.Window.Note()->text().isEmpty());
 }
 
 // The second list offers every input but the first; a second choice stays
@@ -294,10 +294,10 @@ void TSeriesMapTest::clickSelectsTheRow()
 void TSeriesMapTest::secondListLeavesOutTheFirst()
 {
     TGridFixture f;
-    QComboBox* second = f.Window.SecondParameterBox;
+    QComboBox* second = f.Window.SecondParameterBox();
     const QStringList inputs{"эксцентриситет", "шаг", "стартовый угол", "добавка скорости"};
     for (int first = 0; first < inputs.size(); ++first) {
-        f.Window.ParameterBox->setCurrentIndex(first);
+        f.Window.ParameterBox()->setCurrentIndex(first);
         QStringList offered;
         for (int i = 0; i < second->count(); ++i)
             offered << second->itemText(i);
@@ -306,16 +306,16 @@ void TSeriesMapTest::secondListLeavesOutTheFirst()
         expected.prepend(QStringLiteral("—"));
         QCOMPARE(offered, expected);
     }
-    f.Window.ParameterBox->setCurrentIndex(2);
+    f.Window.ParameterBox()->setCurrentIndex(2);
     second->setCurrentIndex(second->findText(QStringLiteral("добавка скорости")));
-    f.Window.SecondCountEdit->setText("5");
-    f.Window.ParameterBox->setCurrentIndex(0);
+    f.Window.SecondCountEdit()->setText("5");
+    f.Window.ParameterBox()->setCurrentIndex(0);
     QCOMPARE(second->currentText(), QStringLiteral("добавка скорости"));
-    QCOMPARE(f.Window.SecondCountEdit->text(), QStringLiteral("5"));
-    f.Window.ParameterBox->setCurrentIndex(3);
+    QCOMPARE(f.Window.SecondCountEdit()->text(), QStringLiteral("5"));
+    f.Window.ParameterBox()->setCurrentIndex(3);
     QCOMPARE(second->currentIndex(), 0);
-    QVERIFY(f.Window.SecondCountEdit->text().isEmpty());
-    QVERIFY(!f.Window.SecondCountEdit->isEnabled());
+    QVERIFY(f.Window.SecondCountEdit()->text().isEmpty());
+    QVERIFY(!f.Window.SecondCountEdit()->isEnabled());
 }
 
 void TSeriesMapTest::badGridsStartNothing_data()
@@ -344,11 +344,11 @@ void TSeriesMapTest::badGridsStartNothing()
 
     TGridFixture f;
     f.Enter(2, {"0", "6", firstCount}, second, secondEntries);
-    const TShownBox shown = Press(f.Window.StartButton);
+    const TShownBox shown = Press(f.Window.StartButton());
     QCOMPARE(shown.Shown, 1);
     QCOMPARE(shown.Text, message);
     QVERIFY(!f.Window.IsRunning());
-    QCOMPARE(f.Window.Table->model()->rowCount(), 0);
+    QCOMPARE(f.Window.Table()->model()->rowCount(), 0);
 }
 
 // Cells are drawn at the next refresh, not one replot each: a 100 x 100
@@ -435,28 +435,28 @@ void TSeriesMapTest::layoutShowsTheFigureAndWidensTheMap()
     f.Enter(2, {"0", "6.2832", "7"}, 1, {"0.001", "0.01", "9"});
     QCOMPARE(f.RunToEnd().Shown, 0);
     // The smoothed change: a column after the smoothed slope, moved before it.
-    f.Window.FigureBox->setCurrentIndex(1);
+    f.Window.FigureBox()->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    const QHeaderView* header = f.Window.Table->horizontalHeader();
-    const int figure = f.Window.TableModel->ColumnOf(static_cast<TSummaryField>(f.Window.FigureBox->currentData().toInt()));
+    const QHeaderView* header = f.Window.Table()->horizontalHeader();
+    const int figure = f.Window.TableModel()->ColumnOf(static_cast<TSummaryField>(f.Window.FigureBox()->currentData().toInt()));
     QVERIFY(figure >= 0);
-    QCOMPARE(header->visualIndex(figure), f.Window.TableModel->StatusColumn() + 1);
-    for (int column : {0, 1, f.Window.TableModel->StatusColumn(), figure})
+    QCOMPARE(header->visualIndex(figure), f.Window.TableModel()->StatusColumn() + 1);
+    for (int column : {0, 1, f.Window.TableModel()->StatusColumn(), figure})
         QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= header->viewport()->width(),
-                 qPrintable(ColumnTitle(f.Window.Table, column)));
-    QCOMPARE(f.Window.Map->Title->text(),
-             f.Window.FigureBox->currentText() + "\ndt = 200 · ΔV = 0 · снос вкл. · полусумма");
+                 qPrintable(ColumnTitle(f.Window.Table(), column)));
+    QCOMPARE(f.Window.Map()->Title->text(),
+             f.Window.FigureBox()->currentText() + "\ndt = 200 · ΔV = 0 · снос вкл. · полусумма");
 
-    const int tableWidth = f.Window.Table->width();
-    const int mapWidth = f.Window.Map->width();
+    const int tableWidth = f.Window.Table()->width();
+    const int mapWidth = f.Window.Map()->width();
     f.Window.resize(1460, 700);
-    QTRY_VERIFY(f.Window.Map->width() >= mapWidth + 350);
-    QCOMPARE(f.Window.Table->width(), tableWidth);
+    QTRY_VERIFY(f.Window.Map()->width() >= mapWidth + 350);
+    QCOMPARE(f.Window.Table()->width(), tableWidth);
 
     // One input: the slope chart's title.
     f.Enter(1, {"100", "200", "2"}, 0, {"", "", ""});
     QCOMPARE(f.RunToEnd().Shown, 0);
-    QCOMPARE(f.Window.SlopeTitle->text(), QStringLiteral("сглаж. наклон, м/сут\ne = 0.005 · φ0 = 1.57 · ΔV = 0 · снос вкл. · полусумма"));
+    QCOMPARE(f.Window.SlopeTitle()->text(), QStringLiteral("сглаж. наклон, м/сут\ne = 0.005 · φ0 = 1.57 · ΔV = 0 · снос вкл. · полусумма"));
 }
 
 // 10,000 refused steps arrive faster than the window shows them: a stop
@@ -475,16 +475,16 @@ void TSeriesMapTest::stopAmidAFloodOfResults()
     QCOMPARE(ended.count(), 1);
     int shown = 0;
     for (int row = 0; row < 10000; ++row) {
-        const QString status = CellText(f.Window.Table, row, 2);
+        const QString status = CellText(f.Window.Table(), row, 2);
         if (f.Window.Results()[row]) {
             ++shown;
             QVERIFY2(status.startsWith(QStringLiteral("отказ: ")), qPrintable(status));
-            QVERIFY(f.Window.Map->IsNoValue(static_cast<std::size_t>(row)));
+            QVERIFY(f.Window.Map()->IsNoValue(static_cast<std::size_t>(row)));
         } else {
             QVERIFY2(status == QStringLiteral("прерван") || status == QStringLiteral("не начат"), qPrintable(status));
         }
     }
-    QCOMPARE(f.Window.Progress->value(), shown);
+    QCOMPARE(f.Window.Progress()->value(), shown);
 }
 
 // Without a second input the series is as it was: no second column, the slope chart.
@@ -492,12 +492,12 @@ void TSeriesMapTest::oneInputKeepsTheSlopeChart()
 {
     TGridFixture f;
     f.Enter(2, {"0", "6", "3"}, 0, {"", "", ""});
-    QVERIFY(!f.Window.SecondFromEdit->isEnabled());
+    QVERIFY(!f.Window.SecondFromEdit()->isEnabled());
     QCOMPARE(f.RunToEnd().Shown, 0);
     QVERIFY(!f.Window.SecondAxis());
-    QCOMPARE(f.Window.Charts->currentIndex(), 0);
-    QCOMPARE(ColumnTitle(f.Window.Table, 1), QStringLiteral("итог"));
-    QCOMPARE(f.Window.SlopeGraph->dataCount(), 3);
+    QCOMPARE(f.Window.Charts()->currentIndex(), 0);
+    QCOMPARE(ColumnTitle(f.Window.Table(), 1), QStringLiteral("итог"));
+    QCOMPARE(f.Window.SlopeGraph()->dataCount(), 3);
 }
 
 // Every column of the summary's one table is where its entry says: in the
@@ -507,16 +507,16 @@ void TSeriesMapTest::oneInputKeepsTheSlopeChart()
 void TSeriesMapTest::everySummaryColumnShows()
 {
     TGridFixture f;
-    f.Window.StepErrorBox->setChecked(true);
-    f.Window.ReferenceBox->setChecked(true);
-    f.Window.ErrorCheckBox->setChecked(true);
+    f.Window.StepErrorBox()->setChecked(true);
+    f.Window.ReferenceBox()->setChecked(true);
+    f.Window.ErrorCheckBox()->setChecked(true);
     f.Enter(2, {"0", "3", "2"}, 1, {"100", "200", "2"});
     QCOMPARE(f.RunToEnd().Shown, 0);
     QTemporaryDir folder;
-    f.Window.SaveDialog.Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+    f.Window.SaveDialog().Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
         return folder.filePath("table.csv");
     };
-    f.Window.SaveTableButton->click();
+    f.Window.SaveTableButton()->click();
     QFile csv(folder.filePath("table.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QStringList header = QString::fromUtf8(csv.readLine()).trimmed().split(QLatin1Char(','));
@@ -525,11 +525,11 @@ void TSeriesMapTest::everySummaryColumnShows()
     const QJsonArray fields = QJsonDocument::fromJson(descriptor.readAll())
                                   .object()["resources"].toArray()[0].toObject()["schema"].toObject()["fields"].toArray();
     QStringList tableTitles;
-    for (int column = 0; column < f.Window.Table->model()->columnCount(); ++column)
-        tableTitles << ColumnTitle(f.Window.Table, column);
+    for (int column = 0; column < f.Window.Table()->model()->columnCount(); ++column)
+        tableTitles << ColumnTitle(f.Window.Table(), column);
     QStringList mapTitles;
-    for (int i = 0; i < f.Window.FigureBox->count(); ++i)
-        mapTitles << f.Window.FigureBox->itemText(i);
+    for (int i = 0; i < f.Window.FigureBox()->count(); ++i)
+        mapTitles << f.Window.FigureBox()->itemText(i);
 
     // Every column a series of the window can have: all but those of the
     // derivatives and of drawn runs, which only the command line offers.
@@ -551,20 +551,20 @@ void TSeriesMapTest::everySummaryColumnShows()
         // Two value columns, then the summary's.
         const int place = static_cast<int>(tableTitles.indexOf(title));
         QCOMPARE(place >= 2, column.Table == TTableShow::Yes);
-        for (int row = 0; place >= 2 && row < f.Window.Table->model()->rowCount(); ++row) {
+        for (int row = 0; place >= 2 && row < f.Window.Table()->model()->rowCount(); ++row) {
             const TSummaryValue value =
                 SummaryValue(*f.Window.Results()[static_cast<std::size_t>(row)], row + 1, column.Field);
             if (column.Kind == TSummaryKind::Number)
-                QCOMPARE(CellText(f.Window.Table, row, place, Qt::ToolTipRole),
+                QCOMPARE(CellText(f.Window.Table(), row, place, Qt::ToolTipRole),
                          value.Number ? QString::fromStdString(ShortestNumberText(*value.Number, ".")) : QString());
         }
         const int figure = static_cast<int>(mapTitles.indexOf(title));
         QCOMPARE(figure >= 0, column.MapPlace > 0);
         if (figure < 0)
             continue;
-        f.Window.FigureBox->setCurrentIndex(figure);
+        f.Window.FigureBox()->setCurrentIndex(figure);
         for (std::size_t run = 0; run < 4; ++run)
-            QVERIFY(f.Window.Map->CellValue(run) == SummaryValue(*f.Window.Results()[run], run + 1, column.Field).Number);
+            QVERIFY(f.Window.Map()->CellValue(run) == SummaryValue(*f.Window.Results()[run], run + 1, column.Field).Number);
     }
 }
 

@@ -14,9 +14,11 @@
 #include "window/series_table.h"
 #include "window/series_window.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,17 +63,17 @@ struct TSeriesFixture {
 
     void Enter(int parameter, const QString& from, const QString& to, const QString& count)
     {
-        Window.ParameterBox->setCurrentIndex(parameter);
-        Window.FromEdit->setText(from);
-        Window.ToEdit->setText(to);
-        Window.CountEdit->setText(count);
+        Window.ParameterBox()->setCurrentIndex(parameter);
+        Window.FromEdit()->setText(from);
+        Window.ToEdit()->setText(to);
+        Window.CountEdit()->setText(count);
     }
 
     // Starts and waits for the end of the series; what Start showed in boxes.
     TShownBox RunToEnd()
     {
         QSignalSpy ended(&Window, &TSeriesWindow::SeriesEnded);
-        const TShownBox shown = Press(Window.StartButton);
+        const TShownBox shown = Press(Window.StartButton());
         if (Window.IsRunning())
             ended.wait(60000);
         return shown;
@@ -88,14 +90,14 @@ struct TSeriesFixture {
     // Starts `count` runs over the starting angle at the step `step`.
     void StartAngles(const QString& step, const QString& count)
     {
-        Form.Edit2->setText(step);
+        Form.Edit2()->setText(step);
         Enter(2, "0", "6", count);
         Window.Start();
     }
 
     QString Text(int row, int column) const
     {
-        return CellText(Window.Table, row, column);
+        return CellText(Window.Table(), row, column);
     }
 };
 
@@ -164,9 +166,9 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
     QFETCH(int, exitCode);
 
     TSeriesFixture f;
-    f.Form.Edit2->setText(step);
+    f.Form.Edit2()->setText(step);
     f.Form.findChild<QRadioButton*>(modeButton)->setChecked(true);
-    f.Form.CheckBox1->setChecked(driftOn);
+    f.Form.CheckBox1()->setChecked(driftOn);
     f.Enter(parameter, entries[0], entries[1], entries[2]);
     QCOMPARE(f.RunToEnd().Shown, 0);
 
@@ -178,7 +180,7 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
              CommandLineOutput(arguments + stepArguments, exitCode));
 
     const int runs = entries[2].toInt();
-    QCOMPARE(f.Window.Table->model()->rowCount(), runs);
+    QCOMPARE(f.Window.Table()->model()->rowCount(), runs);
     int slopes = 0;
     for (int row = 0; row < runs; ++row) {
         const TStudyRecord& result = *f.Window.Results()[row];
@@ -188,17 +190,17 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
         // Six digits to read, every digit in the tooltip; the input as the
         // text that reads back to the run's own value.
         const int slopeColumn = halfSum ? 4 : 3;
-        const QString slopeText = CellText(f.Window.Table, row, slopeColumn);
+        const QString slopeText = CellText(f.Window.Table(), row, slopeColumn);
         QCOMPARE(slopeText.isEmpty(), !slope);
         if (slope) {
             QCOMPARE(slopeText, QString::number(*slope, 'g', 6));
-            QVERIFY(CellText(f.Window.Table, row, slopeColumn, Qt::ToolTipRole).toDouble() == *slope);
+            QVERIFY(CellText(f.Window.Table(), row, slopeColumn, Qt::ToolTipRole).toDouble() == *slope);
         }
         const double varied[] = {result.Record.Inputs.Eccentricity, result.Record.Inputs.Step,
                                  result.Record.Inputs.StartAngle, result.Record.Inputs.VelocityIncrement};
         // The input to 6 significant digits, every digit in the tooltip.
         QCOMPARE(f.Text(row, 0), QString::fromStdString(InputValueText(varied[parameter], ".")));
-        QVERIFY(CellText(f.Window.Table, row, 0, Qt::ToolTipRole).toDouble() == varied[parameter]);
+        QVERIFY(CellText(f.Window.Table(), row, 0, Qt::ToolTipRole).toDouble() == varied[parameter]);
         const bool finished = result.Record.Outcome == TRunOutcome::Finished;
         QCOMPARE(f.Text(row, 1) == QStringLiteral("готово"), finished);
         if (finished && slope)
@@ -214,27 +216,27 @@ void TSeriesTest::rowsAreTheCommandLineSummary()
         QCOMPARE(failed, !finished);
         QVERIFY(SamePoints(result.Record.Points, single.Points()));
     }
-    QCOMPARE(f.Window.SlopeGraph->dataCount(), slopes);
-    QCOMPARE(f.Window.Progress->value(), runs);
+    QCOMPARE(f.Window.SlopeGraph()->dataCount(), slopes);
+    QCOMPARE(f.Window.Progress()->value(), runs);
 }
 
 void TSeriesTest::faultIsARedRow()
 {
     TSeriesFixture f;
-    f.Form.Edit2->setText("20");
+    f.Form.Edit2()->setText("20");
     f.Enter(0, "0.5", "1", "3");
     QCOMPARE(f.RunToEnd().Shown, 0);
 
     QVERIFY(f.Text(2, 1).startsWith(QStringLiteral("сбой: ")));
     QVERIFY(f.Text(2, 1).size() > 6);
     QCOMPARE(f.Window.Results()[2]->Record.Outcome, TRunOutcome::Faulted);
-    const QColor faultRow = f.Window.Table->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+    const QColor faultRow = f.Window.Table()->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color();
     QVERIFY(faultRow.red() == 255 && faultRow.green() < 200 && faultRow.blue() < 200);
     for (int row : {0, 1}) {
         QCOMPARE(f.Text(row, 1), QStringLiteral("готово"));
-        QCOMPARE(f.Window.Table->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush);
+        QCOMPARE(f.Window.Table()->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush);
     }
-    QCOMPARE(f.Window.SlopeGraph->dataCount(), 2);
+    QCOMPARE(f.Window.SlopeGraph()->dataCount(), 2);
 }
 
 // A grid whose first runs are refused (a step too small to reach the end
@@ -244,21 +246,21 @@ void TSeriesTest::timeLeftWaitsForAComputedRun()
 {
     TSeriesFixture f;
     f.Enter(1, "0.0001", "200", "2");
-    f.Window.SecondParameterBox->setCurrentIndex(f.Window.SecondParameterBox->findData(2));
-    f.Window.SecondFromEdit->setText("0");
-    f.Window.SecondToEdit->setText("6");
-    f.Window.SecondCountEdit->setText("6");
+    f.Window.SecondParameterBox()->setCurrentIndex(f.Window.SecondParameterBox()->findData(2));
+    f.Window.SecondFromEdit()->setText("0");
+    f.Window.SecondToEdit()->setText("6");
+    f.Window.SecondCountEdit()->setText("6");
     struct TShown {
         int done;
         int computed;
         QString text;
     };
     std::vector<TShown> shown;
-    connect(f.Window.Progress, &QProgressBar::valueChanged, this, [&](int done) {
+    connect(f.Window.Progress(), &QProgressBar::valueChanged, this, [&](int done) {
         int computed = 0;
         for (const std::shared_ptr<const TStudyRecord>& result : f.Window.Results())
             computed += result && result->Record.Outcome == TRunOutcome::Finished;
-        shown.push_back({done, computed, f.Window.Progress->format()});
+        shown.push_back({done, computed, f.Window.Progress()->format()});
     });
     QCOMPARE(f.RunToEnd().Shown, 0);
     for (std::size_t run = 0; run < 6; ++run)
@@ -289,7 +291,7 @@ void TSeriesTest::escapeStopsAndKeepsFinishedRows()
                              [](const auto& result) { return result != nullptr; });
     };
     QTRY_VERIFY_WITH_TIMEOUT(finished() >= 3, 60000);
-    QTest::keyClick(f.Window.StopButton, Qt::Key_Escape);
+    QTest::keyClick(f.Window.StopButton(), Qt::Key_Escape);
 
     QVERIFY(!f.Window.IsRunning());
     QCOMPARE(ended.count(), 1);
@@ -304,10 +306,10 @@ void TSeriesTest::escapeStopsAndKeepsFinishedRows()
                      qPrintable(f.Text(row, 1)));
         }
     }
-    QCOMPARE(f.Window.Progress->value(), static_cast<int>(kept));
-    QVERIFY(f.Window.StartButton->isEnabled());
-    QVERIFY(!f.Window.StopButton->isEnabled());
-    QVERIFY(f.Window.FromEdit->isEnabled());
+    QCOMPARE(f.Window.Progress()->value(), static_cast<int>(kept));
+    QVERIFY(f.Window.StartButton()->isEnabled());
+    QVERIFY(!f.Window.StopButton()->isEnabled());
+    QVERIFY(f.Window.FromEdit()->isEnabled());
 }
 
 void TSeriesTest::closingStops()
@@ -357,16 +359,16 @@ void TSeriesTest::badEntriesStartNothing()
     QFETCH(QString, message);
 
     TSeriesFixture f;
-    f.Form.Edit3->setText(fieldText);
+    f.Form.Edit3()->setText(fieldText);
     f.Enter(parameter, entries[0], entries[1], entries[2]);
-    const TShownBox shown = Press(f.Window.StartButton);
+    const TShownBox shown = Press(f.Window.StartButton());
 
     QCOMPARE(shown.Shown, 1);
     QCOMPARE(shown.Text, message);
     QCOMPARE(shown.Icon, QMessageBox::Critical);
     QVERIFY(!f.Window.IsRunning());
     QVERIFY(f.Window.Results().empty());
-    QCOMPARE(f.Window.Table->model()->rowCount(), 0);
+    QCOMPARE(f.Window.Table()->model()->rowCount(), 0);
 }
 
 // from = to runs the same run `count` times; the form's field of the input
@@ -374,7 +376,7 @@ void TSeriesTest::badEntriesStartNothing()
 void TSeriesTest::sameFromAndTo()
 {
     TSeriesFixture f;
-    f.Form.Edit3->setText("not read");
+    f.Form.Edit3()->setText("not read");
     f.Enter(2, "1.57", "1.57", "2");
     QCOMPARE(f.RunToEnd().Shown, 0);
 
@@ -390,7 +392,7 @@ void TSeriesTest::keyboard()
     TSeriesFixture f;
     QVERIFY(f.ShowActive());
 
-    QComboBox* parameters = f.Window.ParameterBox;
+    QComboBox* parameters = f.Window.ParameterBox();
     QCOMPARE(QApplication::focusWidget(), parameters);
     QCOMPARE(parameters->count(), 4);
     const QStringList names{"эксцентриситет", "шаг", "стартовый угол", "добавка скорости"};
@@ -401,19 +403,19 @@ void TSeriesTest::keyboard()
     // Enter in a field starts; Esc when nothing runs leaves the window open.
     f.Enter(2, "0", "1", "2");
     QSignalSpy ended(&f.Window, &TSeriesWindow::SeriesEnded);
-    QTest::keyClick(f.Window.CountEdit, Qt::Key_Return);
+    QTest::keyClick(f.Window.CountEdit(), Qt::Key_Return);
     QVERIFY(f.Window.IsRunning() || ended.count() == 1);
     QVERIFY(ended.count() == 1 || ended.wait(60000));
     QCOMPARE(f.Window.Results().size(), std::size_t(2));
-    QTest::keyClick(f.Window.Table, Qt::Key_Escape);
+    QTest::keyClick(f.Window.Table(), Qt::Key_Escape);
     QVERIFY(f.Window.isVisible());
 
     // «Прервать» is off while nothing runs; Tab leaves a table with rows.
     parameters->setFocus();
-    const QList<QWidget*> chain{f.Window.FromEdit,     f.Window.ToEdit,       f.Window.CountEdit,
-                                f.Window.SecondParameterBox, f.Window.StepErrorBox, f.Window.ReferenceBox,
-                                f.Window.ErrorCheckBox, f.Window.StartButton, f.Window.Table,
-                                f.Window.SaveTableButton};
+    const QList<QWidget*> chain{f.Window.FromEdit(),     f.Window.ToEdit(),       f.Window.CountEdit(),
+                                f.Window.SecondParameterBox(), f.Window.StepErrorBox(), f.Window.ReferenceBox(),
+                                f.Window.ErrorCheckBox(), f.Window.StartButton(), f.Window.Table(),
+                                f.Window.SaveTableButton()};
     for (QWidget* next : chain) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -426,18 +428,18 @@ void TSeriesTest::calculateWaitsForTheSeries()
     TForm1 form(QStringLiteral("."));
     SetFields(form, kQuickFields);
     TSeriesWindow* series = LinkSeriesWindow(form);
-    form.SeriesAction->trigger();
+    form.SeriesAction()->trigger();
     QVERIFY(series->isVisible());
-    form.SeriesAction->trigger();
+    form.SeriesAction()->trigger();
     QVERIFY(series->isVisible());
 
-    form.Edit2->setText("2");
-    series->ParameterBox->setCurrentIndex(2);
-    series->CountEdit->setText("100");
+    form.Edit2()->setText("2");
+    series->ParameterBox()->setCurrentIndex(2);
+    series->CountEdit()->setText("100");
     series->Start();
     QVERIFY(series->IsRunning());
-    form.Edit2->setText("200");
-    const TShownBox refused = Press(form.Button1);
+    form.Edit2()->setText("200");
+    const TShownBox refused = Press(form.Button1());
     const bool stillRunning = series->IsRunning();
     series->Stop();
 
@@ -445,11 +447,11 @@ void TSeriesTest::calculateWaitsForTheSeries()
     QCOMPARE(refused.Shown, 1);
     QCOMPARE(refused.Text, QStringLiteral("Идёт серия расчётов: дождитесь её конца или прервите её"));
     QCOMPARE(refused.Icon, QMessageBox::NoIcon);
-    QCOMPARE(form.Series1->Count(), 0);
+    QCOMPARE(form.Series1()->Count(), 0);
     QSignalSpy finished(&form, &TForm1::RunFinished);
-    QCOMPARE(Press(form.Button1).Shown, 0);
+    QCOMPARE(Press(form.Button1()).Shown, 0);
     QVERIFY(finished.count() == 1 || finished.wait(60000));
-    QVERIFY(form.Series1->Count() > 0);
+    QVERIFY(form.Series1()->Count() > 0);
 }
 
 // Selected rows put their runs on the main chart with their legend, the
@@ -459,18 +461,18 @@ void TSeriesTest::selectedRowsAreKeptCurves()
     TSeriesFixture f;
     f.Enter(2, "0", "6", "12");
     QCOMPARE(f.RunToEnd().Shown, 0);
-    QItemSelectionModel* selection = f.Window.Table->selectionModel();
+    QItemSelectionModel* selection = f.Window.Table()->selectionModel();
     const auto select = [&f, selection](int row) {
-        selection->select(f.Window.Table->model()->index(row, 0),
+        selection->select(f.Window.Table()->model()->index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
     for (int row : {4, 0, 9})
         select(row);
 
-    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves->Curves();
+    const std::vector<TKeptCurve>& kept = f.Form.KeptCurves()->Curves();
     QCOMPARE(kept.size(), std::size_t(3));
-    QCOMPARE(f.Form.Chart1->legend->visible(), true);
-    QCOMPARE(f.Form.Chart1->legend->itemCount(), 3);
+    QCOMPARE(f.Form.Chart1()->legend->visible(), true);
+    QCOMPARE(f.Form.Chart1()->legend->itemCount(), 3);
     const int rows[] = {0, 4, 9};
     for (std::size_t i = 0; i < 3; ++i) {
         const TStudyRecord& result = *f.Window.Results()[rows[i]];
@@ -481,17 +483,17 @@ void TSeriesTest::selectedRowsAreKeptCurves()
             shown.push_back({point->key, point->value});
         QVERIFY(SamePoints(shown, *result.Smoothed));
     }
-    QVERIFY(f.Window.Note->text().isEmpty());
+    QVERIFY(f.Window.Note()->text().isEmpty());
 
     for (int row = 0; row < 12; ++row)
         select(row);
     QCOMPARE(selection->selectedRows().size(), TSeriesWindow::MostKeptRows);
     QCOMPARE(static_cast<int>(kept.size()), TSeriesWindow::MostKeptRows);
     QVERIFY(selection->isRowSelected(9));
-    QVERIFY(!f.Window.Note->text().isEmpty());
+    QVERIFY(!f.Window.Note()->text().isEmpty());
 
     selection->clearSelection();
-    QVERIFY(f.Form.KeptCurves->Curves().empty());
+    QVERIFY(f.Form.KeptCurves()->Curves().empty());
 }
 
 // Ctrl+Shift+S saves the table, Ctrl+S the chart, the third button every curve.
@@ -503,7 +505,7 @@ void TSeriesTest::saves()
     QCOMPARE(f.RunToEnd().Shown, 0);
     QTemporaryDir folder;
     QString name; // of the next file saved
-    f.Window.SaveDialog.Ask = [&folder, &name](QWidget*, const QString&, const QString&, const QStringList&,
+    f.Window.SaveDialog().Ask = [&folder, &name](QWidget*, const QString&, const QString&, const QStringList&,
                                                QString*) { return folder.filePath(name); };
     const auto saved = [&folder, &name] {
         QFile file(folder.filePath(name));
@@ -524,13 +526,13 @@ void TSeriesTest::saves()
                          .arg(run.toObject()[QStringLiteral("phi0")].toDouble());
     QCOMPARE(described, (QStringList{"run1 phi0=0", "run2 phi0=3", "run3 phi0=6"}));
     name = "curves.csv";
-    f.Window.SaveCurvesButton->click();
+    f.Window.SaveCurvesButton()->click();
     QCOMPARE(saved(), QByteArray::fromStdString(CurveCsv(SeriesCurves(f.Window.Results()))));
     name = "chart.png";
     QTest::keySequence(&f.Window, QKeySequence(QStringLiteral("Ctrl+S")));
     QImage picture;
     QVERIFY(picture.loadFromData(saved(), "PNG"));
-    QCOMPARE(picture.size(), f.Window.SlopeChart->size() * 2);
+    QCOMPARE(picture.size(), f.Window.SlopeChart()->size() * 2);
 }
 
 void TSeriesTest::accuracyColumnsAndErrorBars_data()
@@ -551,15 +553,15 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
     QFETCH(QStringList, arguments);
     TSeriesFixture f;
     f.Form.findChild<QRadioButton*>(modeButton)->setChecked(true);
-    f.Window.StepErrorBox->setChecked(true);
-    f.Window.ReferenceBox->setChecked(true);
+    f.Window.StepErrorBox()->setChecked(true);
+    f.Window.ReferenceBox()->setChecked(true);
     f.Enter(2, "0", "6", "3");
     QCOMPARE(f.RunToEnd().Shown, 0);
     QTemporaryDir folder;
-    f.Window.SaveDialog.Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
+    f.Window.SaveDialog().Ask = [&folder](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
         return folder.filePath("table.csv");
     };
-    f.Window.SaveTableButton->click();
+    f.Window.SaveTableButton()->click();
     QFile file(folder.filePath("table.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()),
@@ -569,15 +571,15 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
 
     const bool halfSum = modeButton == "RadioButton3";
     QStringList titles;
-    for (int column = 0; column < f.Window.Table->model()->columnCount(); ++column)
-        titles << ColumnTitle(f.Window.Table, column);
+    for (int column = 0; column < f.Window.Table()->model()->columnCount(); ++column)
+        titles << ColumnTitle(f.Window.Table(), column);
     const int errorColumn = titles.indexOf(halfSum ? QStringLiteral("сглаж. погрешность, м") : QStringLiteral("погрешность, м"));
     const int deviationColumn = titles.indexOf(halfSum ? QStringLiteral("сглаж. от физики, м") : QStringLiteral("от физики, м"));
     const int medianColumn =
         titles.indexOf(halfSum ? QStringLiteral("сглаж. от физики, медиана, м") : QStringLiteral("от физики, медиана, м"));
     const int noteColumn = titles.indexOf(QStringLiteral("примечание"));
     QVERIFY(errorColumn > 0 && deviationColumn > 0 && medianColumn > 0 && noteColumn > 0);
-    QCOMPARE(f.Window.SlopeErrorBars->dataCount(), 3);
+    QCOMPARE(f.Window.SlopeErrorBars()->dataCount(), 3);
     int noted = 0;
     for (int row = 0; row < 3; ++row) {
         const TAccuracySummary& figures = f.Window.Results()[row]->Accuracy;
@@ -587,17 +589,17 @@ void TSeriesTest::accuracyColumnsAndErrorBars()
             *(halfSum ? figures.SmoothedReferenceMedianDeviation : figures.ReferenceMedianDeviation);
         const double slope = *(halfSum ? figures.SmoothedErrorSlope : figures.ErrorSlope);
         // Every digit in the tooltip, as in the saved table.
-        QCOMPARE(CellText(f.Window.Table, row, errorColumn, Qt::ToolTipRole), QString::fromStdString(ShortestNumberText(error, ".")));
-        QCOMPARE(CellText(f.Window.Table, row, deviationColumn, Qt::ToolTipRole),
+        QCOMPARE(CellText(f.Window.Table(), row, errorColumn, Qt::ToolTipRole), QString::fromStdString(ShortestNumberText(error, ".")));
+        QCOMPARE(CellText(f.Window.Table(), row, deviationColumn, Qt::ToolTipRole),
                  QString::fromStdString(ShortestNumberText(deviation, ".")));
-        QCOMPARE(CellText(f.Window.Table, row, medianColumn, Qt::ToolTipRole),
+        QCOMPARE(CellText(f.Window.Table(), row, medianColumn, Qt::ToolTipRole),
                  QString::fromStdString(ShortestNumberText(median, ".")));
         // The note in full, also in the tooltip of a narrow column.
-        QCOMPARE(CellText(f.Window.Table, row, noteColumn), QString::fromStdString(figures.Note));
-        QCOMPARE(CellText(f.Window.Table, row, noteColumn, Qt::ToolTipRole), QString::fromStdString(figures.Note));
+        QCOMPARE(CellText(f.Window.Table(), row, noteColumn), QString::fromStdString(figures.Note));
+        QCOMPARE(CellText(f.Window.Table(), row, noteColumn, Qt::ToolTipRole), QString::fromStdString(figures.Note));
         noted += figures.Note.empty() ? 0 : 1;
-        QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorPlus, std::fabs(slope));
-        QCOMPARE(f.Window.SlopeErrorBars->data()->at(row).errorMinus, std::fabs(slope));
+        QCOMPARE(f.Window.SlopeErrorBars()->data()->at(row).errorPlus, std::fabs(slope));
+        QCOMPARE(f.Window.SlopeErrorBars()->data()->at(row).errorMinus, std::fabs(slope));
     }
     // Near phi0 = 3 the reference's apsides go unpaired: a half-sum run there has a note.
     QVERIFY(!halfSum || noted > 0);
@@ -625,11 +627,11 @@ void TSeriesTest::standsOnItsOwn()
     QSignalSpy ended(&window, &TSeriesWindow::SeriesEnded);
     QSignalSpy chosen(&window, &TSeriesWindow::CurvesChosen);
 
-    window.ParameterBox->setCurrentIndex(0);
-    window.FromEdit->setText("0,001");
-    window.ToEdit->setText("0,003");
-    window.CountEdit->setText("3");
-    QCOMPARE(Press(window.StartButton).Shown, 0);
+    window.ParameterBox()->setCurrentIndex(0);
+    window.FromEdit()->setText("0,001");
+    window.ToEdit()->setText("0,003");
+    window.CountEdit()->setText("3");
+    QCOMPARE(Press(window.StartButton()).Shown, 0);
     QVERIFY(ended.count() == 1 || ended.wait(60000));
     QCOMPARE(asked, std::vector<TSweepInput>{TSweepInput::Eccentricity});
     QCOMPARE(running.count(), 2);
@@ -645,7 +647,7 @@ void TSeriesTest::standsOnItsOwn()
         QVERIFY(!result.Smoothed);
     }
 
-    window.Table->selectRow(1);
+    window.Table()->selectRow(1);
     QCOMPARE(chosen.count(), 1);
     const auto curves = chosen[0][0].value<std::vector<TCurve>>();
     QCOMPARE(curves.size(), std::size_t(1));
@@ -654,7 +656,7 @@ void TSeriesTest::standsOnItsOwn()
     QVERIFY(SamePoints(curves[0].Points, window.Results()[1]->Record.Points));
 
     refuse = true;
-    const TShownBox refused = Press(window.StartButton);
+    const TShownBox refused = Press(window.StartButton());
     QCOMPARE(refused.Shown, 1);
     QCOMPARE(refused.Text, QStringLiteral("поле не читается."));
     QVERIFY(!window.IsRunning());
@@ -666,10 +668,16 @@ void TSeriesTest::standsOnItsOwn()
 // tooltip, and the colour of a run that did not finish.
 void TSeriesTest::tableModelRows()
 {
-    TStudyRecords results(4);
-    TSeriesTableModel model(results, QStringLiteral(","));
-    model.Begin({{TSweepInput::Angle, 0.0, 1.5, 4}}, {QStringLiteral("угол")}, TStudyOptions{});
+    TSeriesTableModel model(QStringLiteral(","));
+    // Every change of rows goes through the model's own signals: a view's
+    // header counts the rows only when they announce a change.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTableView view;
+    view.setModel(&model);
+    const auto viewRows = [&view] { return view.verticalHeader()->count(); };
+    model.Begin({{TSweepInput::Angle, 0.0, 1.5, 4}}, {QStringLiteral("угол")}, TStudyOptions{}, 4);
     QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(viewRows(), 4);
     const int status = model.StatusColumn();
     QCOMPARE(status, 1);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("угол"));
@@ -692,8 +700,7 @@ void TSeriesTest::tableModelRows()
     TStudyRecord finished;
     finished.Summary.Points = 12;
     finished.Summary.SlopeMetresPerDay = 0.123456789;
-    results[1] = std::make_shared<const TStudyRecord>(finished);
-    model.ResultShown(1);
+    model.ResultShown(1, std::make_shared<const TStudyRecord>(finished));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed[0][0].toModelIndex().row(), 1);
     QCOMPARE(text(1, status), QStringLiteral("готово"));
@@ -706,21 +713,25 @@ void TSeriesTest::tableModelRows()
     faulted.Record.Outcome = TRunOutcome::Faulted;
     faulted.Summary.Status = TRunOutcome::Faulted;
     faulted.Summary.Message = "Floating point overflow";
-    results[2] = std::make_shared<const TStudyRecord>(faulted);
-    model.ResultShown(2);
+    model.ResultShown(2, std::make_shared<const TStudyRecord>(faulted));
     QCOMPARE(text(2, status), QString::fromStdString(OutcomeText(TRunOutcome::Faulted, "Floating point overflow")));
     QVERIFY(text(2, slope).isEmpty());
     for (int column = 0; column < model.columnCount(); ++column)
         QCOMPARE(model.index(2, column).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 150, 150));
 
-    model.Stopped(3);
+    model.ResultShown(3, nullptr);
     model.Ended();
     QCOMPARE(text(0, status), QString::fromStdString(NotBegunText()));
     QCOMPARE(text(3, status), QString::fromStdString(OutcomeText(TRunOutcome::Stopped)));
     QCOMPARE(text(1, status), QStringLiteral("готово"));
 
     // A failure that kept the waiting runs from their start: its words on a red row.
-    model.Begin({{TSweepInput::Angle, 0.0, 1.5, 4}}, {QStringLiteral("угол")}, TStudyOptions{});
+    model.Begin({{TSweepInput::Angle, 0.0, 1.5, 2}}, {QStringLiteral("угол")}, TStudyOptions{}, 2);
+    QCOMPARE(viewRows(), 2);
+    model.Begin({{TSweepInput::Angle, 0.0, 1.5, 4}}, {QStringLiteral("угол")}, TStudyOptions{}, 4);
+    QCOMPARE(viewRows(), 4);
+    QCOMPARE(text(1, status), QString::fromStdString(WaitingText()));
+    model.ResultShown(1, std::make_shared<const TStudyRecord>(finished));
     model.Ended("сбой: нет потока");
     QCOMPARE(text(1, status), QStringLiteral("готово"));
     QCOMPARE(text(0, status), QStringLiteral("сбой: нет потока"));

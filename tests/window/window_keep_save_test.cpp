@@ -148,7 +148,7 @@ struct TView {
     QCPRange Y;
 };
 
-TView ViewOf(const TForm1& form) { return {form.Chart1->xAxis->range(), form.Chart1->yAxis->range()}; }
+TView ViewOf(const TForm1& form) { return {form.Chart1()->xAxis->range(), form.Chart1()->yAxis->range()}; }
 
 // Zooms into a part of the chart, as a wheel or a drag would.
 TView ZoomIn(TForm1& form)
@@ -156,9 +156,9 @@ TView ZoomIn(TForm1& form)
     const auto part = [](const QCPRange& range) {
         return QCPRange(range.lower + 0.2 * range.size(), range.lower + 0.55 * range.size());
     };
-    form.Chart1->xAxis->setRange(part(form.Chart1->xAxis->range()));
-    form.Chart1->yAxis->setRange(part(form.Chart1->yAxis->range()));
-    form.Chart1->replot();
+    form.Chart1()->xAxis->setRange(part(form.Chart1()->xAxis->range()));
+    form.Chart1()->yAxis->setRange(part(form.Chart1()->yAxis->range()));
+    form.Chart1()->replot();
     return ViewOf(form);
 }
 
@@ -178,7 +178,7 @@ void Calculate(TForm1& form, const QStringList& fields, QRadioButton* mode)
 {
     SetFields(form, fields);
     mode->setChecked(true);
-    Press(form.Button1);
+    Press(form.Button1());
 }
 
 enum TCommand { Keep, Remove, Copy, Notice, SavePicture, SaveData, Smooth };
@@ -216,7 +216,7 @@ void TestWindowKeepSave::init()
 {
     form_ = std::make_unique<TForm1>(QStringLiteral("."));
     ask_ = TScriptedAsk();
-    form_->SaveDialog.Ask = ask_.Function();
+    form_->SaveDialog().Ask = ask_.Function();
 }
 
 void TestWindowKeepSave::cleanup()
@@ -236,26 +236,26 @@ void TestWindowKeepSave::keptRunBesideANewOneAndItsCsv()
     const TPoints driftOffPoints = CoreRunPoints(driftOff);
     QCOMPARE(int(defaultPoints.size()), 109);
 
-    Press(form.Button1);
+    Press(form.Button1());
     QTest::keyClick(form.windowHandle(), Qt::Key_D, Qt::ControlModifier);
-    form.CheckBox1->setChecked(false);
-    Press(form.Button1);
+    form.CheckBox1()->setChecked(false);
+    Press(form.Button1());
 
     // The new run in red, the kept one beside it in its own colour, both
     // in the legend.
-    QVERIFY(SamePoints(PointsOf(*form.Series1), driftOffPoints));
-    QCOMPARE(form.Series1->Graph()->pen().color(), QColor(255, 0, 0));
-    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
-    const TKeptCurve& kept = form.KeptCurves->Curves().front();
+    QVERIFY(SamePoints(PointsOf(*form.Series1()), driftOffPoints));
+    QCOMPARE(form.Series1()->Graph()->pen().color(), QColor(255, 0, 0));
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), 1);
+    const TKeptCurve& kept = form.KeptCurves()->Curves().front();
     QVERIFY(SamePoints(GraphPoints(kept.Graph), defaultPoints));
     QCOMPARE(kept.Graph->pen().color(), KeptCurveColours()[0]);
-    QVERIFY(form.Chart1->legend->visible());
-    QCOMPARE(form.Chart1->legend->itemCount(), 2);
+    QVERIFY(form.Chart1()->legend->visible());
+    QCOMPARE(form.Chart1()->legend->itemCount(), 2);
     QCOMPARE(kept.Graph->name(), KeptCurveName(defaults, false, QStringLiteral(".")));
     // Both in view: the axes scale to every curve shown.
-    QVERIFY(ViewHolds(ViewOf(form), form.Series1->Graph()));
+    QVERIFY(ViewHolds(ViewOf(form), form.Series1()->Graph()));
     QVERIFY(ViewHolds(ViewOf(form), kept.Graph));
-    const QImage picture = ChartPicture(form.Chart1);
+    const QImage picture = ChartPicture(form.Chart1());
     QVERIFY(PixelsOf(picture, KeptCurveColours()[0]) > 100);
     QVERIFY(PixelsOf(picture, QColor(255, 0, 0)) > 100);
 
@@ -289,15 +289,15 @@ void TestWindowKeepSave::keptRunBesideANewOneAndItsCsv()
     QCOMPARE(described, (QStringList{QStringLiteral("run e=0.005 drift=off"), QStringLiteral("kept1 e=0.005 drift=on")}));
 
     // The smoothing reads the red curve alone and leaves the kept one be.
-    Press(form.Button3);
+    Press(form.Button3());
     TMemorySeries raw;
     TMemorySeries smoothed;
     Fill(raw, driftOffPoints);
     std::vector<double> smoothX;
     std::vector<double> smoothY;
     SmoothApsisSeries(raw, smoothed, smoothX, smoothY);
-    QVERIFY(SamePoints(PointsOf(*form.Series2), PointsOf(smoothed)));
-    QVERIFY(SamePoints(GraphPoints(form.KeptCurves->Curves().front().Graph), defaultPoints));
+    QVERIFY(SamePoints(PointsOf(*form.Series2()), PointsOf(smoothed)));
+    QVERIFY(SamePoints(GraphPoints(form.KeptCurves()->Curves().front().Graph), defaultPoints));
 }
 
 // Zoomed with the wheel and panned with a drag, and with the graphs cut to
@@ -307,12 +307,12 @@ void TestWindowKeepSave::keptCurveAndCsvAreTheRecordWhateverTheView()
 {
     TForm1& form = *form_;
     QVERIFY(ShowActive(form));
-    Press(form.Button1);
-    QVERIFY(form.LastRun);
-    const TPoints record = PairsOf(form.LastRun->Points);
+    Press(form.Button1());
+    QVERIFY(form.Shown()->LastRun);
+    const TPoints record = PairsOf(form.Shown()->LastRun->Points);
     QCOMPARE(int(record.size()), 109);
 
-    QCustomPlot* chart = form.Chart1;
+    QCustomPlot* chart = form.Chart1();
     const QPoint centre = chart->axisRect()->rect().center();
     QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 360), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -321,14 +321,14 @@ void TestWindowKeepSave::keptCurveAndCsvAreTheRecordWhateverTheView()
     QTest::mouseMove(chart, centre + QPoint(60, 20));
     QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, centre + QPoint(120, 40));
     const TView view = ViewOf(form);
-    QVERIFY(view.X.size() < form.LastRun->Points.back().X - form.LastRun->Points.front().X);
-    form.Series1->Graph()->data()->removeBefore(view.X.lower);
-    form.Series1->Graph()->data()->removeAfter(view.X.upper);
-    QVERIFY(form.Series1->Graph()->data()->size() < int(record.size()));
+    QVERIFY(view.X.size() < form.Shown()->LastRun->Points.back().X - form.Shown()->LastRun->Points.front().X);
+    form.Series1()->Graph()->data()->removeBefore(view.X.lower);
+    form.Series1()->Graph()->data()->removeAfter(view.X.upper);
+    QVERIFY(form.Series1()->Graph()->data()->size() < int(record.size()));
 
     QTest::keyClick(form.windowHandle(), Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
-    QVERIFY(SamePoints(PairsOf(form.KeptCurves->Curves().front().Points), record));
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), 1);
+    QVERIFY(SamePoints(PairsOf(form.KeptCurves()->Curves().front().Points), record));
 
     QTemporaryDir folder;
     ask_.Answer = folder.filePath(QStringLiteral("curves.csv"));
@@ -338,7 +338,7 @@ void TestWindowKeepSave::keptCurveAndCsvAreTheRecordWhateverTheView()
     QVERIFY(SamePoints(curves["run"].Points, record));
     QVERIFY(SamePoints(curves["kept1"].Points, record));
 
-    form.ChartExplorer->CopyData();
+    form.ChartExplorer()->CopyData();
     QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), int(record.size()) + 1);
     QVERIFY(SameView(ViewOf(form), view));
@@ -365,34 +365,34 @@ void TestWindowKeepSave::commandsLeaveTheView()
     QFETCH(bool, rescales);
     TForm1& form = *form_;
     form.show();
-    Calculate(form, kQuickFields, command == Notice ? form.RadioButton2 : form.RadioButton3);
+    Calculate(form, kQuickFields, command == Notice ? form.RadioButton2() : form.RadioButton3());
     form.KeepShownCurves();
     QTemporaryDir folder;
     ask_.Answer = folder.filePath(command == SaveData ? QStringLiteral("c.csv") : QStringLiteral("c.png"));
 
     const TView zoomed = ZoomIn(form);
     int replots = 0;
-    connect(form.Chart1, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    connect(form.Chart1(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
     const TShownBox box = Perform(&form, [&form, command] {
         switch (command) {
         case Keep:
-            form.KeepAction->trigger();
+            form.KeepAction()->trigger();
             break;
         case Remove:
-            form.RemoveKeptAction->trigger();
+            form.RemoveKeptAction()->trigger();
             break;
         case Copy:
-            form.CopyAction->trigger();
+            form.CopyAction()->trigger();
             break;
         case SavePicture:
-            form.SavePictureAction->trigger();
+            form.SavePictureAction()->trigger();
             break;
         case SaveData:
-            form.SaveDataAction->trigger();
+            form.SaveDataAction()->trigger();
             break;
         case Notice:
         case Smooth:
-            form.Button3->click();
+            form.Button3()->click();
             break;
         }
     });
@@ -400,17 +400,17 @@ void TestWindowKeepSave::commandsLeaveTheView()
     QCOMPARE(replots, 1);
     QCOMPARE(box.Text, command == Copy ? kChartCopied : command == Notice ? kFirstPlotHalfSum : QString());
     // Keeping the kept curve again keeps nothing and says so.
-    QCOMPARE(int(form.KeptCurves->Curves().size()), command == Remove ? 0 : 1);
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), command == Remove ? 0 : 1);
     if (command == Keep)
-        QVERIFY(form.RunStatus->text().startsWith(QStringLiteral("Эта кривая уже оставлена: «")));
+        QVERIFY(form.RunStatus()->text().startsWith(QStringLiteral("Эта кривая уже оставлена: «")));
     if (command == SavePicture)
         QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("c.png")});
     if (command == SaveData)
         QCOMPARE(FilesIn(folder.path()), (QStringList{QStringLiteral("c.csv"), QStringLiteral("c.datapackage.json")}));
     if (rescales) {
-        QVERIFY(form.Series2->Count() > 0);
-        QVERIFY(ViewHolds(ViewOf(form), form.Series2->Graph()));
-        QVERIFY(ViewHolds(ViewOf(form), form.KeptCurves->Curves().front().Graph));
+        QVERIFY(form.Series2()->Count() > 0);
+        QVERIFY(ViewHolds(ViewOf(form), form.Series2()->Graph()));
+        QVERIFY(ViewHolds(ViewOf(form), form.KeptCurves()->Curves().front().Graph));
     } else {
         QVERIFY(SameView(ViewOf(form), zoomed));
     }
@@ -420,21 +420,21 @@ void TestWindowKeepSave::ninthKeptCurveSaysSoBelowTheChart()
 {
     TForm1& form = *form_;
     form.show();
-    Calculate(form, kQuickFields, form.RadioButton3);
-    const QString runStatus = form.RunStatus->text();
+    Calculate(form, kQuickFields, form.RadioButton3());
+    const QString runStatus = form.RunStatus()->text();
     for (int i = 0; i < TKeptCurves::Capacity; ++i) {
-        TOrbitInputs other = form.LastRun->Inputs;
+        TOrbitInputs other = form.Shown()->LastRun->Inputs;
         other.StartAngle = i;
-        form.KeptCurves->Keep(other, false, form.Series1->Points());
+        form.KeptCurves()->Keep(other, false, form.Series1()->Points());
     }
-    QCOMPARE(form.RunStatus->text(), runStatus);
-    const QString oldest = form.KeptCurves->Curves().front().Graph->name();
+    QCOMPARE(form.RunStatus()->text(), runStatus);
+    const QString oldest = form.KeptCurves()->Curves().front().Graph->name();
 
-    const TShownBox box = Perform(&form, [&form] { form.KeepAction->trigger(); });
+    const TShownBox box = Perform(&form, [&form] { form.KeepAction()->trigger(); });
     QCOMPARE(box.Shown, 0); // a line below the chart, not a box
-    QCOMPARE(form.RunStatus->text(),
+    QCOMPARE(form.RunStatus()->text(),
              QStringLiteral("Сравнивать можно не больше 8 кривых: убрана самая старая, «%1»").arg(oldest));
-    QCOMPARE(int(form.KeptCurves->Curves().size()), TKeptCurves::Capacity);
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), TKeptCurves::Capacity);
 }
 
 void TestWindowKeepSave::failedSaveReportsAndChangesNothing_data()
@@ -450,16 +450,16 @@ void TestWindowKeepSave::failedSaveReportsAndChangesNothing()
     QFETCH(QString, place);
     TForm1& form = *form_;
     form.show();
-    Calculate(form, kQuickFields, form.RadioButton3);
+    Calculate(form, kQuickFields, form.RadioButton3());
     form.KeepShownCurves();
     QTemporaryDir folder;
     ask_.Answer = place.contains(QLatin1String("%1")) ? place.arg(folder.path()) : place;
-    const TPoints points = PointsOf(*form.Series1);
+    const TPoints points = PointsOf(*form.Series1());
     const TView zoomed = ZoomIn(form);
-    const QString status = form.RunStatus->text();
-    const QString offeredFolder = form.SaveDialog.Folder();
+    const QString status = form.RunStatus()->text();
+    const QString offeredFolder = form.SaveDialog().Folder();
 
-    const TShownBox box = Perform(&form, [&form] { form.SavePictureAction->trigger(); });
+    const TShownBox box = Perform(&form, [&form] { form.SavePictureAction()->trigger(); });
     QCOMPARE(box.Shown, 1);
     QCOMPARE(box.Icon, QMessageBox::Critical);
     QCOMPARE(box.Text,
@@ -467,18 +467,18 @@ void TestWindowKeepSave::failedSaveReportsAndChangesNothing()
     QVERIFY(!QFileInfo::exists(ask_.Answer));
     QCOMPARE(FilesIn(folder.path()), QStringList());
     QCOMPARE(QDir(QFileInfo(ask_.Answer).path()).entryList({QStringLiteral("kestrova*")}), QStringList());
-    QVERIFY(PointsOf(*form.Series1) == points);
-    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
+    QVERIFY(PointsOf(*form.Series1()) == points);
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), 1);
     QVERIFY(SameView(ViewOf(form), zoomed));
-    QCOMPARE(form.RunStatus->text(), status);
-    QCOMPARE(form.SaveDialog.Folder(), offeredFolder);
+    QCOMPARE(form.RunStatus()->text(), status);
+    QCOMPARE(form.SaveDialog().Folder(), offeredFolder);
 
     // The window goes on working.
     ask_.Answer = folder.filePath(QStringLiteral("chart.png"));
-    QCOMPARE(Perform(&form, [&form] { form.SavePictureAction->trigger(); }).Shown, 0);
+    QCOMPARE(Perform(&form, [&form] { form.SavePictureAction()->trigger(); }).Shown, 0);
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("chart.png")});
-    Calculate(form, kQuickFields, form.RadioButton2);
-    QVERIFY(form.Series1->Count() > 0);
+    Calculate(form, kQuickFields, form.RadioButton2());
+    QVERIFY(form.Series1()->Count() > 0);
 }
 
 void TestWindowKeepSave::shortcutsFromAnEditField_data()
@@ -507,36 +507,36 @@ void TestWindowKeepSave::shortcutsFromAnEditField()
     QFETCH(QString, notice);
     TForm1& form = *form_;
     QVERIFY(ShowActive(form));
-    Calculate(form, kQuickFields, form.RadioButton3);
-    TOrbitInputs other = form.LastRun->Inputs; // another curve, kept before
+    Calculate(form, kQuickFields, form.RadioButton3());
+    TOrbitInputs other = form.Shown()->LastRun->Inputs; // another curve, kept before
     other.StartAngle = 0.0;
-    form.KeptCurves->Keep(other, false, form.Series1->Points());
-    form.Edit2->setFocus();
-    QCOMPARE(QApplication::focusWidget(), form.Edit2);
-    const QString typed = form.Edit2->text();
+    form.KeptCurves()->Keep(other, false, form.Series1()->Points());
+    form.Edit2()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form.Edit2());
+    const QString typed = form.Edit2()->text();
 
     const TShownBox box = Perform(&form, [&form, key, modifiers] {
         QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     });
-    QCOMPARE(int(form.KeptCurves->Curves().size()), keptAfter);
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), keptAfter);
     QCOMPARE(ask_.Filters, filtersAsked);
     QCOMPARE(box.Text, notice);
-    QCOMPARE(form.Edit2->text(), typed);
+    QCOMPARE(form.Edit2()->text(), typed);
 }
 
 void TestWindowKeepSave::aRunBlocksKeepingAndSaving()
 {
     TForm1& form = *form_;
     QVERIFY(ShowActive(form));
-    Calculate(form, kQuickFields, form.RadioButton3);
+    Calculate(form, kQuickFields, form.RadioButton3());
     form.KeepShownCurves();
     SetFields(form, kSlowFields);
-    form.Button1->click();
+    form.Button1()->click();
     QVERIFY(form.IsRunning());
-    form.Chart1->setFocus();
+    form.Chart1()->setFocus();
 
     QList<bool> enabled;
-    QMenu* menu = form.ChartExplorer->MakeContextMenu();
+    QMenu* menu = form.ChartExplorer()->MakeContextMenu();
     for (QAction* action : menu->actions().mid(3))
         enabled << action->isEnabled();
     delete menu;
@@ -551,19 +551,19 @@ void TestWindowKeepSave::aRunBlocksKeepingAndSaving()
     QCOMPARE(enabled, (QList<bool>{false, true, false, false, false, true, true, true, true, true, true, true}));
     QCOMPARE(box.Shown, 0);
     QCOMPARE(ask_.Asked, 0);
-    QCOMPARE(int(form.KeptCurves->Curves().size()), 1);
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), 1);
     // Removing needs no run's inputs.
     QTest::keyClick(form.windowHandle(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(int(form.KeptCurves->Curves().size()), 0);
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), 0);
     // Given back with the form.
     QVERIFY(!form.IsRunning());
-    for (QAction* action : {form.KeepAction, form.SavePictureAction, form.SaveDataAction, form.CopyAction})
+    for (QAction* action : {form.KeepAction(), form.SavePictureAction(), form.SaveDataAction(), form.CopyAction()})
         QVERIFY(action->isEnabled());
 }
 
 void TestWindowKeepSave::chartMenuListsTheCommands()
 {
-    QMenu* menu = form_->ChartExplorer->MakeContextMenu();
+    QMenu* menu = form_->ChartExplorer()->MakeContextMenu();
     QStringList entries;
     for (QAction* action : menu->actions()) {
         QString entry = action->isSeparator() ? QStringLiteral("---") : action->text();
@@ -588,14 +588,14 @@ void TestWindowKeepSave::savedSvgDrawsAsThePng()
     TForm1& form = *form_;
     form.show();
     for (int i = 0; i < 8; ++i) {
-        Calculate(form, {"0.005", QString::number(100 + 20 * i), "1.57", "0.0"}, form.RadioButton3);
+        Calculate(form, {"0.005", QString::number(100 + 20 * i), "1.57", "0.0"}, form.RadioButton3());
         form.KeepShownCurves();
     }
-    QCOMPARE(int(form.KeptCurves->Curves().size()), 8);
+    QCOMPARE(int(form.KeptCurves()->Curves().size()), 8);
     QTemporaryDir folder;
     for (const char* name : {"chart.png", "chart.svg"}) {
         ask_.Answer = folder.filePath(QLatin1String(name));
-        form.SavePictureAction->trigger();
+        form.SavePictureAction()->trigger();
     }
     const QImage png(folder.filePath(QStringLiteral("chart.png")));
     QVERIFY(!png.isNull());

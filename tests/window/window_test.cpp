@@ -132,27 +132,27 @@ void Reach(TForm1& form, TSituation situation)
     SetFields(form, kQuickFields);
     switch (situation) {
     case HalfSumRunWithoutApsis:
-        form.Edit4->setText("5000");
+        form.Edit4()->setText("5000");
         break;
     case RadiusRun:
-        form.RadioButton2->setChecked(true);
+        form.RadioButton2()->setChecked(true);
         break;
     case AxisMinusHalfSumRun:
-        form.RadioButton1->setChecked(true);
+        form.RadioButton1()->setChecked(true);
         break;
     case FaultedRun:
-        form.Edit1->setText("0.9");
+        form.Edit1()->setText("0.9");
         break;
     default:
         break;
     }
-    Press(form.Button1);
+    Press(form.Button1());
     if (situation == FailedConversion) {
-        form.Edit2->setText("abc");
-        Press(form.Button1);
+        form.Edit2()->setText("abc");
+        Press(form.Button1());
     }
     if (situation == AfterSmoothing)
-        Press(form.Button3);
+        Press(form.Button3());
 }
 
 enum TAfter { Kept, Emptied, FreshRun, Smoothed };
@@ -160,7 +160,7 @@ enum TAfter { Kept, Emptied, FreshRun, Smoothed };
 // The command buttons by number: 1 Calculate, 2 Exit, 3 evolution, 4 copy.
 QPushButton* CommandButton(TForm1& form, int button)
 {
-    QPushButton* const buttons[] = {form.Button1, form.Button2, form.Button3, form.Button4};
+    QPushButton* const buttons[] = {form.Button1(), form.Button2(), form.Button3(), form.Button4()};
     return buttons[button - 1];
 }
 
@@ -170,8 +170,10 @@ void Prepare(TForm1& form, const QStringList& fields, int rawPoints)
 {
     if (!fields.isEmpty())
         SetFields(form, fields);
+    std::vector<TChartPoint> raw;
     for (int i = 0; i < rawPoints; ++i)
-        form.Series1->Append(0.25 * (i + 1), 26656000.0);
+        raw.push_back({0.25 * (i + 1), 26656000.0});
+    form.Document().SetCurves(raw, {});
     SmoothingAllowed = rawPoints > 0;
 }
 
@@ -266,16 +268,16 @@ void TestWindow::startUpState()
     TForm1& form = *form_;
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrova"));
-    QCOMPARE(form.Series1->Count(), 0);
-    QCOMPARE(form.Series2->Count(), 0);
-    QVERIFY(!form.RadioButton1->isChecked());
-    QVERIFY(!form.RadioButton2->isChecked());
-    QVERIFY(form.RadioButton3->isChecked());
-    QVERIFY(form.CheckBox1->isChecked());
-    QCOMPARE(form.Edit1->text(), QStringLiteral("0.005"));
-    QCOMPARE(form.Edit2->text(), QStringLiteral("2"));
-    QCOMPARE(form.Edit3->text(), QStringLiteral("1.57"));
-    QCOMPARE(form.Edit4->text(), QStringLiteral("0.0"));
+    QCOMPARE(form.Series1()->Count(), 0);
+    QCOMPARE(form.Series2()->Count(), 0);
+    QVERIFY(!form.RadioButton1()->isChecked());
+    QVERIFY(!form.RadioButton2()->isChecked());
+    QVERIFY(form.RadioButton3()->isChecked());
+    QVERIFY(form.CheckBox1()->isChecked());
+    QCOMPARE(form.Edit1()->text(), QStringLiteral("0.005"));
+    QCOMPARE(form.Edit2()->text(), QStringLiteral("2"));
+    QCOMPARE(form.Edit3()->text(), QStringLiteral("1.57"));
+    QCOMPARE(form.Edit4()->text(), QStringLiteral("0.0"));
 
     QCOMPARE(form.palette().color(QPalette::Window), QColor(0, 255, 255));
     QVERIFY(form.autoFillBackground());
@@ -287,16 +289,16 @@ void TestWindow::startUpState()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.frameGeometry(), QRect(130, 110, 813, 573));
-    QVERIFY(form.rect().contains(form.Chart1->geometry()));
+    QVERIFY(form.rect().contains(form.Chart1()->geometry()));
 
     // The radio buttons share one exclusive group.
-    form.RadioButton1->click();
-    QVERIFY(form.RadioButton1->isChecked());
-    QVERIFY(!form.RadioButton2->isChecked());
-    QVERIFY(!form.RadioButton3->isChecked());
-    form.RadioButton2->click();
-    QVERIFY(!form.RadioButton1->isChecked());
-    QVERIFY(form.RadioButton2->isChecked());
+    form.RadioButton1()->click();
+    QVERIFY(form.RadioButton1()->isChecked());
+    QVERIFY(!form.RadioButton2()->isChecked());
+    QVERIFY(!form.RadioButton3()->isChecked());
+    form.RadioButton2()->click();
+    QVERIFY(!form.RadioButton1()->isChecked());
+    QVERIFY(form.RadioButton2()->isChecked());
 }
 
 void TestWindow::controls_data()
@@ -403,8 +405,8 @@ void TestWindow::tabOrder()
     form.show();
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.Chart1->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(QApplication::focusWidget(), form.Chart1);
+    form.Chart1()->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), form.Chart1());
 
     QStringList visited;
     for (int i = 0; i < order.size(); ++i) {
@@ -469,32 +471,32 @@ void TestWindow::calculateMatchesCore()
     TForm1 form(separator);
     SetFields(form, fields);
     form.findChild<QRadioButton*>(radio)->setChecked(true);
-    form.CheckBox1->setChecked(drift);
+    form.CheckBox1()->setChecked(drift);
     // A stale point in each series must not survive into the new result.
-    Fill(*form.Series1, {{0.1, 1.0}});
-    Fill(*form.Series2, {{0.2, 2.0}});
+    Fill(*form.Series1(), {{0.1, 1.0}});
+    Fill(*form.Series2(), {{0.2, 2.0}});
 
-    const TShownBox box = Press(form.Button1);
+    const TShownBox box = Press(form.Button1());
     const TCoreRun expected = CoreRun(inputs);
 
     QCOMPARE(box.Shown, 0);
-    QCOMPARE(form.Series1->Count(), int(expected.Points.size()));
-    QVERIFY(PointsOf(*form.Series1) == expected.Points);
-    QCOMPARE(form.Series2->Count(), 0);
+    QCOMPARE(form.Series1()->Count(), int(expected.Points.size()));
+    QVERIFY(PointsOf(*form.Series1()) == expected.Points);
+    QCOMPARE(form.Series2()->Count(), 0);
     QCOMPARE(SmoothingAllowed, expected.SmoothingAllowed);
     // The form keeps the run's record: what it was given and what it found.
-    QVERIFY(form.LastRun.has_value());
-    QCOMPARE(form.LastRun->Inputs.Eccentricity, inputs.Eccentricity);
-    QCOMPARE(form.LastRun->Inputs.Step, inputs.Step);
-    QCOMPARE(form.LastRun->Inputs.StartAngle, inputs.StartAngle);
-    QCOMPARE(form.LastRun->Inputs.VelocityIncrement, inputs.VelocityIncrement);
-    QCOMPARE(form.LastRun->Inputs.DriftOn, inputs.DriftOn);
-    QCOMPARE(form.LastRun->Inputs.Mode, inputs.Mode);
-    QCOMPARE(int(form.LastRun->Points.size()), int(expected.Points.size()));
+    QVERIFY((form.Shown()->LastRun != nullptr));
+    QCOMPARE(form.Shown()->LastRun->Inputs.Eccentricity, inputs.Eccentricity);
+    QCOMPARE(form.Shown()->LastRun->Inputs.Step, inputs.Step);
+    QCOMPARE(form.Shown()->LastRun->Inputs.StartAngle, inputs.StartAngle);
+    QCOMPARE(form.Shown()->LastRun->Inputs.VelocityIncrement, inputs.VelocityIncrement);
+    QCOMPARE(form.Shown()->LastRun->Inputs.DriftOn, inputs.DriftOn);
+    QCOMPARE(form.Shown()->LastRun->Inputs.Mode, inputs.Mode);
+    QCOMPARE(int(form.Shown()->LastRun->Points.size()), int(expected.Points.size()));
     // The chart shows what came out.
     if (!expected.Points.empty()) {
-        QCOMPARE(form.Chart1->xAxis->range().lower, expected.Points.front().first);
-        QCOMPARE(form.Chart1->xAxis->range().upper, expected.Points.back().first);
+        QCOMPARE(form.Chart1()->xAxis->range().lower, expected.Points.front().first);
+        QCOMPARE(form.Chart1()->xAxis->range().upper, expected.Points.back().first);
     }
 }
 
@@ -520,15 +522,15 @@ void TestWindow::calculateAtDefaults()
 
     TForm1& form = *form_;
     form.findChild<QRadioButton*>(radio)->setChecked(true);
-    const TShownBox calculated = Press(form.Button1);
+    const TShownBox calculated = Press(form.Button1());
     QCOMPARE(calculated.Shown, 0);
-    QCOMPARE(form.Series1->Count(), points);
+    QCOMPARE(form.Series1()->Count(), points);
     QCOMPARE(SmoothingAllowed, smoothingAllowed);
 
-    const TShownBox evolution = Press(form.Button3);
+    const TShownBox evolution = Press(form.Button3());
     QCOMPARE(evolution.Text, evolutionNotice);
-    QCOMPARE(form.Series2->Count(), smoothedPoints);
-    QCOMPARE(form.Series1->Count(), smoothedPoints > 0 ? 0 : points);
+    QCOMPARE(form.Series2()->Count(), smoothedPoints);
+    QCOMPARE(form.Series1()->Count(), smoothedPoints > 0 ? 0 : points);
     QCOMPARE(SmoothingAllowed, smoothingAllowed);
 }
 
@@ -581,17 +583,17 @@ void TestWindow::commands()
 
     TForm1& form = *form_;
     Reach(form, situation);
-    const TPoints before1 = PointsOf(*form.Series1);
-    const TPoints before2 = PointsOf(*form.Series2);
+    const TPoints before1 = PointsOf(*form.Series1());
+    const TPoints before2 = PointsOf(*form.Series2());
     QGuiApplication::clipboard()->clear();
 
     if (button == 1) {
         SetFields(form, kQuickFields);
-        form.RadioButton3->setChecked(true);
+        form.RadioButton3()->setChecked(true);
     }
     QCoreApplication::processEvents();
     int replots = 0;
-    connect(form.Chart1, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    connect(form.Chart1(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
     int runs = 0;
     connect(&form, &TForm1::RunStarted, [&runs] { ++runs; });
     const TShownBox box = Press(CommandButton(form, button));
@@ -629,8 +631,8 @@ void TestWindow::commands()
         expected2 = PointsOf(smoothed);
         QVERIFY(!expected2.empty());
     }
-    QVERIFY(PointsOf(*form.Series1) == expected1);
-    QVERIFY(PointsOf(*form.Series2) == expected2);
+    QVERIFY(PointsOf(*form.Series1()) == expected1);
+    QVERIFY(PointsOf(*form.Series2()) == expected2);
 
     if (button == 4) {
         // The picture shows what the series hold: red raw points, the green curve.
@@ -689,16 +691,16 @@ void TestWindow::conversion()
     TForm1 form(separator);
     SetFields(form, fields);
     // Whatever the series held, a Calculate empties them before it fails.
-    Fill(*form.Series1, {{0.1, 1.0}});
-    Fill(*form.Series2, {{0.2, 2.0}, {0.3, 3.0}});
+    Fill(*form.Series1(), {{0.1, 1.0}});
+    Fill(*form.Series2(), {{0.2, 2.0}, {0.3, 3.0}});
     SmoothingAllowed = true;
 
-    const TShownBox box = Press(form.Button1);
+    const TShownBox box = Press(form.Button1());
 
     QCOMPARE(box.Shown, 1);
     QCOMPARE(box.Text, error);
-    QCOMPARE(form.Series1->Count(), 0);
-    QCOMPARE(form.Series2->Count(), 0);
+    QCOMPARE(form.Series1()->Count(), 0);
+    QCOMPARE(form.Series2()->Count(), 0);
     QCOMPARE(SmoothingAllowed, false);
 }
 
@@ -721,7 +723,7 @@ void TestWindow::systemSeparator()
     // A form made without a separator reads the fields with the system's.
     TForm1 form;
     SetFields(form, {eccentricity, "0", "1", "0"});
-    const TShownBox box = Press(form.Button1);
+    const TShownBox box = Press(form.Button1());
 
     const bool systemWrites = eccentricity.contains(QLocale::system().decimalPoint());
     const QString expected =
@@ -736,13 +738,13 @@ void TestWindow::systemGroupSeparator()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    Fill(*form.Series1, {{0.5, 1234567.5}, {1.5, 2345678.5}});
-    ShowAllPoints(form.Chart1);
+    Fill(*form.Series1(), {{0.5, 1234567.5}, {1.5, 2345678.5}});
+    ShowAllPoints(form.Chart1());
 
     const TNumberSeparators system{QLocale::system().decimalPoint(), QLocale::system().groupSeparator()};
     QVERIFY(system.Decimal != system.Group);
-    const QPoint at(int(form.Chart1->xAxis->coordToPixel(0.5)), int(form.Chart1->yAxis->coordToPixel(1234567.5)));
-    const QString tip = form.ChartExplorer->PointTip(at);
+    const QPoint at(int(form.Chart1()->xAxis->coordToPixel(0.5)), int(form.Chart1()->yAxis->coordToPixel(1234567.5)));
+    const QString tip = form.ChartExplorer()->PointTip(at);
     QCOMPARE(tip, QStringLiteral("дни: %1\nметры: %2")
                       .arg(ChartNumberText(0.5, system), ChartNumberText(1234567.5, system)));
     QVERIFY2(tip.contains(system.Group), qPrintable(tip));
@@ -817,13 +819,13 @@ void TestWindow::errorBox()
 void TestWindow::failedCalculateLeavesWindowUsable()
 {
     TForm1& form = *form_;
-    form.Edit2->setText("abc");
-    QCOMPARE(Press(form.Button1).Shown, 1);
+    form.Edit2()->setText("abc");
+    QCOMPARE(Press(form.Button1()).Shown, 1);
 
-    form.Edit2->setText("2");
-    const TShownBox box = Press(form.Button1);
+    form.Edit2()->setText("2");
+    const TShownBox box = Press(form.Button1());
     QCOMPARE(box.Shown, 0);
-    QCOMPARE(form.Series1->Count(), 109);
+    QCOMPARE(form.Series1()->Count(), 109);
     QCOMPARE(SmoothingAllowed, true);
 }
 
@@ -843,8 +845,8 @@ void TestWindow::exitEndsTheMessageLoop()
     QFETCH(bool, byClosing);
 
     TForm1& form = *form_;
-    Fill(*form.Series1, {{1.0, 1.0}});
-    Fill(*form.Series2, {{1.0, 1.0}, {2.0, 2.0}});
+    Fill(*form.Series1(), {{1.0, 1.0}});
+    Fill(*form.Series2(), {{1.0, 1.0}, {2.0, 2.0}});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     SetFields(form, kSlowFields);
@@ -855,11 +857,11 @@ void TestWindow::exitEndsTheMessageLoop()
         if (byClosing)
             form.close();
         else
-            form.Button2->click();
+            form.Button2()->click();
     };
     if (duringARun) {
         QTimer::singleShot(0, &form, [&] {
-            form.Button1->click();
+            form.Button1()->click();
             QTimer::singleShot(100, &form, leave);
         });
     } else {
@@ -876,8 +878,8 @@ void TestWindow::exitEndsTheMessageLoop()
     QCOMPARE(wasRunning, duringARun);
     QVERIFY(!form.IsRunning());
     if (!byClosing) {
-        QCOMPARE(form.Series1->Count(), 0);
-        QCOMPARE(form.Series2->Count(), 0);
+        QCOMPARE(form.Series1()->Count(), 0);
+        QCOMPARE(form.Series2()->Count(), 0);
     }
 }
 
@@ -913,22 +915,22 @@ void TestWindow::busyLooksAndProgress()
     Prepare(form, fields, rawPoints);
     // The bar shows at the first showing of the run's progress, and the form
     // looks busy from the start: each showing finds both.
-    form.RunProgressDelay = 0;
-    form.InputLooksDelay = 0;
-    form.RunRefreshInterval = 20;
+    form.Timings().ProgressDelay = 0;
+    form.Timings().LooksDelay = 0;
+    form.Timings().RefreshInterval = 20;
     int reported = 0;
     int busyAtReports = 0;
     int barShownAtReports = 0;
-    connect(form.RunProgress, &QProgressBar::valueChanged, [&] {
+    connect(form.RunProgress(), &QProgressBar::valueChanged, [&] {
         ++reported;
-        const bool busyForm = form.cursor().shape() == Qt::WaitCursor && form.Chart1->cursor().shape() == Qt::ArrowCursor
-                              && form.Button2->cursor().shape() == Qt::ArrowCursor;
-        const bool fieldsOff = !form.Edit1->isEnabled() && !form.RadioButton1->isEnabled()
-                               && !form.CheckBox1->isEnabled() && !form.Button1->isEnabled()
-                               && !form.Button3->isEnabled() && !form.Button4->isEnabled();
-        const bool liveOn = form.Button2->isEnabled() && form.Chart1->isEnabled();
+        const bool busyForm = form.cursor().shape() == Qt::WaitCursor && form.Chart1()->cursor().shape() == Qt::ArrowCursor
+                              && form.Button2()->cursor().shape() == Qt::ArrowCursor;
+        const bool fieldsOff = !form.Edit1()->isEnabled() && !form.RadioButton1()->isEnabled()
+                               && !form.CheckBox1()->isEnabled() && !form.Button1()->isEnabled()
+                               && !form.Button3()->isEnabled() && !form.Button4()->isEnabled();
+        const bool liveOn = form.Button2()->isEnabled() && form.Chart1()->isEnabled();
         busyAtReports += busyForm && fieldsOff && liveOn;
-        barShownAtReports += form.RunProgress->isVisible() && form.StopButton->isVisible();
+        barShownAtReports += form.RunProgress()->isVisible() && form.StopButton()->isVisible();
     });
 
     const TShownBox box = Press(CommandButton(form, button));
@@ -942,11 +944,11 @@ void TestWindow::busyLooksAndProgress()
     QVERIFY(!box.BusyCursor);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(form.Edit1->isEnabled());
-    QVERIFY(form.Button1->isEnabled());
-    QCOMPARE(form.Edit1->cursor().shape(), Qt::IBeamCursor);
-    QVERIFY(form.RunProgress->isHidden());
-    QVERIFY(form.StopButton->isHidden());
+    QVERIFY(form.Edit1()->isEnabled());
+    QVERIFY(form.Button1()->isEnabled());
+    QCOMPARE(form.Edit1()->cursor().shape(), Qt::IBeamCursor);
+    QVERIFY(form.RunProgress()->isHidden());
+    QVERIFY(form.StopButton()->isHidden());
 }
 
 void TestWindow::progressShowsAfterItsDelay()
@@ -989,8 +991,8 @@ void TestWindow::newResultShownWholeAfterZoom()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     SetFields(form, kQuickFields);
-    Press(form.Button1);
-    QCustomPlot& chart = *form.Chart1;
+    Press(form.Button1());
+    QCustomPlot& chart = *form.Chart1();
     const QPoint centre = chart.axisRect()->rect().center();
     QWheelEvent wheel(centre, chart.mapToGlobal(centre), QPoint(), QPoint(0, 480), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -999,7 +1001,7 @@ void TestWindow::newResultShownWholeAfterZoom()
 
     Press(CommandButton(form, button));
 
-    const TPoints points = PointsOf(button == 1 ? *form.Series1 : *form.Series2);
+    const TPoints points = PointsOf(button == 1 ? *form.Series1() : *form.Series2());
     QVERIFY(points.size() > 2);
     QVERIFY(chart.xAxis->range() != zoomed);
     QCOMPARE(chart.xAxis->range(), QCPRange(points.front().first, points.back().first));
@@ -1034,27 +1036,27 @@ void TestWindow::chartWritesWithTheFormSeparator()
     SetFields(form, QStringList{QStringLiteral("0.005"), QStringLiteral("100"), QStringLiteral("1.57"),
                                 QStringLiteral("0.0")}
                         .replaceInStrings(QStringLiteral("."), separator));
-    Press(form.Button1);
-    QVERIFY(form.Series1->Count() > 0);
+    Press(form.Button1());
+    QVERIFY(form.Series1()->Count() > 0);
     const TNumberSeparators shown{separator, group};
 
     // The tooltip and the axis labels write numbers alike.
-    const double x = form.Series1->X(0);
-    const double y = form.Series1->Y(0);
-    const QPoint at(int(form.Chart1->xAxis->coordToPixel(x)), int(form.Chart1->yAxis->coordToPixel(y)));
-    QCOMPARE(form.ChartExplorer->PointTip(at),
+    const double x = form.Series1()->X(0);
+    const double y = form.Series1()->Y(0);
+    const QPoint at(int(form.Chart1()->xAxis->coordToPixel(x)), int(form.Chart1()->yAxis->coordToPixel(y)));
+    QCOMPARE(form.ChartExplorer()->PointTip(at),
              QStringLiteral("дни: %1\nметры: %2").arg(ChartNumberText(x, shown), ChartNumberText(y, shown)));
-    const QVector<double> ticks = form.Chart1->yAxis->tickVector();
+    const QVector<double> ticks = form.Chart1()->yAxis->tickVector();
     QVERIFY(!ticks.isEmpty());
-    QCOMPARE(form.Chart1->yAxis->tickVectorLabels().value(0), ChartNumberText(ticks[0], shown));
+    QCOMPARE(form.Chart1()->yAxis->tickVectorLabels().value(0), ChartNumberText(ticks[0], shown));
 
     // The copied points carry the separator the fields are read with.
-    QMenu* menu = form.ChartExplorer->MakeContextMenu();
+    QMenu* menu = form.ChartExplorer()->MakeContextMenu();
     menu->actions().value(0)->trigger();
     delete menu;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
-    QCOMPARE(data->text(), QString::fromStdString(PointsText(*form.Series1, separator.toStdString())));
+    QCOMPARE(data->text(), QString::fromStdString(PointsText(*form.Series1(), separator.toStdString())));
     QVERIFY(data->text().section('\n', 1, 1).contains(separator));
 }
 
@@ -1073,32 +1075,32 @@ void TestWindow::stopKeepsTheFirstPoints()
     TForm1& form = *form_;
     QVERIFY(ShowActive(form));
     SetFields(form, kSlowFields);
-    form.RunProgressDelay = 100;
-    form.RunRefreshInterval = 20;
-    ClickOn(form.Button1);
+    form.Timings().ProgressDelay = 100;
+    form.Timings().RefreshInterval = 20;
+    ClickOn(form.Button1());
     QVERIFY(form.IsRunning());
 
     // The chart shows the points as they come, in the frame of the whole
     // run, the value axis on them.
-    QTRY_VERIFY(form.Series1->Count() >= 2);
-    const int early = form.Series1->Count();
-    QTRY_VERIFY(form.Series1->Count() > early);
-    QCOMPARE(form.Chart1->xAxis->range().lower, 0.0);
-    QCOMPARE(form.Chart1->xAxis->range().upper, RunFrameDays());
+    QTRY_VERIFY(form.Series1()->Count() >= 2);
+    const int early = form.Series1()->Count();
+    QTRY_VERIFY(form.Series1()->Count() > early);
+    QCOMPARE(form.Chart1()->xAxis->range().lower, 0.0);
+    QCOMPARE(form.Chart1()->xAxis->range().upper, RunFrameDays());
     bool found = false;
-    QCOMPARE(form.Chart1->yAxis->range(), form.Series1->Graph()->getValueRange(found));
-    QTRY_VERIFY(form.StopButton->isVisible());
-    QVERIFY(form.RunProgress->isVisible());
-    QVERIFY(form.RunProgress->text().contains(QStringLiteral("осталось")));
+    QCOMPARE(form.Chart1()->yAxis->range(), form.Series1()->Graph()->getValueRange(found));
+    QTRY_VERIFY(form.StopButton()->isVisible());
+    QVERIFY(form.RunProgress()->isVisible());
+    QVERIFY(form.RunProgress()->text().contains(QStringLiteral("осталось")));
     // Beside the chart, not over its curve.
-    for (const QWidget* shown : {static_cast<QWidget*>(form.RunProgress), static_cast<QWidget*>(form.StopButton)})
-        QVERIFY(!QRect(shown->mapTo(&form, QPoint(0, 0)), shown->size()).intersects(form.Chart1->geometry()));
+    for (const QWidget* shown : {static_cast<QWidget*>(form.RunProgress()), static_cast<QWidget*>(form.StopButton())})
+        QVERIFY(!QRect(shown->mapTo(&form, QPoint(0, 0)), shown->size()).intersects(form.Chart1()->geometry()));
 
     QStringList shownBoxes;
     {
         const TBoxCounter boxes;
         if (byButton)
-            ClickOn(form.StopButton);
+            ClickOn(form.StopButton());
         else
             QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
         shownBoxes = boxes.Texts;
@@ -1106,24 +1108,24 @@ void TestWindow::stopKeepsTheFirstPoints()
 
     // Ready at once, with the points of the run up to the stop.
     QVERIFY(!form.IsRunning());
-    QVERIFY(form.Edit1->isEnabled());
-    QVERIFY(form.RunProgress->isHidden());
-    QVERIFY(form.StopButton->isHidden());
-    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Stopped);
+    QVERIFY(form.Edit1()->isEnabled());
+    QVERIFY(form.RunProgress()->isHidden());
+    QVERIFY(form.StopButton()->isHidden());
+    QCOMPARE(form.Shown()->LastRun->Outcome, TRunOutcome::Stopped);
     QCOMPARE(SmoothingAllowed, false);
-    const TPoints stopped = PointsOf(*form.Series1);
+    const TPoints stopped = PointsOf(*form.Series1());
     QVERIFY(int(stopped.size()) > early);
     TOrbitInputs slow = DefaultInputs();
     slow.Step = 0.05;
     QVERIFY(stopped == FirstCorePoints(slow, int(stopped.size())));
-    QCOMPARE(form.RunStatus->text(), RunStatusText(*form.LastRun, "."));
-    QVERIFY(form.RunStatus->text().startsWith(QStringLiteral("Остановлено пользователем: ")));
+    QCOMPARE(form.RunStatus()->text(), RunStatusText(*form.Shown()->LastRun, "."));
+    QVERIFY(form.RunStatus()->text().startsWith(QStringLiteral("Остановлено пользователем: ")));
     QCOMPARE(shownBoxes, QStringList());
 
-    QCOMPARE(Press(form.Button3).Text, kFirstPlotHalfSum);
+    QCOMPARE(Press(form.Button3()).Text, kFirstPlotHalfSum);
     SetFields(form, {"0.005", "2", "1.57", "0.0"});
-    QCOMPARE(Press(form.Button1).Shown, 0);
-    QVERIFY(PointsOf(*form.Series1) == CoreRun(DefaultInputs()).Points);
+    QCOMPARE(Press(form.Button1()).Shown, 0);
+    QVERIFY(PointsOf(*form.Series1()) == CoreRun(DefaultInputs()).Points);
     QCOMPARE(SmoothingAllowed, true);
 }
 
@@ -1142,50 +1144,50 @@ void TestWindow::inputDuringARunIsDropped()
     TForm1& form = *form_;
     QVERIFY(ShowActive(form));
     SetFields(form, kSlowFields);
-    form.InputLooksDelay = looksBusy ? 0 : 3600 * 1000;
-    form.RunRefreshInterval = 20;
+    form.Timings().LooksDelay = looksBusy ? 0 : 3600 * 1000;
+    form.Timings().RefreshInterval = 20;
     int started = 0;
     int finished = 0;
     connect(&form, &TForm1::RunStarted, [&started] { ++started; });
     connect(&form, &TForm1::RunFinished, [&finished] { ++finished; });
     const TBoxCounter boxes;
-    ClickOn(form.Button1);
+    ClickOn(form.Button1());
     QVERIFY(form.IsRunning());
     if (looksBusy)
-        QTRY_VERIFY(!form.Edit1->isEnabled());
+        QTRY_VERIFY(!form.Edit1()->isEnabled());
     else
-        QVERIFY(form.Edit1->isEnabled());
+        QVERIFY(form.Edit1()->isEnabled());
 
     // Everything a user could do to the form, by mouse and keyboard.
     QWindow* window = form.windowHandle();
-    ClickOn(form.Edit1);
+    ClickOn(form.Edit1());
     QTest::keyClick(window, '7');
-    ClickOn(form.Edit2);
+    ClickOn(form.Edit2());
     QTest::keyClick(window, Qt::Key_Backspace);
-    ClickOn(form.RadioButton2);
-    ClickOn(form.CheckBox1);
-    ClickOn(form.Button3);
-    ClickOn(form.Button4);
-    ClickOn(form.Button1);
+    ClickOn(form.RadioButton2());
+    ClickOn(form.CheckBox1());
+    ClickOn(form.Button3());
+    ClickOn(form.Button4());
+    ClickOn(form.Button1());
     QTest::keyClick(window, Qt::Key_Space);
     QTest::keyClick(window, Qt::Key_Return);
-    form.Button1->click();
+    form.Button1()->click();
     QVERIFY(form.IsRunning());
     QTest::keyClick(window, Qt::Key_Escape);
     QVERIFY(!form.IsRunning());
     // Whatever is still queued has its chance now.
-    QTest::qWait(2 * form.RunRefreshInterval);
+    QTest::qWait(2 * form.Timings().RefreshInterval);
 
     QCOMPARE(started, 1);
     QCOMPARE(finished, 1);
     QVERIFY(!form.IsRunning());
-    QCOMPARE(form.LastRun->Outcome, TRunOutcome::Stopped);
+    QCOMPARE(form.Shown()->LastRun->Outcome, TRunOutcome::Stopped);
     QCOMPARE(boxes.Texts, QStringList());
-    QCOMPARE(QStringList({form.Edit1->text(), form.Edit2->text(), form.Edit3->text(), form.Edit4->text()}),
+    QCOMPARE(QStringList({form.Edit1()->text(), form.Edit2()->text(), form.Edit3()->text(), form.Edit4()->text()}),
              kSlowFields);
-    QVERIFY(form.RadioButton3->isChecked());
-    QVERIFY(form.CheckBox1->isChecked());
-    QCOMPARE(form.Series2->Count(), 0);
+    QVERIFY(form.RadioButton3()->isChecked());
+    QVERIFY(form.CheckBox1()->isChecked());
+    QCOMPARE(form.Series2()->Count(), 0);
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
 }
 
@@ -1212,17 +1214,17 @@ void TestWindow::statusAfterACalculate()
     QFETCH(QString, status);
 
     TForm1& form = *form_;
-    QCOMPARE(form.RunStatus->text(), QString());
+    QCOMPARE(form.RunStatus()->text(), QString());
     SetFields(form, fields);
-    const TShownBox box = Press(form.Button1);
+    const TShownBox box = Press(form.Button1());
 
-    QVERIFY2(form.RunStatus->text().startsWith(status), qPrintable(form.RunStatus->text()));
-    if (form.LastRun)
-        QCOMPARE(form.RunStatus->text(), RunStatusText(*form.LastRun, "."));
+    QVERIFY2(form.RunStatus()->text().startsWith(status), qPrintable(form.RunStatus()->text()));
+    if (form.Shown()->LastRun)
+        QCOMPARE(form.RunStatus()->text(), RunStatusText(*form.Shown()->LastRun, "."));
     // The error box says the same.
     if (box.Shown > 0)
-        QVERIFY(form.RunStatus->text().endsWith(box.Text));
-    QVERIFY(form.RunStatus->sizeHint().width() <= form.RunStatus->width());
+        QVERIFY(form.RunStatus()->text().endsWith(box.Text));
+    QVERIFY(form.RunStatus()->sizeHint().width() <= form.RunStatus()->width());
 }
 
 // At a step that never lands on a multiple of 1000 s the radius mode finds
@@ -1231,14 +1233,14 @@ void TestWindow::statusOfARadiusRunWithoutASampleInstant()
 {
     TForm1& form = *form_;
     SetFields(form, {"0.005", "3", "1.57", "0.0"});
-    form.RadioButton2->setChecked(true);
-    Press(form.Button1);
-    const QString status = form.RunStatus->text();
+    form.RadioButton2()->setChecked(true);
+    Press(form.Button1());
+    const QString status = form.RunStatus()->text();
     QVERIFY2(status.startsWith("Готово: ни одной точки за "), qPrintable(status));
     QVERIFY2(status.endsWith(" с (ни одно кратное 3 с не равно точно в двоичной записи кратному 1000 с; подходят "
                              "шаги 0.5; 1; 2; 2.5; 4; 5; 8 с)"),
              qPrintable(status));
-    QVERIFY(form.RunStatus->sizeHint().width() <= form.RunStatus->width());
+    QVERIFY(form.RunStatus()->sizeHint().width() <= form.RunStatus()->width());
 }
 
 void TestWindow::enterPressesAFocusedButton_data()
@@ -1300,9 +1302,9 @@ void TestWindow::keysForTheButtons()
     QVERIFY(ShowActive(form));
     SetFields(form, kQuickFields);
     if (smoothing) {
-        ClickOn(form.Button1);
+        ClickOn(form.Button1());
         QTRY_VERIFY(!form.IsRunning());
-        QVERIFY(form.Series1->Count() > 3);
+        QVERIFY(form.Series1()->Count() > 3);
     }
     auto* focused = form.findChild<QWidget*>(focus);
     QVERIFY(focused);
@@ -1311,15 +1313,15 @@ void TestWindow::keysForTheButtons()
 
     QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     if (smoothing) {
-        QVERIFY(form.Series2->Count() > 0);
+        QVERIFY(form.Series2()->Count() > 0);
     } else {
-        QVERIFY(form.IsRunning() || form.LastRun);
+        QVERIFY(form.IsRunning() || form.Shown()->LastRun);
         QTRY_VERIFY(!form.IsRunning());
-        QVERIFY(form.Series1->Count() > 3);
+        QVERIFY(form.Series1()->Count() > 3);
     }
     // The key went to the command, not into the control.
-    QCOMPARE(form.Edit1->text(), kQuickFields[0]);
-    QCOMPARE(form.Edit3->text(), kQuickFields[2]);
+    QCOMPARE(form.Edit1()->text(), kQuickFields[0]);
+    QCOMPARE(form.Edit3()->text(), kQuickFields[2]);
 }
 
 // A zoom made during a run holds while it goes on; its end shows all points.
@@ -1328,27 +1330,27 @@ void TestWindow::zoomDuringARunHolds()
     TForm1& form = *form_;
     QVERIFY(ShowActive(form));
     SetFields(form, kSlowFields);
-    form.RunProgressDelay = 50;
-    form.RunRefreshInterval = 20;
-    ClickOn(form.Button1);
-    QTRY_VERIFY(form.Series1->Count() >= 2);
-    QCOMPARE(form.Chart1->xAxis->range().upper, RunFrameDays());
+    form.Timings().ProgressDelay = 50;
+    form.Timings().RefreshInterval = 20;
+    ClickOn(form.Button1());
+    QTRY_VERIFY(form.Series1()->Count() >= 2);
+    QCOMPARE(form.Chart1()->xAxis->range().upper, RunFrameDays());
 
-    const QPoint middle = form.Chart1->axisRect()->rect().center();
-    QTest::mouseMove(form.Chart1, middle);
-    QWheelEvent wheel(middle, form.Chart1->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+    const QPoint middle = form.Chart1()->axisRect()->rect().center();
+    QTest::mouseMove(form.Chart1(), middle);
+    QWheelEvent wheel(middle, form.Chart1()->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(form.Chart1, &wheel);
-    const QCPRange zoomedX = form.Chart1->xAxis->range();
-    const QCPRange zoomedY = form.Chart1->yAxis->range();
+    QApplication::sendEvent(form.Chart1(), &wheel);
+    const QCPRange zoomedX = form.Chart1()->xAxis->range();
+    const QCPRange zoomedY = form.Chart1()->yAxis->range();
     QVERIFY(zoomedX.upper < RunFrameDays());
-    const int before = form.Series1->Count();
-    QTRY_VERIFY(form.Series1->Count() > before + 2);
-    QCOMPARE(form.Chart1->xAxis->range(), zoomedX);
-    QCOMPARE(form.Chart1->yAxis->range(), zoomedY);
+    const int before = form.Series1()->Count();
+    QTRY_VERIFY(form.Series1()->Count() > before + 2);
+    QCOMPARE(form.Chart1()->xAxis->range(), zoomedX);
+    QCOMPARE(form.Chart1()->yAxis->range(), zoomedY);
 
     form.StopRun();
-    QCOMPARE(form.Chart1->xAxis->range().upper, form.Series1->X(form.Series1->Count() - 1));
+    QCOMPARE(form.Chart1()->xAxis->range().upper, form.Series1()->X(form.Series1()->Count() - 1));
 }
 
 QTEST_MAIN(TestWindow)

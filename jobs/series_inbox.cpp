@@ -1,4 +1,4 @@
-#include "window/series_inbox.h"
+#include "jobs/series_inbox.h"
 
 bool TSeriesInbox::Put(TEntry entry)
 {
