@@ -53,6 +53,18 @@ enum class TSummaryField {
     ReferenceUnpaired,
     ExtrapolatedChange,
     ExtrapolatedSlope,
+    DerivativeMaxE,
+    DerivativeMaxPhi0,
+    DerivativeMaxDv,
+    DerivativeMaxDrift,
+    SmoothedDerivativeMaxE,
+    SmoothedDerivativeMaxPhi0,
+    SmoothedDerivativeMaxDv,
+    SmoothedDerivativeMaxDrift,
+    SigmaMax,
+    SmoothedSigmaMax,
+    SigmaNote,
+    DriftFactor,
 };
 
 // What a summary holds beyond a run's own figures.
@@ -62,6 +74,9 @@ struct TSummaryOptions {
     bool Reference = false; // of the deviation from the physical reference
     bool ErrorCheck = false; // of the estimate's self-check, with StepError
     bool Extrapolated = false; // of the curve extrapolated to a vanishing step, with StepError
+    bool Sensitivity = false; // the largest derivative of each curve by each input
+    bool Sigma = false;       // the linear band's width and where it is not to be trusted
+    bool Drawn = false;       // runs drawn at random: the drift amplitude's factor of each
 };
 
 // When a column is present: always, or with what `TSummaryOptions` adds
@@ -77,6 +92,11 @@ enum class TSummaryGroup {
     ErrorCheck,
     SmoothedErrorCheck,
     Extrapolated,
+    Sensitivity,
+    SmoothedSensitivity,
+    Sigma,
+    SmoothedSigma,
+    Drawn,
 };
 
 // How a value is written in the CSV: a whole number, a double read back
