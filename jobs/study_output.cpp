@@ -11,6 +11,7 @@
 #include "text/russian_words.h"
 #include "text/system_reason.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -172,7 +173,10 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
     return study;
 }
 
-std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix)
+namespace {
+
+// The curves of `study` without their marks.
+std::vector<TCurve> BareStudyCurves(const TStudyRecord& study, const std::string& suffix)
 {
     const TRunRecord& record = study.Record;
     std::vector<TCurve> curves{TCurve{RunCurveName(suffix), record.Inputs, false, record.Points}};
@@ -212,8 +216,6 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
     return curves;
 }
 
-namespace {
-
 void AddAccuracyCurves(const TStudyRecord& study, const std::string& suffix, std::vector<TCurve>& curves)
 {
     const TRunRecord& record = study.Record;
@@ -237,7 +239,103 @@ void AddAccuracyCurves(const TStudyRecord& study, const std::string& suffix, std
     }
 }
 
+// Adds `reason` to the mark of each point of `curve` standing at the time of
+// a point of `flagged` whose flag in `flags` is set (`flags` empty: none).
+void MarkAtTimes(TCurve& curve, const std::vector<TChartPoint>& flagged, const std::vector<bool>& flags,
+                 const std::string& reason)
+{
+    curve.Marks.resize(curve.Points.size());
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < flags.size() && k < flagged.size(); ++k) {
+        if (!flags[k])
+            continue;
+        // Both are in time order.
+        while (at < curve.Points.size() && curve.Points[at].X < flagged[k].X)
+            ++at;
+        if (at == curve.Points.size())
+            break;
+        if (curve.Points[at].X != flagged[k].X)
+            continue;
+        std::string& mark = curve.Marks[at];
+        if (mark.find(reason) == std::string::npos)
+            mark += (mark.empty() ? "" : "; ") + reason;
+    }
+}
+
+// Adds `reason` to point k of `curve` where flag k is set: a curve made
+// pair by pair, point for point with the flags.
+void MarkByIndex(TCurve& curve, const std::vector<bool>& flags, const std::string& reason)
+{
+    curve.Marks.resize(curve.Points.size());
+    if (flags.size() != curve.Points.size())
+        return;
+    for (std::size_t k = 0; k < flags.size(); ++k)
+        if (flags[k])
+            curve.Marks[k] += (curve.Marks[k].empty() ? "" : "; ") + reason;
+}
+
+TCurve* CurveNamed(std::vector<TCurve>& curves, const std::string& name)
+{
+    for (TCurve& curve : curves)
+        if (curve.Name == name)
+            return &curve;
+    return nullptr;
+}
+
+// The marks of the record's accuracy on the curves of `study`.
+void MarkStudyCurves(const TStudyRecord& study, const std::string& suffix, std::vector<TCurve>& curves)
+{
+    for (TCurve& curve : curves)
+        curve.Marks.resize(curve.Points.size());
+    const TRunRecord& record = study.Record;
+    if (!record.Accuracy)
+        return;
+    TCurve* run = CurveNamed(curves, RunCurveName(suffix));
+    TCurve* smoothed = CurveNamed(curves, SmoothedCurveName(suffix));
+    if (const auto& error = record.Accuracy->StepError) {
+        const std::string reason = StepErrorMarkText();
+        MarkAtTimes(*run, error->Raw, error->RawMarked, reason);
+        if (TCurve* curve = CurveNamed(curves, ErrorCurveName(suffix)))
+            MarkByIndex(*curve, error->RawMarked, reason);
+        if (TCurve* curve = CurveNamed(curves, ExtrapolatedCurveName(suffix)))
+            MarkByIndex(*curve, error->RawMarked, reason);
+        if (smoothed && error->Smoothed) {
+            MarkAtTimes(*smoothed, *error->Smoothed, error->SmoothedMarked, reason);
+            if (TCurve* curve = CurveNamed(curves, SmoothedErrorCurveName(suffix)))
+                MarkByIndex(*curve, error->SmoothedMarked, reason);
+            if (TCurve* curve = CurveNamed(curves, SmoothedExtrapolatedCurveName(suffix)))
+                MarkByIndex(*curve, error->SmoothedMarked, reason);
+        }
+    }
+    if (const auto& reference = record.Accuracy->Reference) {
+        const std::string reason = ReferenceMarkText();
+        MarkAtTimes(*run, reference->Deviation, reference->DeviationMarked, reason);
+        if (smoothed && reference->SmoothedDeviation)
+            MarkAtTimes(*smoothed, *reference->SmoothedDeviation, reference->SmoothedDeviationMarked, reason);
+    }
+    // A located half-sum stands for the run's point of the same index.
+    for (const std::string& name : {LocatedCurveName(suffix), SmoothedLocatedCurveName(suffix)}) {
+        TCurve* located = CurveNamed(curves, name);
+        const TCurve* own = name == LocatedCurveName(suffix) ? run : smoothed;
+        if (located && own && own->Marks.size() == located->Points.size())
+            located->Marks = own->Marks;
+    }
+}
+
 } // namespace
+
+bool StudyCurvesCarryMarks(const TStudyOptions& options)
+{
+    return options.StepError || options.Reference || options.Located || options.Extrapolated;
+}
+
+std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix)
+{
+    std::vector<TCurve> curves = BareStudyCurves(study, suffix);
+    if (study.Record.Accuracy || study.Located)
+        MarkStudyCurves(study, suffix, curves);
+    return curves;
+}
 
 TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
 {
@@ -539,6 +637,60 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
     for (const std::string& part : parts)
         line += (line.empty() ? "" : "; ") + part;
     return line;
+}
+
+std::vector<TStandOutPoint> StandOutPoints(const TStudyRecord& study, bool smoothed)
+{
+    std::vector<TStandOutPoint> points;
+    const std::vector<TCurve> curves = StudyCurves(study, "");
+    const std::string name = smoothed ? SmoothedCurveName("") : RunCurveName("");
+    const auto curve = std::find_if(curves.begin(), curves.end(), [&](const TCurve& c) { return c.Name == name; });
+    if (curve == curves.end() || !study.Record.Accuracy)
+        return points;
+    std::vector<std::string> reasons = curve->Marks;
+    reasons.resize(curve->Points.size());
+    std::vector<bool> deciding(curve->Points.size());
+    const TAccuracySummary& figures = study.Accuracy;
+    const auto decide = [&](const std::vector<TChartPoint>& estimate, const std::optional<double>& largest,
+                            const std::optional<double>& p95, const std::string& reason) {
+        for (const TChartPoint& point : DecidingPoints(estimate, largest, p95)) {
+            for (std::size_t k = 0; k < curve->Points.size(); ++k) {
+                if (curve->Points[k].X != point.X)
+                    continue;
+                deciding[k] = true;
+                reasons[k] = reason + (reasons[k].empty() ? "" : "; " + reasons[k]);
+            }
+        }
+    };
+    const TRunAccuracy& accuracy = *study.Record.Accuracy;
+    if (accuracy.StepError) {
+        const std::string reason = "решает максимум погрешности шага";
+        if (!smoothed)
+            decide(accuracy.StepError->Raw, figures.ErrorMax, figures.ErrorP95, reason);
+        else if (accuracy.StepError->Smoothed)
+            decide(*accuracy.StepError->Smoothed, figures.SmoothedErrorMax, figures.SmoothedErrorP95, reason);
+    }
+    if (accuracy.Reference) {
+        const std::string reason = "решает максимум отклонения от физики";
+        if (!smoothed)
+            decide(accuracy.Reference->Deviation, figures.ReferenceMaxDeviation, figures.ReferenceP95Deviation, reason);
+        else if (accuracy.Reference->SmoothedDeviation)
+            decide(*accuracy.Reference->SmoothedDeviation, figures.SmoothedReferenceMaxDeviation,
+                   figures.SmoothedReferenceP95Deviation, reason);
+    }
+    for (std::size_t k = 0; k < curve->Points.size(); ++k)
+        if (!reasons[k].empty())
+            points.push_back({curve->Points[k], deciding[k], reasons[k]});
+    return points;
+}
+
+std::vector<std::string> NoteParts(const TStudyRecord& study, const std::string& decimalSeparator)
+{
+    // The record's note is written with a comma: made again from the
+    // record's accuracy, it takes the caller's separator throughout.
+    if (decimalSeparator != "," && study.Record.Accuracy)
+        return AccuracyFigures(study.Record, study.Smoothed.has_value(), decimalSeparator).NoteParts;
+    return study.Accuracy.NoteParts;
 }
 
 std::string OutcomeText(TRunOutcome outcome, const std::string& message)

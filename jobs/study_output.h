@@ -100,12 +100,16 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 // smoothed curve if any, its located curves (raw, smoothed) if asked for,
 // then, as the record holds them, the estimate (raw, smoothed), the
 // extrapolated curves if asked for (raw, smoothed) and the reference (raw,
-// smoothed).
-// smoothed curve if any, then, as the record holds them, the estimate
-// (raw, smoothed), the reference (raw, smoothed), the derivatives (by e,
-// phi0, dv, drift; then the smoothed ones) and the linear band (low, high;
-// then the smoothed one).
+// smoothed), the derivatives (by e, phi0, dv, drift; then the smoothed ones)
+// and the linear band (low, high; then the smoothed one). With the accuracy
+// or the located apsides, every curve has a mark per point: the estimate's
+// marks on the estimate and on the run's points at its times, the
+// reference's on the run's points.
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
+
+// Whether the curves of a study with `options` carry the mark column: with
+// the estimate, the reference or the located apsides.
+bool StudyCurvesCarryMarks(const TStudyOptions& options);
 
 // The summary columns present with `options`.
 TSummaryOptions SummaryOptionsOf(const TStudyOptions& options);
@@ -159,6 +163,24 @@ struct TAccuracyProgress {
 // Decimals with `decimalSeparator`.
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
                                const std::string& decimalSeparator);
+
+// The note of `study`'s accuracy part by part, the most serious first (see
+// SeriousFirst), decimals with `decimalSeparator`; empty without a note.
+std::vector<std::string> NoteParts(const TStudyRecord& study, const std::string& decimalSeparator);
+
+// A point of a run's curve drawn apart from the others: one that decides a
+// largest figure of its accuracy, or a marked one, with why.
+struct TStandOutPoint {
+    TChartPoint Point; // on the run's points, or on its smoothed curve
+    bool Deciding = false;
+    std::string Reason;
+};
+
+// The points of `study`'s raw curve (its smoothed one when `smoothed`) that
+// decide the largest step error or deviation from the reference ("решает
+// максимум погрешности шага", "решает максимум отклонения от физики"), and
+// those marked, with their marks; in time order, one per point.
+std::vector<TStandOutPoint> StandOutPoints(const TStudyRecord& study, bool smoothed);
 
 // How a run ended, in a word or two: "готово", "сбой: <message>",
 // "отказ: <message>", "прерван".

@@ -210,6 +210,18 @@ py::dict CurveColumnsOf(const std::vector<TCurve>& curves)
     answer["counts"] = counts;
     answer["days"] = days;
     answer["metres"] = metres;
+    // The mark of each point, None where it has none, when any curve carries marks.
+    if (CurvesCarryMarks(curves)) {
+        py::list marks(points);
+        std::size_t point = 0;
+        for (const TCurve& curve : curves) {
+            for (std::size_t i = 0; i < curve.Points.size(); ++i, ++point) {
+                const bool marked = i < curve.Marks.size() && !curve.Marks[i].empty();
+                marks[point] = marked ? py::object(py::str(curve.Marks[i])) : py::object(py::none());
+            }
+        }
+        answer["mark"] = marks;
+    }
     return answer;
 }
 
@@ -544,7 +556,7 @@ py::dict Study(const py::dict& study, bool wantCurves, bool keepRows, const std:
         answer["summary"] = SummaryColumnsOf(columns, collected.Summary);
     }
     if (wantCurves) {
-        answer["curve_columns"] = ColumnNames(CurveCsvHeader());
+        answer["curve_columns"] = ColumnNames(CurveCsvHeader(StudyCurvesCarryMarks(StudyOptionsOf(options))));
         answer["curves"] = CurveColumnsOf(collected.Curves);
     }
     return answer;

@@ -32,7 +32,7 @@ const char* const kProgram = "kestrova-run: ";
 // The header line of the output the options ask for.
 std::string OutputHeader(const TStudyDescription& options, const TStudyOptions& study)
 {
-    return options.Summary ? StudySummaryHeader(study) : CurveCsvHeader();
+    return options.Summary ? StudySummaryHeader(study) : CurveCsvHeader(StudyCurvesCarryMarks(study));
 }
 
 // The rows of run `index` (from 0 in the whole sweep), numbered index + 1
@@ -46,8 +46,9 @@ std::string RecordRows(std::size_t index, TStudyRecord&& output, const TStudyDes
     if (options.Summary) {
         rows = StudySummaryRow(number, output, study);
     } else {
+        const bool marks = StudyCurvesCarryMarks(study);
         for (const TCurve& curve : StudyCurves(output, CurveSuffix(options, index)))
-            rows += CurveCsvRows(curve);
+            rows += CurveCsvRows(curve, marks);
     }
     if (hooks.Record)
         hooks.Record(index, std::move(output), rows);

@@ -21,7 +21,8 @@ struct TAccuracySummary {
     // where the step is in the first-order regime.
     std::optional<double> ErrorCheckRatio;
     std::optional<double> SmoothedErrorCheckRatio;
-    std::string Note; // empty, or why a figure fell short
+    std::string Note; // empty, or why a figure fell short: NoteParts joined by "; "
+    std::vector<std::string> NoteParts; // the note's parts, the most serious first
     // Beside each largest figure, the median and the 95th percentile of the
     // same magnitudes, without the points marked as artefacts.
     std::optional<double> ErrorMedian;

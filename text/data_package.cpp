@@ -174,6 +174,9 @@ std::vector<TCsvColumn> CsvColumns(const std::string& header)
         {"smoothed", "string", "", "yes for the smoothed semi-axis, no for a run's own points"},
         {"days", "number", "d", "time of the point"},
         {"metres", "number", "m", "value of the point"},
+        {"mark", "string", "",
+         "empty, or why the point's apsides mean nothing (a short Russian reason); "
+         "such points are left out of the accuracy figures"},
     };
     const auto known = [](const std::string& name) -> std::optional<TCsvColumn> {
         for (const TSummaryColumn& column : SummaryColumns()) {

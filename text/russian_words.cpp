@@ -120,3 +120,7 @@ std::string SentenceText(const std::string& message)
         return message + '.';
     return message;
 }
+
+std::string StepErrorMarkText() { return "апсида не определена в оценке шага"; }
+
+std::string ReferenceMarkText() { return "апсида не определена в опорном решении"; }

@@ -34,3 +34,8 @@ std::string PointCountAfterText(std::size_t count);
 // `message` with a full stop added when its last character sorts after "."
 // ("abc" gets one, "(2)" and "..." do not).
 std::string SentenceText(const std::string& message);
+
+// The mark of a point whose apsides mean nothing, as the points CSV and the
+// chart's tooltips give it: in the step estimate, or in the reference.
+std::string StepErrorMarkText();
+std::string ReferenceMarkText();

@@ -1,5 +1,6 @@
 #include "window/Unit1.h"
 
+#include "jobs/accuracy_figures.h"
 #include "window/accuracy_layers.h"
 #include "window/chart.h"
 #include "window/chart_explorer.h"
@@ -12,8 +13,10 @@
 #include "window/kept_curves.h"
 #include "window/message_box.h"
 #include "window/run_frame.h"
+#include "window/note_box.h"
 #include "window/run_progress.h"
 #include "window/run_status.h"
+#include "window/stand_out_marks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,6 +160,8 @@ void TForm1::CreateChart()
     chartExplorer_ = new TChartExplorer(chart1_, {series1_.get(), series2_.get()}, separators);
     keptCurves_ = new TKeptCurves(chart1_, DecimalSeparator());
     accuracyLayers_ = new TAccuracyLayers(chart1_);
+    noteBox_ = new TNoteBox(chart1_);
+    standOutMarks_ = new TStandOutMarks(chart1_);
     // In the strip below the chart with the stop button, where they cover
     // no curve; hidden until a run has lasted timings_.ProgressDelay. The strip's
     // status line is empty during a run.
@@ -324,6 +329,12 @@ void TForm1::CreateActions()
     // The scale of the chart's window is where the next picture's text starts.
     connect(chartWindow_, &TChartWindow::ScaleChanged, this,
             [this](double scale) { saveDialog_.Picture.FontScale = scale; });
+    // There the note is in the window's strip, not over the chart.
+    connect(chartWindow_, &TChartWindow::ChartMoved, this, [this] {
+        noteBox_->SetAllowed(!chartWindow_->HoldsChart());
+        chart1_->replot(QCustomPlot::rpQueuedReplot);
+    });
+    connect(chartWindow_->StopButton(), &QPushButton::clicked, this, &TForm1::StopRun);
     // Esc stops a run from there as well, while it stops one here.
     auto* stopThere = new QShortcut(QKeySequence(Qt::Key_Escape), chartWindow_);
     connect(stopThere, &QShortcut::activated, this, [this] {
@@ -365,10 +376,14 @@ void TForm1::Button1Click()
         [this] {
             ClearShownAccuracy();
             ShowStatusText(runStatus_, QString());
+            noteBox_->Show({});
+            chartWindow_->ShowStatus(QString(), {});
             try {
                 document_->Calculate(Fields(), decimalSeparator_, WantedAccuracy());
             } catch (const std::exception& error) {
-                ShowStatusText(runStatus_, FailedCalculateStatusText(QString::fromUtf8(error.what())));
+                const QString failed = FailedCalculateStatusText(QString::fromUtf8(error.what()));
+                ShowStatusText(runStatus_, failed);
+                chartWindow_->ShowStatus(failed, {});
                 throw;
             }
             StartRun();
@@ -415,6 +430,9 @@ void TForm1::StartRun()
     EnableRunBlockedActions(false);
     runProgress_ = std::make_unique<TRunProgressDisplay>(runProgressBar_, stopButton_, timings_.ProgressDelay,
                                                          QString::fromStdString(decimalSeparator_));
+    chartWindowProgress_ = std::make_unique<TRunProgressDisplay>(chartWindow_->ProgressBar(), chartWindow_->StopButton(),
+                                                                 timings_.ProgressDelay,
+                                                                 QString::fromStdString(decimalSeparator_));
     runFrame_ = std::make_unique<TRunFrame>();
     runRefresh_->start(timings_.ProgressDelay);
     emit RunStarted();
@@ -467,6 +485,7 @@ void TForm1::ShowRunProgress()
         chart1_->replot(QCustomPlot::rpQueuedReplot);
     }
     runProgress_->Report(document_->Share(), runClock_.elapsed());
+    chartWindowProgress_->Report(document_->Share(), runClock_.elapsed());
 }
 
 // The run's end, whichever way: its points and its status shown, the form
@@ -493,6 +512,7 @@ void TForm1::DropRun()
 {
     runRefresh_->stop();
     runProgress_.reset();
+    chartWindowProgress_.reset();
     runFrame_.reset();
     stopShortcut_->setEnabled(false);
     EnableRunBlockedActions(true);
@@ -728,6 +748,8 @@ TAccuracyWanted TForm1::WantedAccuracy() const
 // Nothing of an estimate or a reference stays on the chart.
 void TForm1::ClearShownAccuracy()
 {
+    standOutMarks_->Show({});
+    noteBox_->Show({});
     accuracyLayers_->Clear();
     keptCurves_->SetLiveAccuracy({});
 }
@@ -749,8 +771,10 @@ void TForm1::ShowAccuracy()
     const std::shared_ptr<const TFormSnapshot> shown = document_->Snapshot();
     DrawCurves(*shown);
     stopShortcut_->setEnabled(shown->Running || shown->AccuracyRunning);
-    if (!shown->Running)
+    if (!shown->Running) {
         stopButton_->setVisible(shown->AccuracyRunning);
+        chartWindow_->StopButton()->setVisible(shown->AccuracyRunning);
+    }
     if (!shown->LastRun) {
         ClearShownAccuracy();
         return;
@@ -779,10 +803,14 @@ void TForm1::ShowAccuracy()
             referencePoints = *beside.Smoothed;
     }
     const QColor curve = (smoothedShown ? series2_ : series1_)->Graph()->pen().color();
-    accuracyLayers_->Show(band, curve, referencePoints, extrapolatedPoints);
+    const bool doubted = shown->Study && SelfCheckDoubts(shown->Study->Accuracy, smoothedShown);
+    standOutMarks_->Show(shown->Study ? StandOutPoints(*shown->Study, smoothedShown) : std::vector<TStandOutPoint>());
+    accuracyLayers_->Show(band, curve, referencePoints, extrapolatedPoints, doubted);
     const TOrbitInputs& inputs = shown->LastRun->Inputs;
+    TLegendCurve bandEntry{accuracyLayers_->Band().Lower, inputs, smoothedShown, true, TLegendKind::ErrorBand};
+    bandEntry.Doubted = doubted;
     keptCurves_->SetLiveAccuracy({
-        TLegendCurve{accuracyLayers_->Band().Lower, inputs, smoothedShown, true, TLegendKind::ErrorBand},
+        bandEntry,
         TLegendCurve{accuracyLayers_->Reference(), inputs, smoothedShown, true, TLegendKind::Reference},
     });
     ShowRunStatus(*shown);
@@ -791,7 +819,13 @@ void TForm1::ShowAccuracy()
 // How the last run ended, then how far its estimate and reference have come.
 void TForm1::ShowRunStatus(const TFormSnapshot& shown)
 {
+    const QString separator = QString::fromStdString(decimalSeparator_);
+    const QString line = RunStatusText(*shown.LastRun, shown.Study.get(), shown.Progress, separator);
     // The note and every figure in full in the tooltip where the line is too narrow.
-    ShowStatusText(runStatus_, RunStatusText(*shown.LastRun, shown.Study.get(), shown.Progress,
-                                             QString::fromStdString(decimalSeparator_)));
+    ShowStatusText(runStatus_, line);
+    // The note whole where it is read without hovering: over the chart, or
+    // in the strip of the chart's own window.
+    const QStringList note = NoteLines(shown.Study.get(), separator);
+    noteBox_->Show(note);
+    chartWindow_->ShowStatus(line, note);
 }

@@ -37,6 +37,8 @@ class QRadioButton;
 class QShortcut;
 class QTimer;
 class TAccuracyLayers;
+class TNoteBox;
+class TStandOutMarks;
 class TChartExplorer;
 class TChartSeries;
 class TChartWindow;
@@ -121,6 +123,8 @@ public:
     QAction* HelpAction() const { return helpAction_; }               // "Справка", F1
     TChartWindow* ChartWindow() const { return chartWindow_; }        // where ChartWindowAction shows Chart1
     TAccuracyLayers* AccuracyLayers() const { return accuracyLayers_; } // the live curve's band and reference
+    TNoteBox* NoteBox() const { return noteBox_; } // the shown run's note, whole, inside Chart1's plotting area
+    TStandOutMarks* StandOutMarks() const { return standOutMarks_; } // the deciding and the marked points shown
 
     TRunTimings& Timings() { return timings_; }
 
@@ -284,6 +288,8 @@ private:
     QAction* helpAction_;
     TChartWindow* chartWindow_;
     TAccuracyLayers* accuracyLayers_;
+    TNoteBox* noteBox_;
+    TStandOutMarks* standOutMarks_;
     TRunTimings timings_;
 
     std::string decimalSeparator_; // UTF-8
@@ -296,6 +302,7 @@ private:
     QTimer* runRefresh_;
     QElapsedTimer runClock_;
     std::unique_ptr<TRunProgressDisplay> runProgress_;
+    std::unique_ptr<TRunProgressDisplay> chartWindowProgress_; // the same in the chart's own window
     std::unique_ptr<TRunFrame> runFrame_;
     // The study, the last run and the curves shown; its news posts to this
     // form: ~TForm1 stops and joins its workers first.

@@ -46,11 +46,11 @@ QPen ReferencePen() { return QPen(QColor(190, 95, 0), 2, Qt::DashDotLine); }
 
 QPen ExtrapolatedPen() { return QPen(QColor(20, 40, 160), 2, Qt::DotLine); }
 
-QBrush BandBrush(const QColor& curve)
+QBrush BandBrush(const QColor& curve, bool doubted)
 {
     QColor light = curve;
-    light.setAlpha(80);
-    return QBrush(light);
+    light.setAlpha(doubted ? 170 : 80);
+    return QBrush(light, doubted ? Qt::BDiagPattern : Qt::SolidPattern);
 }
 
 QCPLayer* BandLayer(QCustomPlot* chart)
@@ -102,10 +102,10 @@ TAccuracyLayers::TAccuracyLayers(QCustomPlot* chart) : chart_(chart)
 }
 
 void TAccuracyLayers::Show(const TErrorBand& band, const QColor& curve, const std::vector<TChartPoint>& reference,
-                           const std::vector<TChartPoint>& extrapolated)
+                           const std::vector<TChartPoint>& extrapolated, bool doubted)
 {
     SetBand(band_, band);
-    band_.Lower->setBrush(BandBrush(curve));
+    band_.Lower->setBrush(BandBrush(curve, doubted));
     reference_->data()->set(GraphData(reference), true);
     extrapolated_->data()->set(GraphData(extrapolated), true);
 }

@@ -22,8 +22,9 @@ QPen ReferencePen();
 // The extrapolated curve's line: 2 px, dark blue and dotted.
 QPen ExtrapolatedPen();
 
-// The band's fill: `curve` made light.
-QBrush BandBrush(const QColor& curve);
+// The band's fill: `curve` made light; hatched in `curve`'s colour while
+// the estimate's self-check doubts it.
+QBrush BandBrush(const QColor& curve, bool doubted = false);
 
 // A band on `chart`'s axes on `layer`: two graphs of the same point
 // times, the lower filled up to the upper, without edges.
@@ -45,10 +46,10 @@ public:
     explicit TAccuracyLayers(QCustomPlot* chart);
 
     // The band around the curve of colour `curve` (empty: none), the
-    // reference's points and the extrapolated curve's (empty: none). The
-    // caller repaints.
+    // reference's points and the extrapolated curve's (empty: none); the
+    // band hatched when `doubted`. The caller repaints.
     void Show(const TErrorBand& band, const QColor& curve, const std::vector<TChartPoint>& reference,
-              const std::vector<TChartPoint>& extrapolated = {});
+              const std::vector<TChartPoint>& extrapolated = {}, bool doubted = false);
 
     // Removes both. The caller repaints.
     void Clear();

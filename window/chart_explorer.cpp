@@ -1,5 +1,7 @@
 #include "window/chart_explorer.h"
 
+#include "window/stand_out_marks.h"
+
 #include "text/point_text.h"
 #include "window/chart_legend.h"
 
@@ -92,6 +94,12 @@ QString TChartExplorer::PointTip(const QPoint& pos) const
         text = days + QStringLiteral("\nпогрешность: ±%1 м").arg(ChartNumberText(width, separators_));
     } else {
         text = days + QStringLiteral("\nметры: %1").arg(ChartNumberText(nearest->value, separators_));
+    }
+    // A point drawn apart says why.
+    if (const auto* marks = chart_->findChild<TStandOutMarks*>()) {
+        const QString reason = marks->ReasonAt(nearest->key, nearest->value);
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
     }
     const QString name = legend ? legend->EntryText(lower) : QString();
     return name.isEmpty() ? text : name + QLatin1Char('\n') + text;

@@ -85,7 +85,7 @@ std::vector<TProperty> Properties(const TLegendCurve& curve, const TInputDigits&
         {gNumbers, QStringLiteral("ΔV=") + number(curve.Inputs.VelocityIncrement, digits[3])},
         {gDrift, curve.Inputs.DriftOn ? QStringLiteral("снос вкл.") : QStringLiteral("снос выкл.")},
         {gSmoothed, curve.Smoothed ? QStringLiteral("сглажено") : QString()},
-        {gKind, KindText(curve.Kind)},
+        {gKind, KindText(curve.Kind) + (curve.Doubted ? QStringLiteral(" (оценка ненадёжна)") : QString())},
         {gWith, WithText(curve)},
     };
 }

@@ -36,6 +36,7 @@ struct TLegendCurve {
     // which its legend entry stands for.
     QCPGraph* BandGraph = nullptr;
     QCPGraph* ReferenceGraph = nullptr;
+    bool Doubted = false; // a band the estimate's self-check doubts
 };
 
 // The legend's words for `curves`, in their order.
@@ -46,7 +47,8 @@ struct TLegendText {
 
 // Mode; e, dt, φ0 and ΔV to 6 significant digits, or as many more as it
 // takes to tell the curves apart (up to 17), with `decimalSeparator`; drift; "сглажено"; what a band or reference is
-// ("погрешность шага", "эталон (физика)"); and, after the curve's own
+// ("погрешность шага", "эталон (физика)"), a doubted band with
+// "(оценка ненадёжна)"; and, after the curve's own
 // name, what a kept curve was kept with ("с погрешностью и эталоном",
 // "с погрешностью", "с эталоном"). A property every curve has alike
 // goes to the heading, the others to each entry. A live curve's entry

@@ -6,7 +6,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -37,7 +40,41 @@ TChartWindow::TChartWindow(QWidget* chart, QWidget* home, const QRect& homeGeome
     setWindowTitle(QStringLiteral("Kestrova — график"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(2);
     addActions(actions);
+    // Below the chart: the status, the note, the progress with its stop button.
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("ChartWindowStatus"));
+    status_->setWordWrap(true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("ChartWindowNote"));
+    note_->setWordWrap(true);
+    note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    note_->setStyleSheet(QStringLiteral("color: #780000;"));
+    note_->hide();
+    // The chart takes every pixel the strip's lines do not need.
+    for (QLabel* label : {status_, note_})
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("ChartWindowProgress"));
+    progress_->setRange(0, 100);
+    progress_->setAlignment(Qt::AlignCenter);
+    progress_->setFocusPolicy(Qt::NoFocus);
+    progress_->hide();
+    stop_ = new QPushButton(QStringLiteral("Прервать"), this);
+    stop_->setObjectName(QStringLiteral("ChartWindowStop"));
+    stop_->setFocusPolicy(Qt::NoFocus);
+    stop_->hide();
+    auto* strip = new QVBoxLayout;
+    strip->setContentsMargins(6, 0, 6, 4);
+    strip->addWidget(note_);
+    strip->addWidget(status_);
+    auto* running = new QHBoxLayout;
+    running->addWidget(progress_, 1);
+    running->addWidget(stop_);
+    strip->addLayout(running);
+    layout_->addLayout(strip);
     const std::pair<QKeySequence, int> zooms[] = {{QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
                                                   {QKeySequence(Qt::CTRL | Qt::Key_Plus), 1},
                                                   {QKeySequence(Qt::CTRL | Qt::Key_Minus), -1},
@@ -61,11 +98,13 @@ void TChartWindow::Open(const QSize& size)
     if (!HoldsChart()) {
         const bool focused = chart_->hasFocus();
         resize(size);
-        layout_->addWidget(chart_);
+        layout_->insertWidget(0, chart_, 1);
+        chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         ShowShortValues(chart_, true);
         ApplyScale(scale_);
         chart_->show();
         placeholder_->show();
+        emit ChartMoved();
         if (focused)
             chart_->setFocus();
     }
@@ -84,6 +123,7 @@ void TChartWindow::GiveBack()
         ApplyScale(1.0);
         placeholder_->hide();
         chart_->show();
+        emit ChartMoved();
     }
     hide();
 }
@@ -108,6 +148,13 @@ void TChartWindow::ApplyScale(double scale)
         return;
     TChartScale::Of(plot).Set(scale, scale);
     plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TChartWindow::ShowStatus(const QString& line, const QStringList& note)
+{
+    status_->setText(line);
+    note_->setText(note.join(QLatin1Char('\n')));
+    note_->setVisible(!note.isEmpty());
 }
 
 bool TChartWindow::HoldsChart() const { return chart_->parentWidget() == this; }

@@ -5,8 +5,10 @@
 // on it, its mouse, menu and the main window's keys. Here the value axes
 // name their quantity and keep their labels short, and Ctrl+=, Ctrl+− and
 // Ctrl+0 make the text and lines larger, smaller or their own size for a
-// projector; the scale is kept until the program ends. Closed, it hands the
-// chart back to the place it came from as it was there.
+// projector; the scale is kept until the program ends. Below the chart it
+// is a workplace of its own: the run's status line, its note whole in a
+// strip that wraps, and while a run goes on its progress and «Прервать».
+// Closed, it hands the chart back to the place it came from as it was there.
 
 #include <QList>
 #include <QPointer>
@@ -17,6 +19,8 @@ class QAction;
 class QCloseEvent;
 class QEvent;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QVBoxLayout;
 
 class TChartWindow : public QWidget {
@@ -43,9 +47,19 @@ public:
     // Scale `steps` times larger (smaller when negative); 0 goes back to 1.
     void Zoom(int steps);
 
+    // The run's status line and its note part by part (none: no strip).
+    void ShowStatus(const QString& line, const QStringList& note);
+
+    // The bar and the stop button a run's progress is shown on here.
+    QProgressBar* ProgressBar() const { return progress_; }
+    QPushButton* StopButton() const { return stop_; }
+
 signals:
     // The scale has changed to `scale`.
     void ScaleChanged(double scale);
+
+    // The chart has come here or gone back.
+    void ChartMoved();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,4 +74,8 @@ private:
     QRect homeGeometry_;
     QVBoxLayout* layout_;
     QLabel* placeholder_; // in the chart's place in `home` while the chart is here
+    QLabel* status_;
+    QLabel* note_;
+    QProgressBar* progress_;
+    QPushButton* stop_;
 };

@@ -55,7 +55,8 @@ std::vector<TCurve> ShownAccuracyCurves(const TStudyRecord& study, bool smoothed
     const std::string reference = smoothedShown ? SmoothedReferenceCurveName("") : ReferenceCurveName("");
     std::vector<TCurve> shown;
     for (TCurve& curve : StudyCurves(study, ""))
-        if (curve.Name == error || curve.Name == reference)
+        if (curve.Name == error || curve.Name == reference || curve.Name == RunCurveName("") ||
+            curve.Name == SmoothedCurveName(""))
             shown.push_back(std::move(curve));
     return shown;
 }
@@ -66,7 +67,15 @@ std::vector<TCurve> ShownCurves(const std::vector<TChartPoint>& raw, const std::
 {
     std::vector<TCurve> curves{{RunCurveName(""), liveInputs, false, raw},
                                {SmoothedCurveName(""), liveInputs, true, smoothed}};
-    curves.insert(curves.end(), liveAccuracy.begin(), liveAccuracy.end());
+    for (const TCurve& curve : liveAccuracy) {
+        // The live curves' marks, where they are the points the record was made of.
+        const bool own = curve.Name == curves[0].Name || curve.Name == curves[1].Name;
+        TCurve& live = curves[curve.Name == curves[0].Name ? 0 : 1];
+        if (!own)
+            curves.push_back(curve);
+        else if (live.Points.size() == curve.Points.size())
+            live.Marks = curve.Marks;
+    }
     const std::vector<TKeptCurve>& keptCurves = kept.Curves();
     for (std::size_t i = 0; i < keptCurves.size(); ++i) {
         const TKeptCurve& curve = keptCurves[i];

@@ -28,7 +28,9 @@ std::vector<TCurve> ShownCurves(const std::vector<TChartPoint>& raw, const std::
 
 // Of `study`'s curves, the estimate and the reference beside the curve
 // shown: "error" and "reference" beside the run's points, or
-// "smoothed_error" and "reference_smoothed" after a smoothing.
+// "smoothed_error" and "reference_smoothed" after a smoothing; and "run"
+// and "smoothed" for their marks only, which ShownCurves puts on the live
+// curves.
 std::vector<TCurve> ShownAccuracyCurves(const TStudyRecord& study, bool smoothedShown);
 
 // Writes the package descriptor of the CSV text `csv`, whose rows come

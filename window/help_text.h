@@ -9,3 +9,7 @@ QString HelpText();
 
 // The tooltip of the status line below the chart: what its figures are.
 QString StatusFiguresTip();
+
+// The series window's short help, which F1 there shows: the table, the
+// charts and the accuracy columns.
+QString SeriesHelpText();

@@ -30,7 +30,20 @@ QString RunStatusText(const TRunRecord& record, const TStudyRecord* study, const
     const std::string accuracy = AccuracyStatusLine(study ? *study : TStudyRecord{}, progress, separator);
     if (!accuracy.empty())
         line += "; " + accuracy;
+    // Where the line is cut, its most serious doubt stays in sight.
+    const std::vector<std::string> note = study ? NoteParts(*study, separator) : std::vector<std::string>();
+    if (!accuracy.empty() && !note.empty())
+        line = note.front() + "; " + line;
     return QString::fromStdString(line);
+}
+
+QStringList NoteLines(const TStudyRecord* study, const QString& decimalSeparator)
+{
+    QStringList lines;
+    if (study)
+        for (const std::string& part : NoteParts(*study, decimalSeparator.toStdString()))
+            lines.push_back(QString::fromStdString(part));
+    return lines;
 }
 
 QString FailedCalculateStatusText(const QString& message)

@@ -7,6 +7,7 @@
 #include "jobs/study_output.h"
 
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 
@@ -22,9 +23,13 @@ QString PointCountText(int count);
 QString RunStatusText(const TRunRecord& record, const QString& decimalSeparator);
 
 // The same, followed by how far the estimate and the reference of `study`
-// (none yet: only their progress) have come, after a "; ".
+// (none yet: only their progress) have come, after a "; "; led by the
+// note's most serious part where the accuracy has a note.
 QString RunStatusText(const TRunRecord& record, const TStudyRecord* study, const TAccuracyProgress& progress,
                       const QString& decimalSeparator);
+
+// The note of `study` (none: empty) part by part, the most serious first.
+QStringList NoteLines(const TStudyRecord* study, const QString& decimalSeparator);
 
 // The status after a Calculate that failed before its run could start.
 QString FailedCalculateStatusText(const QString& message);

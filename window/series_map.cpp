@@ -1,7 +1,9 @@
 #include "window/series_map.h"
 
+#include "window/note_box.h"
 #include "window/range_ticker.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -150,6 +152,12 @@ TSeriesMap::TSeriesMap(const TNumberSeparators& separators, QWidget* parent) : Q
     NoValueLine->setBrush(QColor(255, 255, 255, 220));
     NoValueLine->setPadding(QMargins(6, 4, 6, 4));
     NoValueLine->setVisible(false);
+    // Wrapped to the map's width, which a narrow window makes small.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        const QString whole = NoValueLine->property("whole").toString();
+        const int room = std::max(80, axisRect()->width() - 20);
+        NoValueLine->setText(WrappedLines(whole, QFontMetrics(NoValueLine->font()), room).join(QLatin1Char('\n')));
+    });
 
     setMouseTracking(true);
     connect(this, &QCustomPlot::mouseMove, this, &TSeriesMap::Hovered);
@@ -292,7 +300,9 @@ void TSeriesMap::Refresh()
         ColourMap->setDataRange(QCPRange(*lowest_ - spread, *highest_ + spread));
     }
     const bool anyNoValue = std::find(state_.begin(), state_.end(), kNoValue) != state_.end();
-    NoValueLine->setText(QStringLiteral("Шкалы нет: ни один прогон не дал «%1»").arg(figureTitle_));
+    const QString noValue = QStringLiteral("Шкалы нет: ни один прогон не дал «%1»").arg(figureTitle_);
+    NoValueLine->setProperty("whole", noValue);
+    NoValueLine->setText(noValue);
     NoValueLine->setVisible(!lowest_ && anyNoValue);
     QVector<double> keys;
     QVector<double> values;

@@ -157,6 +157,12 @@ QVariant TSeriesTableModel::SummaryData(std::size_t row, const TSummaryColumn& c
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return QVariant();
     const TSummaryValue value = SummaryValue(*results_[row], row + 1, column.Field);
+    // A radius run that could sample no instant says why in its status's tooltip.
+    if (column.Field == TSummaryField::Status && role == Qt::ToolTipRole) {
+        const std::string why = NoSampleInstantText(results_[row]->Record.Inputs, decimalSeparatorUtf8_);
+        if (!why.empty())
+            return QString::fromStdString((value.Words.empty() ? value.Text : value.Words) + ": " + why);
+    }
     switch (column.Kind) {
     case TSummaryKind::Integer:
         return role == Qt::DisplayRole && value.Count ? QVariant(QString::number(*value.Count)) : QVariant();

@@ -7,7 +7,9 @@
 #include "window/data_export.h"
 #include "window/error_report.h"
 #include "window/file_write.h"
+#include "window/help_text.h"
 #include "window/kept_curves.h"
+#include "window/message_box.h"
 #include "window/range_ticker.h"
 #include "window/run_status.h"
 #include "window/series_map.h"
@@ -144,6 +146,10 @@ TSeriesWindow::TSeriesWindow(TSeriesInputs inputs, const QString& decimalSeparat
 {
     setObjectName(QStringLiteral("SeriesWindow"));
     setWindowTitle(kTitle);
+    // F1: the window's own help.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("SeriesHelpShortcut"));
+    connect(help, &QShortcut::activated, this, [this] { ShowNotice(SeriesHelpText(), this); });
 
     CreateEntries();
     CreateTable();
@@ -215,6 +221,14 @@ void TSeriesWindow::CreateTable()
     table_->verticalHeader()->setDefaultSectionSize(20);
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("Note"));
+    // The current row's note whole, the most serious part first, wrapping.
+    rowNote_ = new QLabel(this);
+    rowNote_->setObjectName(QStringLiteral("RowNote"));
+    rowNote_->setWordWrap(true);
+    rowNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rowNote_->setStyleSheet(QStringLiteral("color: #780000;"));
+    rowNote_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    rowNote_->hide();
     saveTableButton_ = new QPushButton(QStringLiteral("Сохранить таблицу…"), this);
     saveTableButton_->setObjectName(QStringLiteral("SaveTableButton"));
     saveTableButton_->setToolTip(QStringLiteral("Ctrl+Shift+S"));
@@ -327,6 +341,7 @@ void TSeriesWindow::LayOut()
     layout->addLayout(entries);
     layout->addWidget(progressBar_);
     layout->addWidget(results, 1);
+    layout->addWidget(rowNote_);
     auto* saving = new QHBoxLayout;
     for (QWidget* button : {saveTableButton_, saveChartButton_, saveCurvesButton_})
         saving->addWidget(button);
@@ -659,7 +674,14 @@ void TSeriesWindow::ShowFigureFirst()
     }
     const QString title = (SecondAxis() ? figureBox_->currentText() : TitleOf(figure)) + QStringLiteral("\n") +
                           FixedInputsText();
-    (SecondAxis() ? map_->Title : slopeTitle_)->setText(title);
+    // Each line elided in the middle where the chart is narrower: its start and end both stay.
+    QCPTextElement* element = SecondAxis() ? map_->Title : slopeTitle_;
+    QCustomPlot* chart = SecondAxis() ? static_cast<QCustomPlot*>(map_) : slopeChart_;
+    const QFontMetrics metrics(element->font());
+    QStringList lines = title.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideMiddle, std::max(80, chart->width() - 12));
+    element->setText(lines.join(QLatin1Char('\n')));
     GiveTableItsWidth(place);
 }
 
@@ -755,6 +777,26 @@ void TSeriesWindow::SelectionChanged(const QItemSelection& added)
 {
     LimitSelection(added);
     ChooseSelectedRuns();
+    ShowRowNote();
+}
+
+void TSeriesWindow::ShowRowNote()
+{
+    const QModelIndex current = table_->selectionModel()->currentIndex();
+    const auto index = static_cast<std::size_t>(current.row());
+    const bool shown = current.isValid() && index < Results().size() && Results()[index];
+    QStringList parts;
+    if (shown) {
+        // A radius run with no sample instant: why it found no point, first.
+        const std::string why = NoSampleInstantText(Results()[index]->Record.Inputs, decimalSeparatorUtf8_);
+        if (!why.empty())
+            parts.push_back(QString::fromStdString(why));
+        parts += NoteLines(Results()[index].get(), decimalSeparator_);
+    }
+    rowNote_->setText(parts.isEmpty() ? QString()
+                                      : QStringLiteral("№ %1, примечание:\n").arg(index + 1) +
+                                            parts.join(QLatin1Char('\n')));
+    rowNote_->setVisible(!parts.isEmpty());
 }
 
 // Up to MostKeptRows rows: of the rows a selection adds beyond them, the

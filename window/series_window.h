@@ -81,6 +81,7 @@ public:
     QCPTextElement* SlopeTitle() const { return slopeTitle_; }  // the figure shown and the inputs not varied
     QCPErrorBars* SlopeErrorBars() const { return slopeErrorBars_; } // +-|slope of the estimate| at each slope
     QLabel* Note() const { return note_; }                      // why a selection was cut short
+    QLabel* RowNote() const { return rowNote_; }                // the current row's note, whole
     // The optional second input, whose values make a grid with the first's.
     QComboBox* SecondParameterBox() const { return secondParameterBox_; } // «—», then the other inputs
     QLineEdit* SecondFromEdit() const { return secondFromEdit_; }
@@ -169,6 +170,7 @@ private:
     // read here but through the inbox.
     Q_INVOKABLE void TakeWaitingResults() { TakeResults(false); }
     void SelectionChanged(const QItemSelection& added);
+    void ShowRowNote();
     void LimitSelection(const QItemSelection& added);
     void ChooseSelectedRuns();
     void SaveCsv(const QString& caption, const std::function<std::string()>& csv);
@@ -202,6 +204,7 @@ private:
     QCPTextElement* slopeTitle_;
     QCPErrorBars* slopeErrorBars_;
     QLabel* note_;
+    QLabel* rowNote_;
     QComboBox* secondParameterBox_;
     QLineEdit* secondFromEdit_;
     QLineEdit* secondToEdit_;

@@ -178,6 +178,9 @@ def _curves_frame(columns: Sequence[str], curves: Mapping[str, Any]) -> pd.DataF
         data[name] = np.repeat(np.asarray(curves[name], bool), counts)
     data["days"] = np.asarray(curves["days"], np.float64)
     data["metres"] = np.asarray(curves["metres"], np.float64)
+    if "mark" in columns:
+        # Empty where a point has no mark, as the CSV's empty field reads in pandas.
+        data["mark"] = pd.Series(curves.get("mark", [None] * len(data["days"])), dtype=object)
     return pd.DataFrame(data, columns=list(columns))
 
 

@@ -25,6 +25,7 @@
 namespace {
 
 const char* const kPointsHeader = "curve,mode,e,dt,phi0,dv,drift,smoothed,days,metres";
+const char* const kMarkedPointsHeader = "curve,mode,e,dt,phi0,dv,drift,smoothed,days,metres,mark";
 
 using TFields = std::vector<std::string>;
 
@@ -108,15 +109,18 @@ struct TCsvCurve {
     bool Smoothed = false;
     TOrbitInputs Inputs;
     std::vector<TChartPoint> Points;
+    std::vector<std::string> Marks = {}; // with the mark column
 };
 
-// The curves in the order they come, each row's inputs checked against its curve's.
-std::vector<TCsvCurve> CsvCurves(const std::string& text)
+// The curves in the order they come, each row's inputs checked against its
+// curve's; the file has the mark column when `marked`.
+std::vector<TCsvCurve> CsvCurves(const std::string& text, bool marked = false)
 {
     std::vector<TCsvCurve> curves;
-    for (const TFields& row : CsvRows(text, kPointsHeader)) {
-        EXPECT_EQ(row.size(), 10u);
-        if (row.size() != 10)
+    const std::size_t fields = marked ? 11u : 10u;
+    for (const TFields& row : CsvRows(text, marked ? kMarkedPointsHeader : kPointsHeader)) {
+        EXPECT_EQ(row.size(), fields);
+        if (row.size() != fields)
             break;
         if (curves.empty() || curves.back().Name != row[0]) {
             curves.push_back(TCsvCurve{row[0], row[7] == "yes", RowInputs(row), {}});
@@ -124,6 +128,8 @@ std::vector<TCsvCurve> CsvCurves(const std::string& text)
             EXPECT_TRUE(SameInputs(curves.back().Inputs, RowInputs(row))) << row[0];
         }
         curves.back().Points.push_back(TChartPoint{Number(row[8]), Number(row[9])});
+        if (marked)
+            curves.back().Marks.push_back(row[10]);
     }
     return curves;
 }
@@ -555,7 +561,7 @@ TEST(KestrovaRun, ErrorAndReferenceInASweep)
     EXPECT_EQ(serial.Status, 0);
     EXPECT_TRUE(serial.Out == parallel.Out);
 
-    const std::vector<TCsvCurve> curves = CsvCurves(serial.Out);
+    const std::vector<TCsvCurve> curves = CsvCurves(serial.Out, true);
     std::vector<std::string> names;
     for (const TCsvCurve& curve : curves)
         names.push_back(curve.Name + (curve.Smoothed ? " yes" : " no"));
@@ -676,16 +682,22 @@ TEST(KestrovaRun, ErrorCheckColumnsAndNote)
 namespace {
 
 // --located and --extrapolated add their curves after the run's own, whose
-// rows stay byte for byte; --extrapolated brings the estimate with it and
+// rows stay byte for byte before the mark column; --extrapolated brings the estimate with it and
 // its two columns last in the summary.
 TEST(KestrovaRun, LocatedAndExtrapolatedCurves)
 {
     const TProgramResult plain = RunProgram({"--step", "20", "--smooth"});
     const TProgramResult added = RunProgram({"--step", "20", "--smooth", "--located", "--extrapolated"});
     EXPECT_EQ(added.Status, 0);
-    ASSERT_EQ(added.Out.compare(0, plain.Out.size(), plain.Out), 0);
+    // Each row of the plain file, then its mark (none here).
+    const std::vector<std::string> plainLines = Lines(plain.Out);
+    const std::vector<std::string> addedLines = Lines(added.Out);
+    ASSERT_GE(addedLines.size(), plainLines.size());
+    EXPECT_EQ(addedLines[0], plainLines[0] + ",mark");
+    for (std::size_t k = 1; k < plainLines.size(); ++k)
+        ASSERT_EQ(addedLines[k], plainLines[k] + ",") << "line " << k;
     std::vector<std::string> names;
-    for (const TCsvCurve& curve : CsvCurves(added.Out))
+    for (const TCsvCurve& curve : CsvCurves(added.Out, true))
         names.push_back(curve.Name + (curve.Smoothed ? " yes" : " no"));
     const std::vector<std::string> expected = {"run no",   "smoothed yes",     "located no",
                                                "smoothed_located yes", "error no", "smoothed_error yes",
@@ -703,6 +715,67 @@ TEST(KestrovaRun, LocatedAndExtrapolatedCurves)
     EXPECT_NE(std::find(header.begin(), header.end(), "error_max_m"), header.end());
     // The scheme's limit rises about as the smoothed curve does at the defaults, some 0.66 m/day.
     EXPECT_NEAR(std::stod(row.back()), 0.66, 0.05);
+}
+
+} // namespace
+
+namespace {
+
+// How many of `marks` hold `reason`.
+std::size_t MarkCount(const std::vector<std::string>& marks, const std::string& reason)
+{
+    return static_cast<std::size_t>(std::count_if(marks.begin(), marks.end(), [&](const std::string& mark) {
+        return mark.find(reason) != std::string::npos;
+    }));
+}
+
+// The mark column: the points the summary's note counts as marked carry
+// their reason on the estimate, and the run's points at their times too.
+TEST(KestrovaRun, MarkColumnNamesTheNotesMarkedPoints)
+{
+    const std::vector<std::string> inputs = {"-e", "1e-4", "--angle", "3.14", "--error", "--reference", "--smooth"};
+    const TProgramResult points = RunProgram(inputs);
+    ASSERT_EQ(points.Status, 0) << points.Err;
+    const std::vector<TCsvCurve> curves = CsvCurves(points.Out, true);
+    const auto curve = [&](const std::string& name) {
+        for (const TCsvCurve& c : curves)
+            if (c.Name == name)
+                return c;
+        ADD_FAILURE() << "no curve " << name;
+        return TCsvCurve{};
+    };
+    const std::string stepReason = "апсида не определена в оценке шага";
+    const std::string referenceReason = "апсида не определена в опорном решении";
+    const TCsvCurve error = curve("error");
+    const TCsvCurve run = curve("run");
+    const std::size_t marked = MarkCount(error.Marks, stepReason) + MarkCount(curve("smoothed_error").Marks, stepReason);
+    ASSERT_GT(marked, 0u);
+    for (std::size_t k = 0; k < error.Points.size(); ++k) {
+        if (error.Marks[k].empty())
+            continue;
+        const auto at = std::find_if(run.Points.begin(), run.Points.end(),
+                                     [&](const TChartPoint& p) { return p.X == error.Points[k].X; });
+        ASSERT_NE(at, run.Points.end());
+        EXPECT_NE(run.Marks[at - run.Points.begin()].find(stepReason), std::string::npos) << error.Points[k].X;
+    }
+
+    // The note's counts are the column's.
+    const TProgramResult summary = RunProgram(With(inputs, {"--summary"}));
+    const std::vector<std::string> lines = Lines(summary.Out);
+    ASSERT_EQ(lines.size(), 2u);
+    const TFields header = SplitCsvLine(lines[0]);
+    const auto column = std::find(header.begin(), header.end(), "accuracy_note");
+    ASSERT_NE(column, header.end());
+    const std::string note = SplitCsvLine(lines[1]).at(static_cast<std::size_t>(column - header.begin()));
+    EXPECT_NE(note.find("апсиды не определены в оценке шага: " + std::to_string(marked) + " точ"), std::string::npos)
+        << note;
+    const std::size_t referenceMarked = MarkCount(run.Marks, referenceReason) +
+                                        MarkCount(curve("smoothed").Marks, referenceReason);
+    if (referenceMarked > 0) {
+        EXPECT_NE(note.find("апсиды не определены в опорном решении: " + std::to_string(referenceMarked) + " точ"),
+                  std::string::npos)
+            << note;
+    }
 }
 
 } // namespace

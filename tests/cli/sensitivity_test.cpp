@@ -22,6 +22,12 @@ namespace {
 
 using TCurves = std::map<std::string, std::vector<double>>;
 
+// A row of a points CSV without its mark, when the file has the mark column.
+std::string WithoutMark(const std::string& line, bool marked)
+{
+    return marked ? line.substr(0, line.rfind(',')) : line;
+}
+
 // The metres of each curve of a points CSV, by curve name.
 TCurves CurvesOf(const std::string& csv)
 {
@@ -29,7 +35,9 @@ TCurves CurvesOf(const std::string& csv)
     std::istringstream in(csv);
     std::string line;
     std::getline(in, line);
+    const bool marked = line.size() >= 5 && line.compare(line.size() - 5, 5, ",mark") == 0;
     while (std::getline(in, line)) {
+        line = WithoutMark(line, marked);
         const std::string name = line.substr(0, line.find(','));
         const std::string metres = line.substr(line.rfind(',') + 1);
         curves[name].push_back(std::strtod(metres.c_str(), nullptr));
@@ -43,9 +51,12 @@ std::vector<double> DaysOf(const std::string& csv, const std::string& name)
     std::vector<double> days;
     std::istringstream in(csv);
     std::string line;
+    std::getline(in, line);
+    const bool marked = line.size() >= 5 && line.compare(line.size() - 5, 5, ",mark") == 0;
     while (std::getline(in, line)) {
         if (line.compare(0, name.size() + 1, name + ",") != 0)
             continue;
+        line = WithoutMark(line, marked);
         const std::size_t last = line.rfind(',');
         const std::size_t before = line.rfind(',', last - 1);
         days.push_back(std::strtod(line.substr(before + 1, last - before - 1).c_str(), nullptr));

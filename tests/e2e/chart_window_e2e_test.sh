@@ -54,7 +54,11 @@ wait_for 300 test -s "$work/maximised.png" || fail "the picture was not saved"
 width=${geometry%x*}
 height=${geometry#*x}
 saved=$(identify -format %wx%h "$work/maximised.png")
-[ "$saved" = "$((2 * width))x$((2 * height))" ] || fail "saved $saved, the window's chart is $geometry"
+# The chart is the window less the status strip below it.
+saved_width=${saved%x*}
+saved_height=${saved#*x}
+[ "$saved_width" = "$((2 * width))" ] && [ "$saved_height" -le "$((2 * height))" ] &&
+    [ "$saved_height" -ge "$((2 * (height - 120)))" ] || fail "saved $saved, the chart window is $geometry"
 echo "saved from the chart window: $saved"
 
 [ -n "$screenshot" ] && import -window root "$screenshot"

@@ -313,4 +313,40 @@ TEST(AccuracyFigures, RobustFiguresAndTheirNote)
     EXPECT_NE(comma.find("максимум от 3 точек: 1,50 сут, 2,50 сут, 9,75 сут; "), std::string::npos) << comma;
 }
 
+// The note's parts are given the most serious first, whatever order they
+// were found in: the doubt of the self-check before the figures it doubts,
+// the points that decide a maximum before counts of points.
+TEST(AccuracyFigures, NoteGivesTheMostSeriousPartFirst)
+{
+    TRunRecord run = HalfSumRecord(2.0, 0.25, {kA, kA, kA});
+    auto accuracy = std::make_shared<TRunAccuracy>();
+    TStepErrorRecord error;
+    for (int k = 0; k < 40; ++k)
+        error.Raw.push_back({0.25 * k, 0.01});
+    error.Raw[20].Y = 5.0;
+    error.RawMarked.assign(40, false);
+    error.RawMarked[3] = true;
+    error.Unpaired = 2;
+    TStepErrorCheck check;
+    check.Ratio = 3.0;
+    error.Check = check;
+    accuracy->StepError = error;
+    run.Accuracy = accuracy;
+
+    const TAccuracySummary figures = AccuracyFigures(run, false);
+    const std::vector<std::string> expected = {
+        "шаг вне области первого порядка: оценка ненадёжна",
+        "погрешность шага: максимум от 1 точки: 5,00 сут",
+        "без пары в оценке шага: 2 точки",
+        "апсиды не определены в оценке шага: 1 точка",
+    };
+    EXPECT_EQ(figures.NoteParts, expected);
+    EXPECT_EQ(figures.Note, expected[0] + "; " + expected[1] + "; " + expected[2] + "; " + expected[3]);
+
+    // One weight keeps the order it was given in.
+    EXPECT_EQ(SeriousFirst({{TNoteWeight::Marked, "a"}, {TNoteWeight::Failed, "b"}, {TNoteWeight::Marked, "c"},
+                            {TNoteWeight::Unreliable, "d"}}),
+              (std::vector<std::string>{"d", "b", "a", "c"}));
+}
+
 } // namespace

@@ -365,3 +365,16 @@ def test_keyboard_interrupt_stops_and_keeps_nothing(tmp_path):
     waited = time.monotonic() - signalled
     assert child.stdout.read() == "interrupted\n"
     assert os.listdir(tmp_path) == [], f"left behind after {waited:.2f} s"
+
+
+def test_curves_carry_the_programs_marks(program):
+    """curves=True with the estimate and the reference has the file's mark column, point for point."""
+    frame = kestrova.sweep(["angle=3.14:3.14:1"], e=1e-4, error=True, reference=True, smooth=True, curves=True)
+    rows = csv_rows(program("--sweep", "angle=3.14:3.14:1", "-e", "1e-4", "--error", "--reference", "--smooth"))
+    assert list(frame.columns) == list(rows[0]) and list(frame.columns)[-1] == "mark"
+    assert len(frame) == len(rows)
+    marks = [row["mark"] for row in rows]
+    assert any(marks)
+    assert [mark if isinstance(mark, str) else "" for mark in frame["mark"]] == marks
+    # Without the accuracy the frame has the plain columns.
+    assert "mark" not in kestrova.sweep(["angle=3.14:3.14:1"], dt=FAST, curves=True).columns

@@ -98,6 +98,20 @@ TEST(CurveCsv, WritesOneRowPerPointUnderOneHeader)
     EXPECT_EQ(CurveCsv({empty}), CurveCsvHeader());
 }
 
+// The mark column only where a curve carries marks; a curve without them
+// gets empty fields under it.
+TEST(CurveCsv, MarkColumnOnlyWithMarkedCurves)
+{
+    const TCurve plain{"run", kDefaults, false, {{0.25, 1.0}}};
+    const TCurve error{"error", kDefaults, false, {{0.25, 0.5}, {0.75, 2.0}}, {"", "причина, с запятой"}};
+    EXPECT_FALSE(CurvesCarryMarks({plain}));
+    EXPECT_EQ(CurveCsv({plain}), CurveCsvHeader() + CurveCsvRows(plain));
+    EXPECT_EQ(CurveCsv({plain, error}), "curve,mode,e,dt,phi0,dv,drift,smoothed,days,metres,mark\n"
+                                        "run,half-sum,0.005,2,1.57,0,on,no,0.25,1,\n"
+                                        "error,half-sum,0.005,2,1.57,0,on,no,0.25,0.5,\n"
+                                        "error,half-sum,0.005,2,1.57,0,on,no,0.75,2,\"причина, с запятой\"\n");
+}
+
 TEST(CurveCsv, QuotesANameThatNeedsIt)
 {
     const TCurve curve{"a \"b\", c", kDefaults, false, {{1, 2}}};

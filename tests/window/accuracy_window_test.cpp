@@ -12,8 +12,11 @@
 #include "window/accuracy_layers.h"
 #include "window/chart_explorer.h"
 #include "window/chart_legend.h"
+#include "window/chart_window.h"
 #include "window/help_text.h"
 #include "window/kept_curves.h"
+#include "window/note_box.h"
+#include "window/stand_out_marks.h"
 
 #include <QAction>
 #include <QDir>
@@ -97,6 +100,8 @@ private slots:
     void statusLineCarriesTheNote();
     void selfCheckGoesWithTheEstimate();
     void extrapolatedCurveGoesWithTheEstimate();
+    void noteIsShownWholeMostSeriousFirst_data();
+    void noteIsShownWholeMostSeriousFirst();
 
 private:
     // Switches both on, calculates `fields` and waits for the estimate and the reference.
@@ -429,6 +434,73 @@ void TestAccuracyWindow::extrapolatedCurveGoesWithTheEstimate()
 }
 
 QTEST_MAIN(TestAccuracyWindow)
+void TestAccuracyWindow::noteIsShownWholeMostSeriousFirst_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("selfCheck");
+    QTest::addColumn<bool>("reference");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("deciding");
+    QTest::newRow("dt 40 with the self-check") << QStringList{"0.005", "40", "1.57", "0.0"} << true << false << false
+                                               << QStringLiteral("шаг вне области первого порядка: оценка ненадёжна")
+                                               << 0;
+    QTest::newRow("phi0 3.14159 with the reference, smoothed")
+        << QStringList{"0.005", "2", "3.14159", "0.0"} << false << true << true
+        << QStringLiteral("сглаж. от физики: максимум от 4 точек: ") << 4;
+}
+
+// The note is on the chart whole and on the chart's window strip, part by
+// part the most serious first, and the status line leads with that part;
+// the points that decide the largest figure are drawn apart.
+void TestAccuracyWindow::noteIsShownWholeMostSeriousFirst()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(bool, selfCheck);
+    QFETCH(bool, reference);
+    QFETCH(bool, smooth);
+    QFETCH(QString, first);
+    QFETCH(int, deciding);
+    TForm1& form = *form_;
+    form.StepErrorAction()->setChecked(selfCheck);
+    form.SelfCheckAction()->setChecked(selfCheck);
+    form.ReferenceAction()->setChecked(reference);
+    SetFields(form, fields);
+    form.RadioButton3()->setChecked(true);
+    Press(form.Button1());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsRunning() && !form.IsAccuracyRunning(), 60000);
+    if (smooth)
+        Press(form.Button3());
+
+    const TAccuracyWanted wanted{selfCheck, reference, selfCheck};
+    const TStudyRecord study = StudyRecord(RecordRunWithAccuracy(form.FieldInputs(), wanted),
+                                           TStudyOptions{true, selfCheck, reference, selfCheck});
+    QStringList parts;
+    for (const std::string& part : NoteParts(study, form.DecimalSeparator().toStdString()))
+        parts.push_back(QString::fromStdString(part));
+    QVERIFY(!parts.isEmpty());
+    QVERIFY2(parts.front().startsWith(first), qPrintable(parts.join(QStringLiteral(" | "))));
+
+    // On the chart: every part, whole, in that order (wrapped at spaces).
+    QString shown = form.NoteBox()->Text();
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QCOMPARE(shown, parts.join(QLatin1Char(' ')));
+    QVERIFY2(form.RunStatus()->text().startsWith(parts.front().left(20)), qPrintable(form.RunStatus()->text()));
+
+    // In the chart's window: the strip, the chart's box put away.
+    form.ChartWindowAction()->trigger();
+    auto* strip = form.ChartWindow()->findChild<QLabel*>(QStringLiteral("ChartWindowNote"));
+    QVERIFY(strip);
+    QCOMPARE(strip->text(), parts.join(QLatin1Char('\n')));
+    QVERIFY(strip->wordWrap());
+    QVERIFY(form.NoteBox()->Text().isEmpty());
+    auto* status = form.ChartWindow()->findChild<QLabel*>(QStringLiteral("ChartWindowStatus"));
+    QVERIFY(status && status->text().contains(QStringLiteral("Готово: ")));
+    form.ChartWindowAction()->trigger();
+
+    QCOMPARE(form.StandOutMarks()->Deciding()->dataCount(), deciding);
+}
+
 #include "accuracy_window_test.moc"
 
 // Near phi0 = pi some apsides of the reference go unpaired: the status line

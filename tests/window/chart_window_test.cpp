@@ -60,7 +60,11 @@ void TestChartWindow::chartWindowFollowsARunAndSavesAtItsSize()
     auto* placeholder = form.findChild<QLabel*>(QStringLiteral("ChartPlaceholder"));
     QVERIFY(placeholder && placeholder->isVisible());
     form.ChartWindow()->resize(1200, 700);
-    QTRY_COMPARE(form.Chart1()->size(), QSize(1200, 700));
+    // The chart takes the width and all the height but the status strip's.
+    QTRY_COMPARE(form.Chart1()->width(), 1200);
+    auto* status = form.ChartWindow()->findChild<QLabel*>(QStringLiteral("ChartWindowStatus"));
+    QVERIFY(status);
+    QTRY_VERIFY(form.Chart1()->height() > 600 && form.Chart1()->geometry().bottom() < status->geometry().top());
 
     // A run of many seconds: its points show in the chart window while it goes on.
     SetFields(form, {"0.005", "0.05", "1.57", "0.0"});
@@ -84,8 +88,8 @@ void TestChartWindow::chartWindowFollowsARunAndSavesAtItsSize()
         return path;
     };
     form.SavePictureAction()->trigger();
-    QCOMPARE(QImage(path).size(), QSize(2400, 1400));
-    QCOMPARE(ChartPicture(form.Chart1()).size(), QSize(1200, 700));
+    QCOMPARE(QImage(path).size(), form.Chart1()->size() * 2);
+    QCOMPARE(ChartPicture(form.Chart1()).size(), form.Chart1()->size());
 
     form.ChartWindowAction()->trigger();
     QVERIFY(!form.ChartWindow()->isVisible());

@@ -100,9 +100,11 @@ void TestRefusedThreads::partSwitchedOnAfterARunEndsAsUnknown()
         form.StepErrorAction()->trigger();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
-    // The line says the estimate is unknown, and its note why, in full in the tooltip.
-    QVERIFY2(form.RunStatus()->text().contains(QStringLiteral("; погрешность шага неизвестна; примечание: ")),
+    // The line leads with why and says the estimate is unknown, in full in the tooltip.
+    QVERIFY2(form.RunStatus()->text().startsWith(QStringLiteral("прогон с половинным шагом: сбой: ")),
              qPrintable(form.RunStatus()->text()));
+    QVERIFY2(form.RunStatus()->toolTip().contains(QStringLiteral("; погрешность шага неизвестна; примечание: ")),
+             qPrintable(form.RunStatus()->toolTip()));
     QVERIFY2(form.RunStatus()->toolTip().contains(QStringLiteral("Не удалось запустить поток")),
              qPrintable(form.RunStatus()->toolTip()));
     QVERIFY(form.StopButton()->isHidden());

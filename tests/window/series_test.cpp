@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QShortcut>
 #include <QtTest>
 
 #include <cmath>
@@ -124,6 +125,7 @@ private slots:
     void accuracyColumnsAndErrorBars();
     void standsOnItsOwn();
     void tableModelRows();
+    void radiusRunWithoutSampleSaysWhy();
 };
 
 void TSeriesTest::rowsAreTheCommandLineSummary_data()
@@ -736,6 +738,30 @@ void TSeriesTest::tableModelRows()
     QCOMPARE(text(1, status), QStringLiteral("готово"));
     QCOMPARE(text(0, status), QStringLiteral("сбой: нет потока"));
     QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 150, 150));
+}
+
+// A radius run whose step lands on no multiple of 1000 s finds no point:
+// its row's status tooltip and the note below the table say why, naming
+// steps that do; F1 opens the window's own help.
+void TSeriesTest::radiusRunWithoutSampleSaysWhy()
+{
+    TSeriesFixture f;
+    f.Form.RadioButton2()->setChecked(true);
+    f.Form.Edit2()->setText("0.7");
+    f.Enter(2, "0", "1", "2");
+    f.RunToEnd();
+    QCOMPARE(f.Text(0, 1), QStringLiteral("готово"));
+    const QString why = QStringLiteral("ни одно кратное 0");
+    const QString tip = f.Window.Table()->model()->index(0, 1).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith(QStringLiteral("готово: ")) && tip.contains(why) && tip.contains(QStringLiteral("подходят шаги")),
+             qPrintable(tip));
+    QVERIFY(f.Window.RowNote()->isHidden());
+    f.Window.Table()->selectRow(1);
+    QVERIFY2(f.Window.RowNote()->text().contains(why), qPrintable(f.Window.RowNote()->text()));
+    QVERIFY(!f.Window.RowNote()->isHidden() && f.Window.RowNote()->wordWrap());
+
+    auto* help = f.Window.findChild<QShortcut*>(QStringLiteral("SeriesHelpShortcut"));
+    QVERIFY(help && help->key() == QKeySequence(Qt::Key_F1));
 }
 
 QTEST_MAIN(TSeriesTest)
