@@ -169,7 +169,7 @@ TRunRecord CompanionRecord(const TOrbitInputs& inputs, const TRunProgress& progr
     return CompanionAt(inputs, 2, progress);
 }
 
-TRunRecord CheckRecord(const TOrbitInputs& inputs, const TRunProgress& progress)
+TRunRecord ErrorCheckRecord(const TOrbitInputs& inputs, const TRunProgress& progress)
 {
     return CompanionAt(inputs, 4, progress);
 }
@@ -329,13 +329,13 @@ TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWant
                                  const TRunProgress& progress)
 {
     // The longest part is offered first, so that a thread to spare takes it.
-    const bool checked = wanted.StepError && wanted.SelfCheck;
+    const bool checked = wanted.StepError && wanted.ErrorCheck;
     TRunRecord check;
     TRunRecord companion;
     std::optional<TSidePart> checkPart;
     std::optional<TSidePart> companionPart;
     if (checked)
-        checkPart.emplace([&] { check = CheckRecord(inputs, progress); });
+        checkPart.emplace([&] { check = ErrorCheckRecord(inputs, progress); });
     if (wanted.StepError)
         companionPart.emplace([&] { companion = CompanionRecord(inputs, progress); });
 

@@ -382,7 +382,7 @@ struct TStatusPart {
 const TStatusPart kStatusParts[] = {
     {&TAccuracyProgress::StepError, "погрешность шага считается…", "погрешность шага прервана", StepErrorReady},
     {&TAccuracyProgress::Reference, "эталон считается…", "эталон прерван", ReferenceReady},
-    {&TAccuracyProgress::SelfCheck, "проверка оценки считается…", "проверка оценки прервана", ErrorCheckReady},
+    {&TAccuracyProgress::ErrorCheck, "проверка оценки считается…", "проверка оценки прервана", ErrorCheckReady},
 };
 
 } // namespace

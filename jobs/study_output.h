@@ -120,7 +120,7 @@ enum class TAccuracyState { Off, Pending, Stopped, Ready };
 struct TAccuracyProgress {
     TAccuracyState StepError = TAccuracyState::Off;
     TAccuracyState Reference = TAccuracyState::Off;
-    TAccuracyState SelfCheck = TAccuracyState::Off;
+    TAccuracyState ErrorCheck = TAccuracyState::Off;
 };
 
 // The status line's words for the estimate, the reference and the

@@ -382,7 +382,7 @@ void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
 void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
 {
     TForm1& form = *form_;
-    form.SelfCheckAction()->trigger();
+    form.ErrorCheckAction()->trigger();
     QVERIFY(form.StepErrorAction()->isChecked());
     SetFields(form, kQuickFields);
     form.RadioButton3()->setChecked(true);
@@ -400,7 +400,7 @@ void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
     QVERIFY2(line.contains(words), qPrintable(line + " / " + words));
 
     form.StepErrorAction()->trigger();
-    QVERIFY(!form.SelfCheckAction()->isChecked());
+    QVERIFY(!form.ErrorCheckAction()->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     QVERIFY(!form.RunStatus()->text().contains(QStringLiteral("проверка оценки")));
 }
