@@ -1,8 +1,8 @@
 #include "cli/inputs_file.h"
 
-#include "cli/crc32.h"
+#include "study/crc32.h"
 #include "cli/options.h"
-#include "cli/printable_text.h"
+#include "study/printable_text.h"
 #include "text/mode_name.h"
 #include "text/system_reason.h"
 

@@ -2,10 +2,10 @@
 // for one run or a sweep of many on every core.
 
 #include "cli/options.h"
-#include "cli/printable_text.h"
-#include "cli/standard_error.h"
-#include "cli/stop_signals.h"
-#include "cli/study.h"
+#include "study/printable_text.h"
+#include "study/standard_error.h"
+#include "study/stop_signals.h"
+#include "study/study.h"
 #include "kestrova/version.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/inputs_file.h"
-#include "cli/printable_text.h"
+#include "study/printable_text.h"
 #include "jobs/run_pool.h"
 #include "orbit/errors.h"
 #include "text/mode_name.h"
@@ -116,12 +116,26 @@ bool NumberForm(const std::string& text, bool& nonzero)
 }
 
 double Number(const std::string& optionName, const std::string& text);
+TSweepAxis SweepAxis(const std::string& text);
 
 } // namespace
 
 double OptionNumber(const char* optionName, const std::string& text) { return Number(optionName, text); }
 
-TRunList StudyRunList(const TCliOptions& options) { return TRunList{options.Sweep, options.Listed, options.Chosen}; }
+
+TOrbitInputs DefaultInputs()
+{
+    TOrbitInputs inputs;
+    inputs.Eccentricity = Number("--eccentricity", kDefaultEccentricity);
+    inputs.Step = Number("--step", kDefaultStep);
+    inputs.StartAngle = Number("--angle", kDefaultAngle);
+    inputs.VelocityIncrement = Number("--dv", kDefaultVelocityIncrement);
+    inputs.DriftOn = true;
+    inputs.Mode = pmHalfSumOfApsides;
+    return inputs;
+}
+
+TSweepAxis ParseSweepAxis(const std::string& text) { return SweepAxis(text); }
 
 namespace {
 
@@ -186,7 +200,7 @@ TSweepAxis SweepAxis(const std::string& text)
     return axis;
 }
 
-void ReadPart(const std::string& text, TCliOptions& options)
+void ReadPart(const std::string& text, TStudyDescription& options)
 {
     const std::size_t slash = text.find('/');
     const bool read = slash != std::string::npos && ReadCount(text.substr(0, slash), options.Part) &&
@@ -195,7 +209,7 @@ void ReadPart(const std::string& text, TCliOptions& options)
         throw TUsageError(Quoted("--part") + ": " + Quoted(text) + " — ожидается K/N, 1 ≤ K ≤ N");
 }
 
-void ReadJobs(const std::string& text, TCliOptions& options)
+void ReadJobs(const std::string& text, TStudyDescription& options)
 {
     std::size_t jobs = 0;
     if (!ReadCount(text, jobs) || jobs < 1 || jobs > kMostJobs)
@@ -385,9 +399,9 @@ TInputOptions InputOptionsGiven(const TGivenOptions& given)
                          nameIfGiven(given.Dv),           nameIfGiven(given.Drift), nameIfGiven(given.Mode)};
 }
 
-TCliOptions Read(const TGivenOptions& given)
+TStudyDescription Read(const TGivenOptions& given)
 {
-    TCliOptions options;
+    TStudyDescription options;
     ReadInputs(given, options.Sweep.Base);
     ReadSweeps(given, options.Sweep);
     if (const std::string* inputs = SingleValue(given.Inputs)) {

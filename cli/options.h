@@ -2,36 +2,13 @@
 
 // The command line of kestrova-run: what to run, how to write it, where.
 
-#include "jobs/run_list.h"
-#include "jobs/sweep.h"
+#include "study/description.h"
 
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// A field that changes what is written belongs in the study's identity too
-// (cli/sweep_identity.cpp), so that kept runs are never taken up by another study.
-struct TCliOptions {
-    TSweep Sweep;        // the inputs, and the axes of --sweep
-    bool Swept = false;  // --sweep or --inputs given: curves are numbered run1, run2, ...
-    std::optional<std::vector<TOrbitInputs>> Listed; // --inputs: the runs one by one, instead of the grid
-    std::string ListedHash; // of the --inputs file's content
-    std::optional<TChosenRuns> Chosen; // --runs: only these runs
-    bool Smooth = false; // the smoothed curve too
-    bool Summary = false;
-    bool StepError = false; // --error: the step-halving estimate's curves
-    bool ErrorCheck = false; // --error-check: the estimate's self-check too (StepError with it)
-    bool Reference = false; // --reference: the physical reference's curves
-    bool Located = false;      // --located: the half-sums of apsides located between steps
-    bool Extrapolated = false; // --extrapolated: the curves extrapolated to a vanishing step (StepError with it)
-    std::string Output;  // empty: standard output
-    bool Resume = false; // keep the runs beside Output and take up those kept
-    unsigned Jobs = 1;
-    std::size_t Part = 1; // --part Part/Parts
-    std::size_t Parts = 1;
-};
 
 enum class TCliAction {
     Run,
@@ -41,7 +18,7 @@ enum class TCliAction {
 
 struct TCommandLine {
     TCliAction Action = TCliAction::Run;
-    TCliOptions Options;
+    TStudyDescription Options;
     std::string HelpText; // for ShowHelp
 };
 
@@ -53,9 +30,12 @@ struct TUsageError : std::runtime_error {
 // Reads the arguments after the program's name; throws TUsageError.
 TCommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// The runs `options` describe: the grid or the listed inputs, and the chosen of them.
-TRunList StudyRunList(const TCliOptions& options);
-
 // `text` read as the options' numbers are, a point as decimal separator;
 // throws TUsageError naming `optionName`.
 double OptionNumber(const char* optionName, const std::string& text);
+
+// The inputs of a run when none is given.
+TOrbitInputs DefaultInputs();
+
+// One --sweep text, NAME=FROM:TO:COUNT, read as --sweep reads it; throws TUsageError.
+TSweepAxis ParseSweepAxis(const std::string& text);

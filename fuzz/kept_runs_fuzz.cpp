@@ -12,9 +12,9 @@
 // without refusal; the kept file is a start of the bytes the file had, and
 // with what was set aside all of them; taken up again, it changes nothing.
 
-#include "cli/kept_frames.h"
-#include "cli/kept_runs.h"
-#include "cli/output.h"
+#include "study/kept_frames.h"
+#include "study/kept_runs.h"
+#include "study/output.h"
 
 #include <cstdint>
 #include <cstdio>

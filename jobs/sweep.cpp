@@ -17,6 +17,13 @@ const TNamed<TSweepInput> kNamedInputs[] = {
     {TSweepInput::VelocityIncrement, "dv"},
 };
 
+// The same inputs by the names of the CSV's columns, read beside the others.
+const TNamed<TSweepInput> kColumnNamedInputs[] = {
+    {TSweepInput::Eccentricity, "e"},
+    {TSweepInput::Step, "dt"},
+    {TSweepInput::Angle, "phi0"},
+};
+
 using TWide = __int128;
 
 // A decimal read exactly: Mantissa times ten to the Exponent.
@@ -178,7 +185,7 @@ const char* SweepInputName(TSweepInput input)
 
 bool ParseSweepInputName(const std::string& name, TSweepInput& input)
 {
-    return ParseName(kNamedInputs, name, input);
+    return ParseName(kNamedInputs, name, input) || ParseName(kColumnNamedInputs, name, input);
 }
 
 void SetSweepInput(TOrbitInputs& inputs, TSweepInput input, double value)

@@ -22,7 +22,8 @@ enum class TSweepInput {
 // The input's name on the command line: "eccentricity", "step", "angle" or "dv".
 const char* SweepInputName(TSweepInput input);
 
-// Sets `input` to the one named exactly `name` and returns true; false for any other text.
+// Sets `input` to the one named exactly `name`, or by its column's name in
+// the CSV ("e", "dt", "phi0", "dv"), and returns true; false for any other text.
 bool ParseSweepInputName(const std::string& name, TSweepInput& input);
 
 // Sets the field of `inputs` that `input` names.

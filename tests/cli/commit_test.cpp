@@ -4,8 +4,8 @@
 
 #include "tests/cli/program_run.h"
 
-#include "cli/new_file_mode.h"
-#include "cli/output.h"
+#include "study/new_file_mode.h"
+#include "study/output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/progress_line.h"
+#include "study/progress_line.h"
 
 #include "tests/support/core_test_support.h"
 

@@ -1,9 +1,9 @@
 #include "tests/cli/program_run.h"
 
-#include "cli/kept_frames.h"
-#include "cli/kept_runs.h"
+#include "study/kept_frames.h"
+#include "study/kept_runs.h"
 #include "cli/options.h"
-#include "cli/sweep_identity.h"
+#include "study/sweep_identity.h"
 #include "kestrova/version.h"
 
 #include <gtest/gtest.h>
@@ -422,7 +422,7 @@ TEST(KestrovaRunResume, StopAfterTheLastRunLeavesTheEarlierFile)
     std::vector<const char*> argv = {"kestrova-run"};
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
-    const TCliOptions options = ParseCommandLine(static_cast<int>(argv.size()), argv.data()).Options;
+    const TStudyDescription options = ParseCommandLine(static_cast<int>(argv.size()), argv.data()).Options;
     {
         // Every run kept, large enough that writing them out takes a while.
         TKeptRuns kept(folder / "x.csv.resume", SweepIdentity(options), 0, 20);

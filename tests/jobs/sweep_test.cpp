@@ -126,8 +126,15 @@ TEST(Sweep, InputsByName)
         EXPECT_TRUE(ParseSweepInputName(names[k], read));
         EXPECT_EQ(read, inputs[k]);
     }
+    // The CSV's column names read as the same inputs.
+    const char* const columns[] = {"e", "dt", "phi0", "dv"};
+    for (std::size_t k = 0; k < 4; ++k) {
+        TSweepInput read = TSweepInput::Eccentricity;
+        EXPECT_TRUE(ParseSweepInputName(columns[k], read)) << columns[k];
+        EXPECT_EQ(read, inputs[k]) << columns[k];
+    }
     TSweepInput untouched = TSweepInput::Step;
-    for (const char* bad : {"", "Step", "e", "phi0", "dv "})
+    for (const char* bad : {"", "Step", "E", "ecc", "phi", "dv "})
         EXPECT_FALSE(ParseSweepInputName(bad, untouched)) << bad;
     EXPECT_EQ(untouched, TSweepInput::Step);
 }

@@ -28,7 +28,11 @@ def csv_rows(data):
 
 
 def field(text):
-    """A CSV field as Python reads it exactly: a number as its double, else text."""
+    """A CSV field as Python reads it exactly: a number as its double, a
+    drift or smoothed word as its bool, else text."""
+    words = {"on": True, "off": False, "yes": True, "no": False}
+    if text in words:
+        return words[text]
     try:
         return float(text)
     except ValueError:

@@ -3,8 +3,12 @@ one-machine run, also when a worker dies in the middle of the study."""
 
 import os
 import signal
+import subprocess
+import sys
+import textwrap
 import threading
 import time
+import warnings
 
 import pytest
 from distributed import Client, LocalCluster
@@ -57,6 +61,71 @@ def test_a_part_whose_worker_died_is_run_again(client, program, tmp_path):
     assert (tmp_path / "x.csv").read_bytes() == expected
 
 
-def test_bad_inputs_are_refused_before_any_part(client):
+def test_frames_equal_the_in_process_ones(client):
+    # Parts whose runs all fault, all find no figure, or all succeed: one dtype per column all the same.
+    design = {"e": [0.01, 1.5, 1.5, 0.02, None], "dt": [200, 200, 200, 0, 200]}
+    for curves in (False, True):
+        frame = kestrova.dask.run_many(client, design, parts=5, curves=curves, smooth=True)
+        expected = kestrova.run_many(design, curves=curves, smooth=True)
+        assert frame.dtypes.equals(expected.dtypes)
+        assert frame.equals(expected)
+    told = []
+    kestrova.dask.sweep(client, phi0=[0.0, 0.5, 1.0], dt=200, parts=3, progress=lambda *call: told.append(call))
+    assert [done for done, _, _ in told] == [1, 2, 3] and {total for _, total, _ in told} == {3}
+
+
+def test_bad_inputs_and_outputs_are_refused_before_any_part(client, tmp_path, monkeypatch):
+    sent = []
+    monkeypatch.setattr(client, "submit", lambda *args, **keywords: sent.append(args))
     with pytest.raises(ValueError, match="ожидается ИМЯ=ОТ:ДО:ЧИСЛО"):
         kestrova.dask.sweep(client, ["angle=0:1"], parts=2)
+    with pytest.raises(ValueError, match="слишком много прогонов"):
+        kestrova.dask.sweep(client, ["angle=0:1:1000000000000"])
+    with pytest.raises(FileNotFoundError):
+        kestrova.dask.sweep(client, ["angle=0:1:2"], output=tmp_path / "missing" / "x.csv")
+    assert sent == [] and os.listdir(tmp_path) == []
+
+
+def test_a_failed_write_still_returns_the_frame(client, tmp_path, monkeypatch):
+    def full(*arguments):
+        raise OSError(28, "no space", str(tmp_path / "x.csv"))
+
+    monkeypatch.setattr(kestrova.dask._kestrova, "write_joined", full)
+    with warnings.catch_warnings(record=True) as warned:
+        warnings.simplefilter("always")
+        frame = kestrova.dask.sweep(client, ["angle=0:1:3"], dt=200, output=tmp_path / "x.csv")
+    assert list(frame["status"]) == ["ok"] * 3
+    assert [str(warning.message) for warning in warned] == \
+        [f"[Errno 28] no space: '{tmp_path / 'x.csv'}'; таблица возвращена без файла"]
+
+
+def test_interrupt_stops_the_running_parts():
+    # Ctrl+C in the middle of a study of some minutes: KeyboardInterrupt, and
+    # the workers' threads back to those of an idle worker within 2 s.
+    script = textwrap.dedent("""
+        import os, signal, threading, time
+        from distributed import Client, LocalCluster
+        import kestrova.dask
+
+        def threads():
+            return len(os.listdir("/proc/self/task"))
+
+        if __name__ == "__main__":
+            with LocalCluster(n_workers=2, threads_per_worker=2, processes=True, dashboard_address=None) as cluster, \\
+                    Client(cluster) as client:
+                kestrova.dask.sweep(client, ["phi0=0:1:8"], dt=200)
+                idle = sum(client.run(threads).values())
+                threading.Timer(2.0, os.kill, (os.getpid(), signal.SIGINT)).start()
+                try:
+                    kestrova.dask.sweep(client, ["phi0=0:6:400"])
+                    print("not interrupted")
+                except KeyboardInterrupt:
+                    interrupted = time.monotonic()
+                    busy = sum(client.run(threads).values())
+                    while busy > idle and time.monotonic() - interrupted < 2.0:
+                        time.sleep(0.05)
+                        busy = sum(client.run(threads).values())
+                    print("interrupted", busy - idle, flush=True)
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    assert done.stdout == "interrupted 0\n", done.stderr[-2000:]

@@ -1,11 +1,11 @@
-#include "cli/study.h"
+#include "study/study.h"
 
-#include "cli/kept_runs.h"
-#include "cli/output.h"
-#include "cli/printable_text.h"
-#include "cli/progress_line.h"
-#include "cli/standard_error.h"
-#include "cli/sweep_identity.h"
+#include "study/kept_runs.h"
+#include "study/output.h"
+#include "study/printable_text.h"
+#include "study/progress_line.h"
+#include "study/standard_error.h"
+#include "study/sweep_identity.h"
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
 #include "text/data_package.h"
@@ -28,7 +28,7 @@ namespace {
 const char* const kProgram = "kestrova-run: ";
 
 // The header line of the output the options ask for.
-std::string OutputHeader(const TCliOptions& options, const TStudyOptions& study)
+std::string OutputHeader(const TStudyDescription& options, const TStudyOptions& study)
 {
     return options.Summary ? StudySummaryHeader(study) : CurveCsvHeader();
 }
@@ -36,7 +36,7 @@ std::string OutputHeader(const TCliOptions& options, const TStudyOptions& study)
 // The rows of run `index` (from 0 in the whole sweep), numbered index + 1
 // in a sweep: its curves, or its summary row. A front end that watches the
 // records gets each with its rows.
-std::string RecordRows(std::size_t index, TStudyRecord&& output, const TCliOptions& options,
+std::string RecordRows(std::size_t index, TStudyRecord&& output, const TStudyDescription& options,
                        const TStudyOptions& study, const TStudyHooks& hooks)
 {
     const std::size_t number = index + 1;
@@ -80,7 +80,7 @@ std::string RegularFileText(const std::string& path)
 // The status the study `identity` ended with, when `options.Output` is
 // already its complete output: the descriptor beside it names the study
 // and the file's size, and the file has that size.
-std::optional<int> FinishedStatus(const TCliOptions& options, const std::string& identity)
+std::optional<int> FinishedStatus(const TStudyDescription& options, const std::string& identity)
 {
     struct stat output;
     if (stat(options.Output.c_str(), &output) != 0 || !S_ISREG(output.st_mode))
@@ -101,23 +101,23 @@ std::optional<int> FinishedStatus(const TCliOptions& options, const std::string&
 
 } // namespace
 
-std::string CurveSuffix(const TCliOptions& options, std::size_t index)
+std::string CurveSuffix(const TStudyDescription& options, std::size_t index)
 {
     return options.Swept ? std::to_string(index + 1) : "";
 }
 
-TStudyOptions StudyOptionsOf(const TCliOptions& options)
+TStudyOptions StudyOptionsOf(const TStudyDescription& options)
 {
     return TStudyOptions{options.Smooth,     options.StepError, options.Reference,
                          options.ErrorCheck, options.Located,   options.Extrapolated};
 }
 
-std::string StudyOutputHeader(const TCliOptions& options)
+std::string StudyOutputHeader(const TStudyDescription& options)
 {
     return OutputHeader(options, StudyOptionsOf(options));
 }
 
-TStudyFiles::TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell)
+TStudyFiles::TStudyFiles(const TStudyDescription& options, const std::atomic<bool>* stop, const TStudyTell& tell)
     : Output(options.Output, stop)
 {
     if (Output.IsFile())
@@ -126,7 +126,7 @@ TStudyFiles::TStudyFiles(const TCliOptions& options, const std::atomic<bool>* st
         tell("'" + PrintableText(Output.Path()) + "' — не обычный файл; описание .datapackage.json рядом не пишется");
 }
 
-bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std::string& header,
+bool CommitStudyFiles(TStudyFiles& files, const TStudyDescription& options, const std::string& header,
                       const std::vector<std::string>& commandLine, const std::string& identity, int status,
                       const std::atomic<bool>& stop)
 {
@@ -168,7 +168,7 @@ bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std:
     return true;
 }
 
-TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
+TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::string>& commandLine,
                      const std::atomic<bool>& stop, const TStudyHooks& hooks)
 {
     const TRunList runs = StudyRunList(options);
@@ -180,6 +180,10 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             hooks.Tell(line);
         else
             WriteStandardError(kProgram + line + "\n");
+    };
+    const auto failed = [&hooks](std::exception_ptr failure) {
+        if (hooks.Failed)
+            hooks.Failed(std::move(failure));
     };
     // Kept runs need a file to be written from at the end.
     if (options.Resume && IsStreamPath(options.Output)) {
@@ -214,7 +218,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
                 tell(kept->SetAsideNote());
         }
         const std::size_t first = kept ? kept->Next() : range.First;
-        TProgressLine progress(runs, first, range.Last, options.Jobs, !hooks.Tell && isatty(STDERR_FILENO) == 1);
+        TProgressLine progress(runs, first, range.Last, options.Jobs, !hooks.Tell && isatty(STDERR_FILENO) == 1,
+                               static_cast<bool>(hooks.Progress));
         const auto print = [&](const std::string& line) {
             if (hooks.Tell)
                 hooks.Tell(line);
@@ -254,6 +259,8 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
             else if (files)
                 files->Output.Write(rows);
             progress.Ended(position, computed, seconds);
+            if (hooks.Progress)
+                hooks.Progress(progress.Done(), progress.Total(), progress.SecondsLeft());
         };
         const TRunJob job = [&study](const TOrbitInputs& inputs, const TRunProgress& runProgress) {
             try {
@@ -287,12 +294,15 @@ TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>&
     } catch (const TOutputStopped&) {
         return esInterrupted;
     } catch (const TKeptRunsRefused& error) {
+        failed(std::current_exception());
         tell(error.what());
         return esUsage;
     } catch (const TOutputError& error) {
+        failed(std::current_exception());
         tell(error.what());
         return esOutputFailed;
     } catch (const TWorkersUnavailable&) {
+        failed(std::current_exception());
         tell("не удалось запустить потоки; уменьшите --jobs");
         return esRunFailed;
     }

@@ -1,4 +1,4 @@
-#include "cli/stop_signals.h"
+#include "study/stop_signals.h"
 
 #include <csignal>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "cli/new_file_mode.h"
+#include "study/new_file_mode.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -15,8 +15,10 @@
 class TProgressLine {
 public:
     // The runs at the positions `first` to `last` (not included) of `runs`,
-    // `workers` at a time; shows 0 of them at once when enabled.
-    TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers, bool enabled);
+    // `workers` at a time; shows 0 of them at once when enabled. With
+    // `estimate`, the time left is kept for SecondsLeft though not shown.
+    TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers, bool enabled,
+                  bool estimate = false);
     // The runs `first` to `last` (not included) of the grid `sweep`.
     TProgressLine(const TSweep& sweep, std::size_t first, std::size_t last, unsigned workers, bool enabled)
         : TProgressLine(TRunList{sweep, std::nullopt, std::nullopt}, first, last, workers, enabled)
@@ -34,13 +36,18 @@ public:
     // Writes `line` (without its line break) to standard error above the display.
     void Print(const std::string& line);
 
+    // The runs ended so far, of Total, and the seconds still needed when known.
+    std::size_t Done() const { return done_; }
+    std::size_t Total() const { return total_; }
+    std::optional<double> SecondsLeft() const { return timeLeft_ ? timeLeft_->Seconds() : std::nullopt; }
+
 private:
     void Show();
     void Clear();
 
     const std::size_t total_;
     const bool enabled_;
-    // Only for a line shown: it keeps a figure for each run.
+    // Only for a line shown, or an estimate asked for: it keeps a figure for each run.
     std::optional<TTimeLeft> timeLeft_;
     std::size_t done_ = 0;
     bool shown_ = false;

@@ -1,6 +1,6 @@
-#include "cli/standard_error.h"
+#include "study/standard_error.h"
 
-#include "cli/stop_signals.h"
+#include "study/stop_signals.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 
 // The folder part of `path` with its final slash, or "" for a bare name.
 std::string FolderOf(const std::string& path);
@@ -46,9 +47,16 @@ bool NameTooLong(const std::string& path);
 // cannot be synced is left as it is.
 void SyncFolderOf(const std::string& path);
 
-// The output cannot be written; the message names it and gives the system's reason.
+// The output cannot be written; the message names it and gives the system's
+// reason, which `Error` holds as an errno (0 when there is none) for a front
+// end that tells failures apart by kind, and `Path` the file it names.
 struct TOutputError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit TOutputError(const std::string& message, int error = 0, std::string path = {})
+        : std::runtime_error(message), Error(error), Path(std::move(path))
+    {
+    }
+    int Error = 0;
+    std::string Path;
 };
 
 // A stop was asked for (or the reader of a pipe went away) while the output

@@ -1,8 +1,8 @@
-#include "cli/output.h"
+#include "study/output.h"
 
-#include "cli/crc32.h"
-#include "cli/new_file_mode.h"
-#include "cli/printable_text.h"
+#include "study/crc32.h"
+#include "study/new_file_mode.h"
+#include "study/printable_text.h"
 #include "text/system_reason.h"
 
 #include <algorithm>
@@ -572,5 +572,5 @@ void TOutput::Commit()
 void TOutput::Fail(int error) const
 {
     const std::string target = path_.empty() ? "стандартный вывод" : "'" + PrintableText(path_) + "'";
-    throw TOutputError("не удалось записать " + target + ": " + SystemReason(error));
+    throw TOutputError("не удалось записать " + target + ": " + SystemReason(error), error, path_);
 }

@@ -1,6 +1,6 @@
-#include "cli/kept_frames.h"
+#include "study/kept_frames.h"
 
-#include "cli/crc32.h"
+#include "study/crc32.h"
 
 #include <cerrno>
 #include <system_error>

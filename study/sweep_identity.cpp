@@ -1,9 +1,13 @@
-#include "cli/sweep_identity.h"
+#include "study/sweep_identity.h"
+
+#include "study/crc32.h"
 
 #include "kestrova/source_hash.h"
 #include "kestrova/version.h"
 #include "text/csv_fields.h"
 #include "text/mode_name.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -11,7 +15,7 @@ const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
 } // namespace
 
-std::string SweepIdentity(const TCliOptions& options)
+std::string SweepIdentity(const TStudyDescription& options)
 {
     const TOrbitInputs& base = options.Sweep.Base;
     std::string identity = std::string("version ") + KESTROVA_VERSION + "\n";
@@ -47,4 +51,17 @@ std::string SweepIdentity(const TCliOptions& options)
     identity += std::string("summary ") + YesNo(options.Summary) + "\n";
     identity += "part " + std::to_string(options.Part) + "/" + std::to_string(options.Parts) + "\n";
     return identity;
+}
+
+std::string ListedRunsHash(const std::vector<TOrbitInputs>& runs)
+{
+    std::string text;
+    for (const TOrbitInputs& run : runs) {
+        text += CsvNumber(run.Eccentricity) + "," + CsvNumber(run.Step) + "," + CsvNumber(run.StartAngle) + "," +
+                CsvNumber(run.VelocityIncrement) + "," + DriftName(run.DriftOn) + "," + ModeName(run.Mode) + "\n";
+    }
+    char hash[64];
+    std::snprintf(hash, sizeof hash, "crc32 %08x runs %zu", static_cast<unsigned>(Crc32(text.data(), text.size())),
+                  runs.size());
+    return hash;
 }

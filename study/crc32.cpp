@@ -1,4 +1,4 @@
-#include "cli/crc32.h"
+#include "study/crc32.h"
 
 #include <array>
 

@@ -1,15 +1,15 @@
-#include "cli/progress_line.h"
+#include "study/progress_line.h"
 
-#include "cli/standard_error.h"
+#include "study/standard_error.h"
 
 #include <cmath>
 #include <cstdio>
 
 TProgressLine::TProgressLine(const TRunList& runs, std::size_t first, std::size_t last, unsigned workers,
-                             bool enabled)
+                             bool enabled, bool estimate)
     : total_(last > first ? last - first : 0), enabled_(enabled)
 {
-    if (enabled_)
+    if (enabled_ || estimate)
         timeLeft_.emplace(runs, first, last, workers);
     Show();
 }

@@ -1,8 +1,8 @@
-#include "cli/kept_runs.h"
+#include "study/kept_runs.h"
 
-#include "cli/kept_frames.h"
-#include "cli/output.h"
-#include "cli/printable_text.h"
+#include "study/kept_frames.h"
+#include "study/output.h"
+#include "study/printable_text.h"
 #include "text/system_reason.h"
 
 #include <cerrno>
@@ -235,7 +235,7 @@ void TKeptRuns::SetAside(std::uint64_t from, std::uint64_t size, bool identityDa
     if (error != 0) {
         close(fd);
         unlink(aside.c_str());
-        throw TOutputError("не удалось записать " + QuotedPath(aside) + ": " + SystemReason(error));
+        throw TOutputError("не удалось записать " + QuotedPath(aside) + ": " + SystemReason(error), error, aside);
     }
     close(fd);
     SyncFolderOf(aside);
@@ -333,5 +333,6 @@ void TKeptRuns::Refuse(const std::string& why) const
 
 void TKeptRuns::Fail(const char* doing, int error) const
 {
-    throw TOutputError(std::string("не удалось ") + doing + " " + QuotedPath(path_) + ": " + SystemReason(error));
+    throw TOutputError(std::string("не удалось ") + doing + " " + QuotedPath(path_) + ": " + SystemReason(error), error,
+                       path_);
 }

@@ -3,12 +3,13 @@
 // A study from the command line: the runs of the options on the pool, their
 // text in sweep order to the output, failures and progress on standard error.
 
-#include "cli/options.h"
-#include "cli/output.h"
+#include "study/description.h"
+#include "study/output.h"
 #include "jobs/study_output.h"
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,21 +35,28 @@ struct TStudyHooks {
     std::function<void(const std::string& line)> Tell;
     // Without an output file, nothing is written to standard output.
     bool NoStandardOutput = false;
+    // After each run ends: the runs of this part done and in all, and the
+    // seconds still needed when there is an estimate.
+    std::function<void(std::size_t done, std::size_t total, std::optional<double> secondsLeft)> Progress;
+    // Why the study failed, as its exception (TOutputError, TKeptRunsRefused,
+    // TWorkersUnavailable), before RunStudy returns its status, so that a
+    // front end can tell the kinds of failure apart.
+    std::function<void(std::exception_ptr failure)> Failed;
 };
 
 // Runs the study `options` describe until done or until `stop` is set. An
 // output file gets its description beside it, naming `commandLine`.
-TExitStatus RunStudy(const TCliOptions& options, const std::vector<std::string>& commandLine,
+TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::string>& commandLine,
                      const std::atomic<bool>& stop, const TStudyHooks& hooks = {});
 
 // The first line of the output `options` ask for.
 // What the study computes and writes for each run, as `options` ask.
-TStudyOptions StudyOptionsOf(const TCliOptions& options);
+TStudyOptions StudyOptionsOf(const TStudyDescription& options);
 
-std::string StudyOutputHeader(const TCliOptions& options);
+std::string StudyOutputHeader(const TStudyDescription& options);
 
 // The suffix of the curve names of run `index`: its number in a series, else nothing.
-std::string CurveSuffix(const TCliOptions& options, std::size_t index);
+std::string CurveSuffix(const TStudyDescription& options, std::size_t index);
 
 // Tells the user a line, without the program's name.
 using TStudyTell = std::function<void(const std::string& line)>;
@@ -57,7 +65,7 @@ using TStudyTell = std::function<void(const std::string& line)>;
 // empty) and, for a file, its description beside it; made, or refused, at
 // once. Throws TOutputError or TOutputStopped.
 struct TStudyFiles {
-    TStudyFiles(const TCliOptions& options, const std::atomic<bool>* stop, const TStudyTell& tell);
+    TStudyFiles(const TStudyDescription& options, const std::atomic<bool>* stop, const TStudyTell& tell);
     TOutput Output;
     std::optional<TOutput> Sidecar;
 };
@@ -66,6 +74,6 @@ struct TStudyFiles {
 // naming `commandLine`, the study's `identity` and its exit `status`, then
 // gives both files their names, the description first. False, leaving no
 // file, when `stop` was set before. Throws TOutputError, leaving neither.
-bool CommitStudyFiles(TStudyFiles& files, const TCliOptions& options, const std::string& header,
+bool CommitStudyFiles(TStudyFiles& files, const TStudyDescription& options, const std::string& header,
                       const std::vector<std::string>& commandLine, const std::string& identity, int status,
                       const std::atomic<bool>& stop);

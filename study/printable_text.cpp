@@ -1,4 +1,4 @@
-#include "cli/printable_text.h"
+#include "study/printable_text.h"
 
 #include <cstdio>
 
