@@ -133,12 +133,6 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
     return curves;
 }
 
-TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
-{
-    return TSummaryOptions{options.Smoothed, options.StepError, options.Reference, options.ErrorCheck,
-                           options.Extrapolated};
-}
-
 TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
 {
     const TRunSummary& run = study.Summary;
@@ -235,14 +229,14 @@ TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSumma
 
 std::string StudySummaryHeader(const TStudyOptions& options)
 {
-    return SummaryHeaderLine(CsvSummaryColumns(SummaryOptionsOf(options)));
+    return SummaryHeaderLine(CsvSummaryColumns(options));
 }
 
 std::string StudySummaryRow(std::size_t number, const TStudyRecord& study, const TStudyOptions& options)
 {
     std::string row;
     const char* separator = "";
-    for (const TSummaryColumn* column : CsvSummaryColumns(SummaryOptionsOf(options))) {
+    for (const TSummaryColumn* column : CsvSummaryColumns(options)) {
         row += separator + SummaryCsvField(*column, SummaryValue(study, number, column->Field));
         separator = ",";
     }
@@ -422,25 +416,6 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
         line += (line.empty() ? "" : "; ") + part;
     return line;
 }
-
-std::string OutcomeText(TRunOutcome outcome, const std::string& message)
-{
-    switch (outcome) {
-    case TRunOutcome::Finished:
-        return "готово";
-    case TRunOutcome::Faulted:
-        return "сбой: " + message;
-    case TRunOutcome::Refused:
-        return "отказ: " + message;
-    case TRunOutcome::Stopped:
-        break;
-    }
-    return "прерван";
-}
-
-std::string WaitingText() { return "ожидает"; }
-
-std::string NotBegunText() { return "не начат"; }
 
 std::string FailureLine(std::size_t index, const TRunRecord& record)
 {

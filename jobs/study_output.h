@@ -9,6 +9,8 @@
 #include "text/curve_csv.h"
 #include "text/accuracy_summary.h"
 #include "text/run_summary.h"
+#include "text/run_words.h"
+#include "text/study_options.h"
 #include "text/summary_columns.h"
 
 #include <cstddef>
@@ -16,17 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// What the output holds beyond a run's own points; each choice adds its
-// curves to a record and its columns to the summary.
-struct TStudyOptions {
-    bool Smoothed = false; // the semi-axis evolution of a half-sum run
-    bool StepError = false; // the step-halving estimate of the run's error
-    bool Reference = false; // the physical reference beside the run
-    bool ErrorCheck = false; // with StepError: the estimate's self-check by a run at dt/4
-    bool Located = false;      // the half-sums of apsides located between steps
-    bool Extrapolated = false; // with StepError: the curve extrapolated to a vanishing step
-};
 
 // A run's record with what is derived from it.
 struct TStudyRecord {
@@ -82,9 +73,6 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 // smoothed).
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
 
-// The summary columns present with `options`.
-TSummaryOptions SummaryOptionsOf(const TStudyOptions& options);
-
 // The value of the column `field` for `study`, numbered `number` in its
 // sweep: what its summary line writes, and for the status also the words
 // the series table shows ("готово", "сбой: ...").
@@ -134,15 +122,6 @@ struct TAccuracyProgress {
 // Decimals with `decimalSeparator`.
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
                                const std::string& decimalSeparator);
-
-// How a run ended, in a word or two: "готово", "сбой: <message>",
-// "отказ: <message>", "прерван".
-std::string OutcomeText(TRunOutcome outcome, const std::string& message = "");
-
-// The words for a run of a series that has not ended: "ожидает" before its
-// end, "не начат" when the series ended without it.
-std::string WaitingText();
-std::string NotBegunText();
 
 // For a run that faulted or was refused, the line that says so: its number
 // (`index` + 1), inputs and outcome. Empty for any other run.

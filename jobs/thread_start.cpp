@@ -1,12 +1,8 @@
 #include "jobs/thread_start.h"
 
-#include "text/system_reason.h"
-
 #include <cerrno>
 #include <new>
 #include <system_error>
-
-std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }
 
 TThreadStartError::TThreadStartError(int error) : std::runtime_error(NoThreadText(error)), Error(error) {}
 

@@ -462,7 +462,7 @@ py::dict Study(const py::dict& study, bool wantCurves, bool keepRows, const std:
     const TStudyDescription options = StudyOf(study);
     const bool wantSummary = options.Summary;
     const std::vector<const TSummaryColumn*> columns =
-        CsvSummaryColumns(SummaryOptionsOf(StudyOptionsOf(options)));
+        CsvSummaryColumns(StudyOptionsOf(options));
     TCollected collected;
     collected.Summary.resize(columns.size());
     TStudyHooks hooks;

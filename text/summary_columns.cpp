@@ -88,8 +88,8 @@ const std::vector<TSummaryColumn> kColumns = {
      "least-squares slope of the smoothed curve extrapolated to a vanishing step", T::Yes, 11},
 };
 
-std::vector<const TSummaryColumn*> ColumnsWhere(const TSummaryOptions& options, bool (*wanted)(const TSummaryColumn&,
-                                                                                                const TSummaryOptions&))
+std::vector<const TSummaryColumn*> ColumnsWhere(const TStudyOptions& options, bool (*wanted)(const TSummaryColumn&,
+                                                                                                const TStudyOptions&))
 {
     std::vector<const TSummaryColumn*> columns;
     for (const TSummaryColumn& column : kColumns) {
@@ -112,7 +112,7 @@ const TSummaryColumn& SummaryColumn(TSummaryField field)
     throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
 }
 
-bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options)
+bool ColumnPresent(const TSummaryColumn& column, const TStudyOptions& options)
 {
     switch (column.Group) {
     case G::Run:
@@ -139,22 +139,22 @@ bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options)
     return false;
 }
 
-std::vector<const TSummaryColumn*> CsvSummaryColumns(const TSummaryOptions& options)
+std::vector<const TSummaryColumn*> CsvSummaryColumns(const TStudyOptions& options)
 {
-    return ColumnsWhere(options, [](const TSummaryColumn&, const TSummaryOptions&) { return true; });
+    return ColumnsWhere(options, [](const TSummaryColumn&, const TStudyOptions&) { return true; });
 }
 
-std::vector<const TSummaryColumn*> TableSummaryColumns(const TSummaryOptions& options)
+std::vector<const TSummaryColumn*> TableSummaryColumns(const TStudyOptions& options)
 {
-    return ColumnsWhere(options, [](const TSummaryColumn& column, const TSummaryOptions& chosen) {
+    return ColumnsWhere(options, [](const TSummaryColumn& column, const TStudyOptions& chosen) {
         return column.Table == T::Yes || (column.Table == T::Unsmoothed && !chosen.Smoothed);
     });
 }
 
-std::vector<const TSummaryColumn*> MapSummaryColumns(const TSummaryOptions& options)
+std::vector<const TSummaryColumn*> MapSummaryColumns(const TStudyOptions& options)
 {
     std::vector<const TSummaryColumn*> columns =
-        ColumnsWhere(options, [](const TSummaryColumn& column, const TSummaryOptions&) { return column.MapPlace > 0; });
+        ColumnsWhere(options, [](const TSummaryColumn& column, const TStudyOptions&) { return column.MapPlace > 0; });
     std::stable_sort(columns.begin(), columns.end(),
                      [](const TSummaryColumn* a, const TSummaryColumn* b) { return a->MapPlace < b->MapPlace; });
     return columns;
