@@ -16,6 +16,11 @@ struct TThreadStartError : std::runtime_error {
     int Error;
 };
 
+// The error number of a start that threw `failure`: the system's refusal
+// (std::system_error, TThreadStartError; EAGAIN where it carries none),
+// ENOMEM for too little memory, EAGAIN for anything else a start may throw.
+int FailedThreadStartError(const std::exception_ptr& failure);
+
 // The outcome of a start that threw `failure`: the system's refusal
 // (std::system_error, TThreadStartError), too little memory for the
 // thread or for the list of threads made (std::bad_alloc), or anything
