@@ -3,6 +3,7 @@
 #include "cli/inputs_file.h"
 #include "study/printable_text.h"
 #include "jobs/run_pool.h"
+#include "jobs/seeded_draws.h"
 #include "orbit/errors.h"
 #include "text/mode_name.h"
 #include "text/number_text.h"
@@ -262,6 +263,9 @@ struct TGivenOptions {
     TValueOption Part{"--part", {}};
     TValueOption Inputs{"--inputs", {}};
     TValueOption Runs{"--runs", {}};
+    TValueOption Sigma{"--sigma", {}};
+    TValueOption MonteCarlo{"--monte-carlo", {}};
+    TValueOption Seed{"--seed", {}};
     std::vector<const TValueOption*> Declared; // in the order of the help
     bool Smooth = false;
     bool Summary = false;
@@ -271,6 +275,8 @@ struct TGivenOptions {
     bool Reference = false;
     bool Located = false;
     bool Extrapolated = false;
+    bool Sensitivity = false;
+    bool Band = false;
     bool Version = false;
 };
 
@@ -321,6 +327,23 @@ void Declare(CLI::App& app, TGivenOptions& given)
     app.add_flag("--extrapolated", given.Extrapolated,
                  "С --error ещё уточнённая кривая, оценка предела при шаге → 0 (не физики): кривые extrapolated, "
                  "smoothed_extrapolated, столбцы extrapolated_change_m, extrapolated_slope_m_per_day")
+        ->disable_flag_override();
+    app.add_flag("--sensitivity", given.Sensitivity,
+                 "Добавить производные кривых по e, phi0, dv и силе сноса (D·∂/∂D): кривые d_e, d_phi0, d_dv, "
+                 "d_drift, smoothed_d_e, …; столбцы d_e_max_m, …")
+        ->disable_flag_override();
+    AddValueOption(app, given.Declared, given.Sigma, "e=1e-4,phi0=0.01,dv=1",
+                   "1σ входов (e или eccentricity, phi0 или angle, dv, drift — доля силы сноса): линейная полоса "
+                   "sigma_low, sigma_high по производным, или разброс для --monte-carlo");
+    AddValueOption(app, given.Declared, given.MonteCarlo, "N",
+                   "N прогонов со входами, разыгранными вокруг заданных по --sigma (нужен --seed): "
+                   "строка итогов на прогон");
+    AddValueOption(app, given.Declared, given.Seed, "S",
+                   "Зерно розыгрыша --monte-carlo, целое от 0 до 18446744073709551615: "
+                   "то же зерно — те же входы при любых -j, --part, --resume");
+    app.add_flag("--band", given.Band,
+                 "С --monte-carlo: вместо строк итогов — процентили 2,5, 50, 97,5 по точкам "
+                 "(кривые p2.5, p50, p97.5, smoothed_p2.5, …)")
         ->disable_flag_override();
     app.add_flag("--summary", given.Summary, "Одна строка итогов на прогон вместо точек")->disable_flag_override();
     AddValueOption(app, given.Declared, given.Output, "FILE", "Файл CSV (по умолчанию стандартный вывод)");
@@ -399,6 +422,64 @@ TInputOptions InputOptionsGiven(const TGivenOptions& given)
                          nameIfGiven(given.Dv),           nameIfGiven(given.Drift), nameIfGiven(given.Mode)};
 }
 
+// A seed: a whole number that fits in 64 bits, written in decimal digits only.
+std::uint64_t ReadSeed(const std::string& text)
+{
+    std::uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, seed);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || read.ec != std::errc() || read.ptr != end)
+        throw TUsageError(Quoted("--seed") + ": " + Quoted(PrintableText(text)) +
+                          " — ожидается целое от 0 до 18446744073709551615");
+    return seed;
+}
+
+// --sensitivity, --sigma and the Monte Carlo's --monte-carlo, --seed and --band.
+void ReadDraws(const TGivenOptions& given, TStudyDescription& options)
+{
+    options.Sensitivity = given.Sensitivity;
+    if (const std::string* sigma = SingleValue(given.Sigma)) {
+        try {
+            options.Sigmas = ReadInputSigmas(*sigma, "--sigma");
+        } catch (const TSigmaTextError& refusal) {
+            throw TUsageError(refusal.what());
+        }
+    }
+    options.Band = given.Band;
+    const std::string* seed = SingleValue(given.Seed);
+    const std::string* runs = SingleValue(given.MonteCarlo);
+    if (!runs) {
+        if (seed)
+            throw TUsageError(Quoted("--seed") + " — только с --monte-carlo N");
+        if (options.Band)
+            throw TUsageError(Quoted("--band") + " — только с --monte-carlo N");
+        return;
+    }
+    std::size_t count = 0;
+    const char* end = runs->data() + runs->size();
+    const auto read = std::from_chars(runs->data(), end, count);
+    if (runs->empty() || !std::isdigit(static_cast<unsigned char>((*runs)[0])) || read.ec != std::errc() ||
+        read.ptr != end || count == 0)
+        throw TUsageError(Quoted("--monte-carlo") + ": " + Quoted(PrintableText(*runs)) +
+                          " — ожидается целое число прогонов от 1");
+    if (!options.Sigmas)
+        throw TUsageError(Quoted("--monte-carlo") + " — нужен --sigma: разброс входов");
+    if (!seed)
+        throw TUsageError(Quoted("--monte-carlo") + " — нужен --seed S: зерно розыгрыша");
+    if (options.Swept || options.Chosen)
+        throw TUsageError(Quoted("--monte-carlo") + " — не вместе с --sweep, --inputs и --runs");
+    if (options.Sensitivity || options.StepError || options.Reference)
+        throw TUsageError(Quoted("--monte-carlo") + " — не вместе с --sensitivity, --error и --reference");
+    if (options.Band && (options.Parts > 1 || options.Resume))
+        throw TUsageError(Quoted("--band") + " — не вместе с --part и --resume: процентили берутся по всем прогонам");
+    if (options.Band && options.Summary)
+        throw TUsageError(Quoted("--band") + " — не вместе с --summary: пишутся процентили по точкам");
+    options.MonteCarlo = count;
+    options.Seed = ReadSeed(*seed);
+    // Each run of a Monte Carlo is told by its summary row, unless the band is asked for.
+    options.Summary = !options.Band;
+}
+
 TStudyDescription Read(const TGivenOptions& given)
 {
     TStudyDescription options;
@@ -448,6 +529,7 @@ TStudyDescription Read(const TGivenOptions& given)
     options.Resume = given.Resume;
     if (options.Resume && options.Output.empty())
         throw TUsageError(Quoted("--resume") + " — только с --output FILE");
+    ReadDraws(given, options);
     return options;
 }
 
@@ -517,7 +599,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv)
         return line;
     } catch (const CLI::ParseError&) {
         RefuseFlagValue(parserArgc, parserArgv.data(),
-                        {"--smooth", "--error", "--error-check", "--reference", "--located", "--extrapolated", "--summary",
+                        {"--smooth", "--error", "--error-check", "--reference", "--located", "--extrapolated",
+                         "--sensitivity", "--band", "--summary",
                          "--resume", "--version", "--help"});
     }
     RefuseLeftOver(app.remaining());

@@ -62,7 +62,7 @@ class TPool {
 public:
     TPool(std::size_t first, std::size_t last, const TRunInputsAt& inputsAt, const TPoolSettings& settings,
           const std::atomic<bool>& stop, const TRunJob& job, const TFewerWorkers& fewerWorkers)
-        : first_(first), last_(last), inputsAt_(inputsAt), job_(job), order_(settings.Order), stop_(stop), next_(first),
+        : first_(first), last_(last), inputsAt_(inputsAt), job_(job), indexedJob_(settings.IndexedJob), order_(settings.Order), stop_(stop), next_(first),
           nextInOrder_(first)
     {
         const std::size_t parts = std::max<std::size_t>(1, settings.PartsPerRun);
@@ -168,7 +168,7 @@ private:
                 lock.unlock();
                 TRunRecord record;
                 try {
-                    record = RunOne(inputsAt_(index));
+                    record = RunOne(index, inputsAt_(index));
                 } catch (...) {
                     lock.lock();
                     RunEnded();
@@ -209,9 +209,11 @@ private:
 
     // A worker starts with its creator's floating-point settings, which may
     // be anything: every part of a run's job sets its own.
-    TRunRecord RunOne(const TOrbitInputs& inputs) const
+    TRunRecord RunOne(std::size_t index, const TOrbitInputs& inputs) const
     {
         const TRunProgress progress = [this](double) { return !Stopping(); };
+        if (indexedJob_)
+            return indexedJob_(index, inputs, progress);
         return job_ ? job_(inputs, progress) : RecordRun(inputs, progress);
     }
 
@@ -256,6 +258,7 @@ private:
     const std::size_t last_;
     const TRunInputsAt& inputsAt_;
     const TRunJob job_;
+    const TIndexedRunJob indexedJob_;
     const TDeliveryOrder order_;
     const std::atomic<bool>& stop_;
     std::size_t window_ = 0;

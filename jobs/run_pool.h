@@ -22,6 +22,11 @@ enum class TDeliveryOrder {
 // Makes the record of one run; RecordRun when not given.
 using TRunJob = std::function<TRunRecord(const TOrbitInputs& inputs, const TRunProgress& progress)>;
 
+// The same, told the run's index too: for runs whose record depends on more
+// than their inputs (a Monte Carlo run's drawn drift factor).
+using TIndexedRunJob =
+    std::function<TRunRecord(std::size_t index, const TOrbitInputs& inputs, const TRunProgress& progress)>;
+
 struct TPoolSettings {
     unsigned Workers = 1; // threads, at least 1: at most this many run at a time
     TDeliveryOrder Order = TDeliveryOrder::Index;
@@ -32,6 +37,8 @@ struct TPoolSettings {
     // companions, offered as TSidePart); a pool of fewer runs than workers
     // starts up to this many threads per run.
     unsigned PartsPerRun = 1;
+    // When given, makes every record in place of the job RunPool is given.
+    TIndexedRunJob IndexedJob = {};
 };
 
 // Told on the calling thread, before any delivery, when only `started` of

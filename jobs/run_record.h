@@ -15,6 +15,8 @@
 
 // The estimate and the reference beside a run (jobs/accuracy_record.h).
 struct TRunAccuracy;
+// The derivative pass beside a run (orbit/sensitivity_run.h).
+struct TSensitivityRecord;
 
 struct TRunRecord {
     TOrbitInputs Inputs;
@@ -30,6 +32,9 @@ struct TRunRecord {
     double Seconds = 0.0;          // wall time of the run
     // Only when asked for (RecordRunWithAccuracy); shared, so records stay cheap to move and copy.
     std::shared_ptr<const TRunAccuracy> Accuracy;
+    // Only when asked for (jobs/sensitivity_record.h).
+    std::shared_ptr<const TSensitivityRecord> Sensitivities;
+    double DriftFactor = 1.0; // the drift amplitude's factor: a Monte Carlo run's draw, else 1
 };
 
 // How a run ended, for the record.

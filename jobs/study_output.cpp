@@ -40,13 +40,50 @@ std::string SmoothedLocatedCurveName(const std::string& suffix) { return "smooth
 std::string ExtrapolatedCurveName(const std::string& suffix) { return "extrapolated" + suffix; }
 
 std::string SmoothedExtrapolatedCurveName(const std::string& suffix) { return "smoothed_extrapolated" + suffix; }
+namespace {
+
+std::string PrefixOf(const std::string& of) { return of.empty() ? of : of + "_"; }
+
+} // namespace
+
+std::string DerivativeCurveName(const std::string& of, TSensitivityInput input, const std::string& suffix)
+{
+    return PrefixOf(of) + "d_" + SigmaInputName(input) + suffix;
+}
+
+std::string SigmaLowCurveName(const std::string& of, const std::string& suffix)
+{
+    return PrefixOf(of) + "sigma_low" + suffix;
+}
+
+std::string SigmaHighCurveName(const std::string& of, const std::string& suffix)
+{
+    return PrefixOf(of) + "sigma_high" + suffix;
+}
+
+namespace {
+
+bool WantsDerivatives(const TStudyOptions& options) { return options.Sensitivity || options.Sigmas.has_value(); }
+
+} // namespace
 
 TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress)
 {
+    const bool derivatives = WantsDerivatives(options);
     if (!options.StepError && !options.Reference)
-        return RecordRun(inputs, progress);
-    return RecordRunWithAccuracy(inputs, TAccuracyWanted{options.StepError, options.Reference, options.ErrorCheck},
-                                 progress);
+        return derivatives ? RecordRunWithSensitivities(inputs, progress) : RecordRun(inputs, progress);
+    TRunRecord record = RecordRunWithAccuracy(
+        inputs, TAccuracyWanted{options.StepError, options.Reference, options.ErrorCheck}, progress);
+    // The companions need the plain run; the derivative pass follows it,
+    // unless the run was stopped.
+    if (derivatives && record.Outcome != TRunOutcome::Stopped) {
+        TRunRecord pass = RecordRunWithSensitivities(inputs, progress);
+        if (pass.Outcome == TRunOutcome::Stopped)
+            record.Outcome = TRunOutcome::Stopped;
+        record.Sensitivities = std::move(pass.Sensitivities);
+        record.Seconds += pass.Seconds;
+    }
+    return record;
 }
 
 unsigned StudyRunParts(const TStudyOptions& options)
@@ -79,6 +116,16 @@ TSummaryValue TextValue(std::string text)
     return value;
 }
 
+// The largest derivative by input number `input` of a curve, if it has derivatives.
+std::optional<double> LargestOf(const std::optional<TCurveTangents>& tangents, int input)
+{
+    if (!tangents)
+        return std::nullopt;
+    return LargestDerivative(*tangents, static_cast<TSensitivityInput>(input));
+}
+
+void AddAccuracyCurves(const TStudyRecord& study, const std::string& suffix, std::vector<TCurve>& curves);
+
 } // namespace
 
 TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
@@ -99,6 +146,29 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options)
     study.Summary = SummarizeRun(run.Inputs, run.Outcome, run.Message, run.Points,
                                  study.Smoothed ? &*study.Smoothed : nullptr);
     study.Accuracy = AccuracyFigures(run, options.Smoothed);
+    if (run.Sensitivities) {
+        study.Tangents = RunCurveTangents(run);
+        if (study.Smoothed)
+            study.SmoothedTangents = SmoothedTangents(*study.Tangents);
+    }
+    if (options.Sigmas && study.Tangents) {
+        study.Band = LinearSigmaBand(run.Points, *study.Tangents, *options.Sigmas);
+        if (study.SmoothedTangents)
+            study.SmoothedBand = LinearSigmaBand(*study.Smoothed, *study.SmoothedTangents, *options.Sigmas);
+    }
+    if (study.Tangents && study.Located) {
+        study.LocatedTangents = LocatedTangents(run);
+        if (study.SmoothedLocated)
+            study.SmoothedLocatedTangents = SmoothedTangents(study.LocatedTangents->HalfSums);
+        if (options.Sigmas) {
+            study.LocatedBand = LinearSigmaBand(*study.Located, study.LocatedTangents->HalfSums, *options.Sigmas);
+            if (study.SmoothedLocatedTangents)
+                study.SmoothedLocatedBand =
+                    LinearSigmaBand(*study.SmoothedLocated, *study.SmoothedLocatedTangents, *options.Sigmas);
+        }
+    }
+    if (options.Sigmas && study.Tangents)
+        study.SigmaNote = SigmaBandNote(run, *options.Sigmas, ",", study.LocatedTangents ? &*study.LocatedTangents : nullptr);
     return study;
 }
 
@@ -112,8 +182,43 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
         curves.push_back(TCurve{LocatedCurveName(suffix), record.Inputs, false, *study.Located});
     if (study.SmoothedLocated)
         curves.push_back(TCurve{SmoothedLocatedCurveName(suffix), record.Inputs, true, *study.SmoothedLocated});
+    AddAccuracyCurves(study, suffix, curves);
+    const auto addDerivatives = [&](const std::string& of, const TCurveTangents* tangents, bool smoothed) {
+        if (!tangents)
+            return;
+        for (int input = 0; input < kSensitivityInputs; ++input) {
+            const auto which = static_cast<TSensitivityInput>(input);
+            curves.push_back(TCurve{DerivativeCurveName(of, which, suffix), record.Inputs, smoothed,
+                                    DerivativeCurve(*tangents, which)});
+        }
+    };
+    const auto pointer = [](const auto& optional) { return optional ? &*optional : nullptr; };
+    const TLocatedCurveTangents* located = pointer(study.LocatedTangents);
+    addDerivatives("", pointer(study.Tangents), false);
+    addDerivatives("smoothed", pointer(study.SmoothedTangents), true);
+    addDerivatives("located", located ? &located->HalfSums : nullptr, false);
+    addDerivatives("smoothed_located", pointer(study.SmoothedLocatedTangents), true);
+    addDerivatives("located_time", located ? &located->Times : nullptr, false);
+    const auto addBand = [&](const std::string& of, const std::optional<TSigmaBand>& band, bool smoothed) {
+        if (!band)
+            return;
+        curves.push_back(TCurve{SigmaLowCurveName(of, suffix), record.Inputs, smoothed, band->Low});
+        curves.push_back(TCurve{SigmaHighCurveName(of, suffix), record.Inputs, smoothed, band->High});
+    };
+    addBand("", study.Band, false);
+    addBand("smoothed", study.SmoothedBand, true);
+    addBand("located", study.LocatedBand, false);
+    addBand("smoothed_located", study.SmoothedLocatedBand, true);
+    return curves;
+}
+
+namespace {
+
+void AddAccuracyCurves(const TStudyRecord& study, const std::string& suffix, std::vector<TCurve>& curves)
+{
+    const TRunRecord& record = study.Record;
     if (!record.Accuracy)
-        return curves;
+        return;
     // The smoothed kinds only beside the run's own smoothed curve, as asked for.
     if (const auto& error = record.Accuracy->StepError) {
         curves.push_back(TCurve{ErrorCurveName(suffix), record.Inputs, false, error->Raw});
@@ -130,8 +235,9 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
         if (study.Smoothed && reference->Smoothed)
             curves.push_back(TCurve{SmoothedReferenceCurveName(suffix), record.Inputs, true, *reference->Smoothed});
     }
-    return curves;
 }
+
+} // namespace
 
 TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
 {
@@ -223,6 +329,25 @@ TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSumma
         return NumberValue(accuracy.ExtrapolatedChange);
     case TSummaryField::ExtrapolatedSlope:
         return NumberValue(accuracy.ExtrapolatedSlope);
+    case TSummaryField::DerivativeMaxE:
+    case TSummaryField::DerivativeMaxPhi0:
+    case TSummaryField::DerivativeMaxDv:
+    case TSummaryField::DerivativeMaxDrift:
+        return NumberValue(LargestOf(study.Tangents, static_cast<int>(field) - static_cast<int>(TSummaryField::DerivativeMaxE)));
+    case TSummaryField::SmoothedDerivativeMaxE:
+    case TSummaryField::SmoothedDerivativeMaxPhi0:
+    case TSummaryField::SmoothedDerivativeMaxDv:
+    case TSummaryField::SmoothedDerivativeMaxDrift:
+        return NumberValue(LargestOf(study.SmoothedTangents,
+                                     static_cast<int>(field) - static_cast<int>(TSummaryField::SmoothedDerivativeMaxE)));
+    case TSummaryField::SigmaMax:
+        return NumberValue(study.Band ? study.Band->WidestHalfWidth : std::nullopt);
+    case TSummaryField::SmoothedSigmaMax:
+        return NumberValue(study.SmoothedBand ? study.SmoothedBand->WidestHalfWidth : std::nullopt);
+    case TSummaryField::SigmaNote:
+        return TextValue(study.SigmaNote);
+    case TSummaryField::DriftFactor:
+        return NumberValue(study.Record.DriftFactor);
     }
     throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
 }
@@ -464,3 +589,15 @@ std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSe
 
 std::string FailedStartLine(const std::string& message) { return "Ошибка: " + SentenceText(message); }
 
+
+std::string SigmaStatusLine(const TStudyRecord& study, const std::string& decimalSeparator)
+{
+    if (!study.Band)
+        return "";
+    std::string text = "полоса 1σ " + (study.Band->WidestHalfWidth
+                                           ? "до " + DistanceText(*study.Band->WidestHalfWidth, decimalSeparator)
+                                           : std::string("неизвестна"));
+    if (study.SmoothedBand && study.SmoothedBand->WidestHalfWidth)
+        text += " (сглаж. " + DistanceText(*study.SmoothedBand->WidestHalfWidth, decimalSeparator) + ")";
+    return study.SigmaNote.empty() ? text : text + "; примечание: " + study.SigmaNote;
+}

@@ -6,6 +6,7 @@
 // and every chart shows the same bits.
 
 #include "jobs/run_record.h"
+#include "jobs/sensitivity_record.h"
 #include "text/curve_csv.h"
 #include "text/accuracy_summary.h"
 #include "text/run_summary.h"
@@ -30,6 +31,16 @@ struct TStudyRecord {
     std::optional<std::vector<TChartPoint>> SmoothedExtrapolated;
     TRunSummary Summary;                              // of the points, and of Smoothed if any
     TAccuracySummary Accuracy;                        // of the estimate and the reference, if asked for
+    std::optional<TCurveTangents> Tangents;           // of the run's points, with the derivative pass
+    std::optional<TCurveTangents> SmoothedTangents;   // of Smoothed, when both are there
+    std::optional<TSigmaBand> Band;                   // the linear band, with the sigmas
+    std::optional<TSigmaBand> SmoothedBand;
+    std::string SigmaNote;                            // where the band is not to be trusted
+    // With Located and the derivative pass: the located curves' derivatives and bands.
+    std::optional<TLocatedCurveTangents> LocatedTangents;
+    std::optional<TCurveTangents> SmoothedLocatedTangents;
+    std::optional<TSigmaBand> LocatedBand;
+    std::optional<TSigmaBand> SmoothedLocatedBand;
 };
 
 // The runs of a series by sweep index; a run not (yet) finished has none.
@@ -55,6 +66,13 @@ std::string LocatedCurveName(const std::string& suffix);
 std::string SmoothedLocatedCurveName(const std::string& suffix);
 std::string ExtrapolatedCurveName(const std::string& suffix);
 std::string SmoothedExtrapolatedCurveName(const std::string& suffix);
+// The derivatives and the linear band of the curve `of` ("" for the run's
+// own, "smoothed", "located", "smoothed_located"; "located_time" for the
+// located apsis times): "d_e", "smoothed_d_e", "located_time_d_dv", ...
+// and "sigma_low", "located_sigma_high", ..., followed by `suffix`.
+std::string DerivativeCurveName(const std::string& of, TSensitivityInput input, const std::string& suffix);
+std::string SigmaLowCurveName(const std::string& of, const std::string& suffix);
+std::string SigmaHighCurveName(const std::string& of, const std::string& suffix);
 
 // The job that makes a run's record with what `options` add beside it.
 TRunRecord StudyRun(const TOrbitInputs& inputs, const TStudyOptions& options, const TRunProgress& progress = {});
@@ -71,6 +89,10 @@ TStudyRecord StudyRecord(TRunRecord record, const TStudyOptions& options);
 // then, as the record holds them, the estimate (raw, smoothed), the
 // extrapolated curves if asked for (raw, smoothed) and the reference (raw,
 // smoothed).
+// smoothed curve if any, then, as the record holds them, the estimate
+// (raw, smoothed), the reference (raw, smoothed), the derivatives (by e,
+// phi0, dv, drift; then the smoothed ones) and the linear band (low, high;
+// then the smoothed one).
 std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& suffix);
 
 // The value of the column `field` for `study`, numbered `number` in its
@@ -136,6 +158,13 @@ std::string NoSampleInstantText(const TOrbitInputs& inputs, const std::string& d
 // "Готово: 109 точек за 0,35 с", with NoSampleInstantText in brackets after
 // a finished run that could find none; decimals with `decimalSeparator`.
 std::string RunStatusLine(const TRunRecord& record, const std::string& decimalSeparator);
+
+// The status line's words for the linear band of `study`: its largest
+// half-width, smoothed too where there is one, then the note (as the
+// summary has it), e.g. "полоса 1σ до 14 км (сглаж. 14 км); примечание:
+// линейная полоса радиуса недостоверна с ..."; empty without the band.
+// Decimals of the widths with `decimalSeparator`.
+std::string SigmaStatusLine(const TStudyRecord& study, const std::string& decimalSeparator);
 
 // The line after a calculation that failed before its run could start.
 std::string FailedStartLine(const std::string& message);

@@ -14,6 +14,7 @@
 #include "study/sweep_identity.h"
 #include "text/curve_csv.h"
 #include "text/mode_name.h"
+#include "text/sigma_text.h"
 #include "text/summary_columns.h"
 
 #include <pybind11/numpy.h>
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -371,6 +373,34 @@ bool Flag(const py::dict& study, const char* name)
     return !value.is_none() && value.cast<bool>();
 }
 
+// "sensitivity", "sigma" (the text of --sigma) and "monte_carlo" (the
+// number of runs and the seed), checked as kestrova-run checks them.
+void ReadDerivativesAndDraws(const py::dict& study, TStudyDescription& options)
+{
+    options.Sensitivity = Flag(study, "sensitivity");
+    const py::object sigma = Given(study, "sigma");
+    if (!sigma.is_none()) {
+        try {
+            options.Sigmas = ReadInputSigmas(sigma.cast<std::string>(), "sigma");
+        } catch (const TSigmaTextError& refusal) {
+            throw TUsageError(refusal.what());
+        }
+    }
+    const py::object drawn = Given(study, "monte_carlo");
+    if (drawn.is_none())
+        return;
+    const auto [runs, seed] = drawn.cast<std::pair<std::size_t, std::uint64_t>>();
+    if (runs == 0)
+        throw TUsageError("'n': 0 — ожидается целое число прогонов от 1");
+    if (!options.Sigmas)
+        throw TUsageError("'monte_carlo' — нужен sigma: разброс входов");
+    if (options.Swept || options.Sensitivity || options.StepError || options.Reference)
+        throw TUsageError("'monte_carlo' — не вместе с серией, sensitivity, error и reference");
+    options.MonteCarlo = runs;
+    options.Seed = seed;
+    options.Summary = true;
+}
+
 // The study Python describes by keywords, already checked there one by
 // one: "inputs" (e, dt, phi0, dv as floats, drift as bool, mode as its
 // name), "sweeps" (texts NAME=FROM:TO:COUNT), "listed" with "count" (the
@@ -422,6 +452,7 @@ TStudyDescription StudyOf(const py::dict& study)
     options.StepError = Flag(study, "error") || options.ErrorCheck || options.Extrapolated;
     options.Reference = Flag(study, "reference");
     options.Summary = Flag(study, "summary");
+    ReadDerivativesAndDraws(study, options);
     if (options.Smooth && base.Mode != pmHalfSumOfApsides)
         throw TUsageError("'smooth' — только с mode='half-sum'");
     if (options.Smooth && options.Listed) {

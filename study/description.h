@@ -8,9 +8,12 @@
 // and joins its parts.
 
 #include "jobs/run_list.h"
+#include "jobs/seeded_draws.h"
 #include "jobs/sweep.h"
+#include "text/sigma_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +38,16 @@ struct TStudyDescription {
     unsigned Jobs = 1;
     std::size_t Part = 1; // --part Part/Parts
     std::size_t Parts = 1;
+    bool Sensitivity = false; // --sensitivity: the derivatives of every curve
+    std::optional<TInputSigmas> Sigmas; // --sigma: the linear band, or the Monte Carlo's spread
+    std::optional<std::size_t> MonteCarlo; // --monte-carlo N: N runs drawn around the inputs by Sigmas
+    std::uint64_t Seed = 0;                // --seed S of the draws
+    bool Band = false; // --band: the Monte Carlo's per-point percentiles instead of its runs' rows
 };
 
-// The runs `study` describes: the grid or the listed inputs, and the chosen of them.
+// The runs `study` describes: the grid or the listed inputs, and the chosen
+// of them; a Monte Carlo's runs as drawn.
 TRunList StudyRunList(const TStudyDescription& study);
+
+// The inputs of run `index` (from 0) of the Monte Carlo `study` asks for.
+TDrawnInputs MonteCarloDraw(const TStudyDescription& study, std::size_t index);

@@ -6,7 +6,9 @@
 #include "study/progress_line.h"
 #include "study/standard_error.h"
 #include "study/sweep_identity.h"
+#include "jobs/monte_carlo_band.h"
 #include "jobs/run_pool.h"
+#include "jobs/sensitivity_record.h"
 #include "jobs/study_output.h"
 #include "text/data_package.h"
 #include "text/system_reason.h"
@@ -108,8 +110,14 @@ std::string CurveSuffix(const TStudyDescription& options, std::size_t index)
 
 TStudyOptions StudyOptionsOf(const TStudyDescription& options)
 {
-    return TStudyOptions{options.Smooth,     options.StepError, options.Reference,
-                         options.ErrorCheck, options.Located,   options.Extrapolated};
+    TStudyOptions study{options.Smooth,     options.StepError, options.Reference,
+                        options.ErrorCheck, options.Located,   options.Extrapolated};
+    study.Sensitivity = options.Sensitivity;
+    // A Monte Carlo's sigmas spread its inputs; they draw no linear band.
+    if (!options.MonteCarlo)
+        study.Sigmas = options.Sigmas;
+    study.Drawn = options.MonteCarlo.has_value();
+    return study;
 }
 
 std::string StudyOutputHeader(const TStudyDescription& options)
@@ -234,6 +242,9 @@ TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::st
             }
         }
         std::set<double> toldSteps;
+        std::optional<TPercentileBand> band;
+        if (options.Band)
+            band.emplace();
         const TRunInputsAt inputsAt = [&runs](std::size_t position) { return RunListInputs(runs, position); };
         const TRecordSink write = [&](std::size_t position, TRunRecord&& record) {
             // After a stop nothing more is written or kept: the runs it cut
@@ -253,7 +264,17 @@ TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::st
             const std::string noSample = NoSampleInstantText(record.Inputs, ",");
             if (!noSample.empty() && toldSteps.insert(record.Inputs.Step).second)
                 print(noSample);
-            std::string rows = RecordRows(index, StudyRecord(std::move(record), study), options, study, hooks);
+            TStudyRecord output = StudyRecord(std::move(record), study);
+            // Points carry no note: where the linear band is not to be trusted is told here.
+            if (!options.Summary && !output.SigmaNote.empty())
+                print(std::string(options.Swept ? "прогон " + std::to_string(index + 1) + ": " : "") +
+                      output.SigmaNote);
+            if (band)
+                band->Add(output.Record.Points, output.Smoothed);
+            std::string rows = RecordRows(index, std::move(output), options, study, hooks);
+            // The band is written once every run is in.
+            if (band)
+                rows.clear();
             if (kept)
                 kept->Keep(TKeptRun{position, failure, std::move(rows)});
             else if (files)
@@ -280,11 +301,34 @@ TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::st
         };
         TPoolSettings pool{options.Jobs, TDeliveryOrder::Index, 0};
         pool.PartsPerRun = StudyRunParts(study);
+        if (options.MonteCarlo) {
+            // Each run's drift factor is drawn with its inputs, from its index alone.
+            pool.IndexedJob = [&options](std::size_t index, const TOrbitInputs& inputs, const TRunProgress& runProgress) {
+                try {
+                    return RecordRunWithDriftFactor(inputs, MonteCarloDraw(options, index).DriftScale, runProgress);
+                } catch (const std::bad_alloc&) {
+                    TRunRecord record;
+                    record.Inputs = inputs;
+                    record.Outcome = TRunOutcome::Faulted;
+                    record.Message = SystemReason(ENOMEM);
+                    return record;
+                }
+            };
+        }
         RunPool(first, range.Last, inputsAt, pool, write, stop, job, fewer);
         if (stop.load())
             return esInterrupted;
         if (kept && files)
             kept->CopyRows([&files](const std::string& rows) { files->Output.Write(rows); });
+        if (band) {
+            const std::string other = OtherCountLine(*band);
+            if (!other.empty())
+                print(other);
+            if (files) {
+                for (const TCurve& curve : band->Curves(options.Sweep.Base))
+                    files->Output.Write(CurveCsvRows(curve));
+            }
+        }
         const TExitStatus status = anyFailed ? esRunFailed : esSuccess;
         if (files && !CommitStudyFiles(*files, options, header, commandLine, identity, status, stop))
             return esInterrupted;

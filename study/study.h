@@ -49,10 +49,10 @@ struct TStudyHooks {
 TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::string>& commandLine,
                      const std::atomic<bool>& stop, const TStudyHooks& hooks = {});
 
-// The first line of the output `options` ask for.
 // What the study computes and writes for each run, as `options` ask.
 TStudyOptions StudyOptionsOf(const TStudyDescription& options);
 
+// The first line of the output `options` ask for.
 std::string StudyOutputHeader(const TStudyDescription& options);
 
 // The suffix of the curve names of run `index`: its number in a series, else nothing.

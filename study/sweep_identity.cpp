@@ -49,6 +49,18 @@ std::string SweepIdentity(const TStudyDescription& options)
     identity += std::string("located ") + YesNo(options.Located) + "\n";
     identity += std::string("extrapolated ") + YesNo(options.Extrapolated) + "\n";
     identity += std::string("summary ") + YesNo(options.Summary) + "\n";
+    if (options.Sensitivity)
+        identity += "sensitivity yes\n";
+    if (options.Sigmas) {
+        identity += "sigma";
+        for (int input = 0; input < kSensitivityInputs; ++input)
+            identity += " " + CsvNumber(options.Sigmas->Of[input]);
+        identity += "\n";
+    }
+    if (options.MonteCarlo) {
+        identity += "monte-carlo " + std::to_string(*options.MonteCarlo) + " seed " + std::to_string(options.Seed) +
+                    " band " + YesNo(options.Band) + "\n";
+    }
     identity += "part " + std::to_string(options.Part) + "/" + std::to_string(options.Parts) + "\n";
     return identity;
 }

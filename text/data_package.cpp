@@ -167,7 +167,10 @@ std::vector<TCsvColumn> CsvColumns(const std::string& header)
     // The curve file's own columns; the others are the summary's.
     static const TCsvColumn curveColumns[] = {
         {"curve", "string", "",
-         "the curve the point belongs to: run, smoothed, kept1..., error, reference, ...; run1, smoothed1, ... in a sweep"},
+         "the curve the point belongs to: run, smoothed, kept1..., error, reference, ...; run1, smoothed1, ... in a "
+         "sweep; d_e, smoothed_d_phi0, located_time_d_dv, ...: a curve's derivative by an input (metres, or seconds "
+         "for located_time, per unit of e, per rad of phi0, per m/s of dv, per relative change of the drift); "
+         "sigma_low, sigma_high, ...: the linear 1-sigma band; p2.5, p50, p97.5, ...: a Monte Carlo's percentiles"},
         {"smoothed", "string", "", "yes for the smoothed semi-axis, no for a run's own points"},
         {"days", "number", "d", "time of the point"},
         {"metres", "number", "m", "value of the point"},

@@ -86,6 +86,30 @@ const std::vector<TSummaryColumn> kColumns = {
      "last value of the smoothed curve extrapolated to a vanishing step minus the first", T::Yes, 21},
     {F::ExtrapolatedSlope, "extrapolated_slope_m_per_day", "уточн. наклон, м/сут", "m/d", K::Number, G::Extrapolated,
      "least-squares slope of the smoothed curve extrapolated to a vanishing step", T::Yes, 11},
+    {F::DerivativeMaxE, "d_e_max_m", "|∂/∂e| наиб., м", "m", K::Number, G::Sensitivity,
+     "largest magnitude of the points' derivative by e, m per unit of e"},
+    {F::DerivativeMaxPhi0, "d_phi0_max_m", "|∂/∂φ0| наиб., м/рад", "m/rad", K::Number, G::Sensitivity,
+     "largest magnitude of the points' derivative by phi0, m per rad"},
+    {F::DerivativeMaxDv, "d_dv_max_m", "|∂/∂ΔV| наиб., с", "s", K::Number, G::Sensitivity,
+     "largest magnitude of the points' derivative by dv, m per m/s"},
+    {F::DerivativeMaxDrift, "d_drift_max_m", "|D ∂/∂D| наиб., м", "m", K::Number, G::Sensitivity,
+     "largest magnitude of the points' derivative by the drift amplitude D, as D d/dD: m per relative change of D"},
+    {F::SmoothedDerivativeMaxE, "smoothed_d_e_max_m", "сглаж. |∂/∂e| наиб., м", "m", K::Number,
+     G::SmoothedSensitivity, "the same of the smoothed curve, by e"},
+    {F::SmoothedDerivativeMaxPhi0, "smoothed_d_phi0_max_m", "сглаж. |∂/∂φ0| наиб., м/рад", "m/rad", K::Number,
+     G::SmoothedSensitivity, "the same of the smoothed curve, by phi0"},
+    {F::SmoothedDerivativeMaxDv, "smoothed_d_dv_max_m", "сглаж. |∂/∂ΔV| наиб., с", "s", K::Number,
+     G::SmoothedSensitivity, "the same of the smoothed curve, by dv"},
+    {F::SmoothedDerivativeMaxDrift, "smoothed_d_drift_max_m", "сглаж. |D ∂/∂D| наиб., м", "m", K::Number,
+     G::SmoothedSensitivity, "the same of the smoothed curve, by the drift amplitude"},
+    {F::SigmaMax, "sigma_max_m", "полоса 1σ, м", "m", K::Number, G::Sigma,
+     "largest half-width of the linear 1-sigma band of the points", T::Unsmoothed},
+    {F::SmoothedSigmaMax, "smoothed_sigma_max_m", "сглаж. полоса 1σ, м", "m", K::Number, G::SmoothedSigma,
+     "largest half-width of the smoothed curve's linear 1-sigma band", T::Yes},
+    {F::SigmaNote, "sigma_note", "о полосе 1σ", "", K::Quoted, G::Sigma,
+     "where the linear band is not to be trusted; empty where it holds", T::Yes},
+    {F::DriftFactor, "drift_factor", "множитель дрейфа", "", K::Number, G::Drawn,
+     "the factor the run's drift amplitude was drawn with"},
 };
 
 std::vector<const TSummaryColumn*> ColumnsWhere(const TStudyOptions& options, bool (*wanted)(const TSummaryColumn&,
@@ -135,6 +159,16 @@ bool ColumnPresent(const TSummaryColumn& column, const TStudyOptions& options)
         return options.StepError && options.ErrorCheck && options.Smoothed;
     case G::Extrapolated:
         return options.StepError && options.Extrapolated;
+    case G::Sensitivity:
+        return options.Sensitivity || options.Sigmas.has_value();
+    case G::SmoothedSensitivity:
+        return (options.Sensitivity || options.Sigmas.has_value()) && options.Smoothed;
+    case G::Sigma:
+        return options.Sigmas.has_value();
+    case G::SmoothedSigma:
+        return options.Sigmas.has_value() && options.Smoothed;
+    case G::Drawn:
+        return options.Drawn;
     }
     return false;
 }

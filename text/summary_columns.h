@@ -55,6 +55,18 @@ enum class TSummaryField {
     ReferenceUnpaired,
     ExtrapolatedChange,
     ExtrapolatedSlope,
+    DerivativeMaxE,
+    DerivativeMaxPhi0,
+    DerivativeMaxDv,
+    DerivativeMaxDrift,
+    SmoothedDerivativeMaxE,
+    SmoothedDerivativeMaxPhi0,
+    SmoothedDerivativeMaxDv,
+    SmoothedDerivativeMaxDrift,
+    SigmaMax,
+    SmoothedSigmaMax,
+    SigmaNote,
+    DriftFactor,
 };
 
 // When a column is present: always, or with what `TStudyOptions` adds
@@ -70,6 +82,11 @@ enum class TSummaryGroup {
     ErrorCheck,
     SmoothedErrorCheck,
     Extrapolated,
+    Sensitivity,
+    SmoothedSensitivity,
+    Sigma,
+    SmoothedSigma,
+    Drawn,
 };
 
 // How a value is written in the CSV: a whole number, a double read back

@@ -13,6 +13,7 @@ from __future__ import annotations
 import itertools
 import math
 import os
+import re
 from collections.abc import Callable, Iterable, Mapping, Sequence
 from typing import Any, Optional, Union
 
@@ -24,7 +25,7 @@ from ._progress import progress_calls
 
 __version__: str = _kestrova.__version__
 
-__all__ = ["Record", "run", "sweep", "run_many", "dask", "INPUTS", "MODES", "__version__"]
+__all__ = ["Record", "run", "sweep", "run_many", "monte_carlo", "dask", "INPUTS", "MODES", "__version__"]
 
 #: The inputs of a run, by the names of the CSV's columns.
 INPUTS = ("e", "dt", "phi0", "dv", "drift", "mode")
@@ -136,6 +137,10 @@ def _command_line(name: str, study: Mapping[str, Any]) -> list[str]:
     if study["listed"] is not None:
         words.append(f"runs={study['count']}")
     words += [key for key in _FLAGS if study.get(key)]
+    words += ["sensitivity"] if study.get("sensitivity") else []
+    words += [f"sigma={study['sigma']}"] if study.get("sigma") is not None else []
+    if study.get("monte_carlo") is not None:
+        words += ["n={}".format(study["monte_carlo"][0]), "seed={}".format(study["monte_carlo"][1])]
     if not study["summary"]:
         words.append("curves")
     words += [f"{key}={study[key]}" for key in ("jobs", "output") if study.get(key) is not None]
@@ -208,12 +213,25 @@ def _frame(answer: Mapping[str, Any], curves: bool) -> pd.DataFrame:
 _SHOWN = ("points", "slope_m_per_day", "mean_m", "min_m", "max_m", "smoothed_slope_m_per_day")
 
 
+# A derivative curve's name: d_e, smoothed_d_phi0, located_time_d_dv, ...
+_DERIVATIVE = re.compile(r"(^|_)d_(e|phi0|dv|drift)$")
+
+
+def _sigma_text(sigma: Union[str, Mapping[str, Number]]) -> str:
+    """The --sigma text of {"e": 1e-4, "dv": 1, ...}, each σ as its exact double; a text as it is."""
+    if isinstance(sigma, str):
+        return sigma
+    if not isinstance(sigma, Mapping):
+        raise ValueError(f"'sigma': {sigma!r} — ожидается словарь вроде {{'e': 1e-4, 'dv': 1.0}}")
+    return ",".join(f"{name}={_number(name, value)!r}" for name, value in sigma.items())
+
+
 class Record:
     """One run: how it ended (``outcome``, ``message``), its summary row by
     column (``summary``), and its curves by name (``curves``: days and
     metres as float64 arrays)."""
 
-    __slots__ = ("outcome", "message", "summary", "curves", "_frame")
+    __slots__ = ("outcome", "message", "summary", "curves", "sensitivities", "_frame")
 
     def __init__(self, frame: pd.DataFrame, curves: dict[str, tuple[np.ndarray, np.ndarray]]):
         self._frame = frame
@@ -223,6 +241,8 @@ class Record:
                          bool(row[name]) if frame[name].dtype == bool else row[name])
                         for name in frame.columns}
         self.curves = curves
+        # With sensitivity=True: the derivative curves among them (d_e, smoothed_d_phi0, located_time_d_dv, ...).
+        self.sensitivities = {name: curve for name, curve in curves.items() if _DERIVATIVE.search(name)}
         self.outcome: str = self.summary["status"]
         self.message: str = self.summary["message"]
 
@@ -288,7 +308,8 @@ def _study(study: dict[str, Any], progress: Progress, name: str) -> pd.DataFrame
 
 def run(*, e: Number = 0.005, dt: Number = 2.0, phi0: Number = 1.57, dv: Number = 0.0, drift: bool = True,
         mode: str = "half-sum", smooth: bool = False, error: bool = False, reference: bool = False,
-        error_check: bool = False, located: bool = False, extrapolated: bool = False, **unknown: Any) -> Record:
+        error_check: bool = False, located: bool = False, extrapolated: bool = False, sensitivity: bool = False,
+        sigma: Optional[Mapping[str, Number]] = None, **unknown: Any) -> Record:
     """One run, as ``kestrova-run`` makes it with the same options.
 
     e: the eccentricity; dt: the step, s; phi0: the starting angle, rad;
@@ -298,15 +319,21 @@ def run(*, e: Number = 0.005, dt: Number = 2.0, phi0: Number = 1.57, dv: Number 
     only); error: the step-halving estimate; error_check: its self-check
     too; reference: the deviation from the physical reference; located:
     the half-sums of apsides located between steps; extrapolated: the
-    curves extrapolated to a vanishing step (with the estimate).
+    curves extrapolated to a vanishing step (with the estimate);
+    sensitivity: every curve's derivatives by e, phi0, dv and drift
+    (``record.sensitivities``, by name); sigma: the 1σ of the inputs,
+    {"e": 1e-4, "phi0": 0.01, "dv": 1.0}, for the linear band.
 
     Raises ValueError for an input that does not fit, naming it.
     """
-    _refuse_unknown(unknown, list(INPUTS) + list(_FLAGS))
+    _refuse_unknown(unknown, list(INPUTS) + list(_FLAGS) + ["sensitivity", "sigma"])
     fixed = dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode)
     flags = dict(smooth=smooth, error=error, reference=reference, error_check=error_check, located=located,
                  extrapolated=extrapolated)
     study = _described(fixed, flags, jobs=1)
+    study["sensitivity"] = _flag("sensitivity", sensitivity)
+    if sigma is not None:
+        study["sigma"] = _sigma_text(sigma)
     answer = _kestrova.study(study, True, False, _command_line("kestrova.run", study))
     if answer["stopped"]:
         raise KeyboardInterrupt
@@ -458,6 +485,33 @@ def run_many(inputs: Any, /, *, e: Optional[Number] = None, dt: Optional[Number]
                        extrapolated=extrapolated), jobs,
                           curves, output)
     return _study(study, progress, "kestrova.run_many")
+
+
+def _drawn_study(n: int, seed: int, sigma: Mapping[str, Number], fixed: Mapping[str, Any], jobs: Optional[int],
+                 output: Optional[PathLike]) -> dict[str, Any]:
+    """The study of `n` runs drawn around the inputs `fixed` from `seed`."""
+    for name, value in (("n", n), ("seed", seed)):
+        if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)) or value < 0 or \
+                value >= 1 << 64:
+            raise ValueError(f"{name!r}: {value!r} — ожидается целое от 0 до 18446744073709551615")
+    study = _described(fixed, {}, jobs, False, output)
+    study["sigma"] = _sigma_text(sigma)
+    study["monte_carlo"] = (int(n), int(seed))
+    return study
+
+
+def monte_carlo(n: int, seed: int, sigma: Mapping[str, Number], /, *, e: Optional[Number] = None,
+                dt: Optional[Number] = None, phi0: Optional[Number] = None, dv: Optional[Number] = None,
+                drift: Optional[bool] = None, mode: Optional[str] = None, jobs: Optional[int] = None,
+                output: Optional[PathLike] = None, progress: Progress = False, **unknown: Any) -> pd.DataFrame:
+    """`n` runs drawn around the inputs with the 1σ of `sigma` ({"e": 1e-4,
+    "phi0": 0.01, "dv": 1.0, "drift": 0.05}, the drift's relative to its
+    amplitude) from `seed`: the DataFrame of their summary rows, the numbers
+    and the file of ``kestrova-run --monte-carlo n --seed seed --sigma ...``.
+    """
+    _refuse_unknown(unknown, list(INPUTS) + ["jobs", "output", "progress"])
+    study = _drawn_study(n, seed, sigma, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode), jobs, output)
+    return _study(study, progress, "kestrova.monte_carlo")
 
 
 def _listed_study(inputs: Any, fixed: Mapping[str, Any], flags: Mapping[str, Any], jobs: Optional[int],

@@ -18,7 +18,7 @@ import os
 import time
 import uuid
 import warnings
-from collections.abc import Sequence
+from collections.abc import Mapping, Sequence
 from typing import Any, Optional, Union
 
 import distributed
@@ -28,7 +28,7 @@ import kestrova
 from kestrova import _kestrova
 from kestrova._progress import progress_calls
 
-__all__ = ["sweep", "run_many"]
+__all__ = ["sweep", "run_many", "monte_carlo"]
 
 # A part is given to another worker this many times when its worker dies.
 _RESUBMISSIONS = 3
@@ -218,3 +218,18 @@ def run_many(client: distributed.Client, inputs: Any, /, *, e: Optional[kestrova
                                 located=located, extrapolated=extrapolated),
                                    None, curves, None)
     return _study(client, study, parts, output, jobs, progress, "kestrova.dask.run_many")
+
+
+def monte_carlo(client: distributed.Client, n: int, seed: int, sigma: Mapping[str, kestrova.Number], /, *,
+                e: Optional[kestrova.Number] = None, dt: Optional[kestrova.Number] = None,
+                phi0: Optional[kestrova.Number] = None, dv: Optional[kestrova.Number] = None,
+                drift: Optional[bool] = None, mode: Optional[str] = None, parts: Optional[int] = None,
+                jobs: Optional[int] = None, output: Optional[kestrova.PathLike] = None,
+                progress: kestrova.Progress = False, **unknown: Any) -> pd.DataFrame:
+    """kestrova.monte_carlo on the cluster of `client`, split as sweep()
+    splits a grid: each run's draws depend on the seed and its index alone,
+    so the parts joined are the bytes of one machine's."""
+    kestrova._refuse_unknown(unknown, list(kestrova.INPUTS) + ["parts", "jobs", "output", "progress"])
+    study = kestrova._drawn_study(n, seed, sigma, dict(e=e, dt=dt, phi0=phi0, dv=dv, drift=drift, mode=mode), None,
+                                  None)
+    return _study(client, study, parts, output, jobs, progress, "kestrova.dask.monte_carlo")

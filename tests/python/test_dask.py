@@ -39,6 +39,14 @@ def test_parts_join_into_the_one_machine_file(client, program, tmp_path):
     assert (tmp_path / "c.csv").read_bytes() == (tmp_path / "one.csv").read_bytes()
 
 
+def test_monte_carlo_parts_join_into_the_one_machine_file(client, program, tmp_path):
+    sigma = {"e": 1e-4, "phi0": 0.01, "dv": 1.0}
+    frame = kestrova.dask.monte_carlo(client, 9, 7, sigma, parts=4, output=tmp_path / "mc.csv", dt=200)
+    assert (tmp_path / "mc.csv").read_bytes() == program("--monte-carlo", "9", "--seed", "7", "--sigma",
+                                                          "e=0.0001,phi0=0.01,dv=1.0", "--step", "200")
+    assert frame.equals(kestrova.monte_carlo(9, 7, sigma, dt=200))
+
+
 def test_a_part_whose_worker_died_is_run_again(client, program, tmp_path):
     # Six runs of some tenths of a second each per part, one thread a part.
     sweep = ["angle=0:6.2832:24"]

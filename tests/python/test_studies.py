@@ -68,6 +68,45 @@ def test_located_and_extrapolated_are_the_programs(program, mode):
     test_run_is_the_programs_run(program, mode, ("located", "extrapolated"))
 
 
+@pytest.mark.parametrize("mode", ["half-sum", "axis-minus-radius"])
+def test_sensitivities_are_the_programs_derivative_curves(program, mode):
+    """sensitivity=True and sigma= give the curves and columns of --sensitivity --sigma; the derivatives by name."""
+    located = mode == "half-sum"
+    record = kestrova.run(dt=FAST, mode=mode, smooth=located, located=located, sensitivity=True,
+                          sigma={"e": 1e-4, "phi0": 0.01, "dv": 1})
+    options = ["--step", "200", "--mode", mode, "--sensitivity", "--sigma", "e=0.0001,phi0=0.01,dv=1.0"]
+    options += ["--smooth", "--located"] if located else []
+    [row] = csv_rows(program(*options, "--summary"))
+    assert list(record.summary) == list(row)
+    for name, text in row.items():
+        assert same(record.summary[name], text), name
+    points = {}
+    for line in csv_rows(program(*options)):
+        points.setdefault(line["curve"], []).append((float(line["days"]), float(line["metres"])))
+    assert list(record.curves) == list(points)
+    curves = ["", "smoothed_", "located_", "smoothed_located_", "located_time_"] if located else [""]
+    assert list(record.sensitivities) == [curve + "d_" + name for curve in curves
+                                          for name in ("e", "phi0", "dv", "drift")]
+    for name, (days, values) in record.sensitivities.items():
+        assert np.array_equal(np.column_stack([days, values]), np.array(points[name])), name
+
+
+def test_monte_carlo_is_the_programs_rows(program, tmp_path):
+    """monte_carlo gives the rows of --monte-carlo, and its file the same bytes."""
+    sigma = {"e": 1e-4, "dv": 1.0, "drift": 0.05}
+    frame = kestrova.monte_carlo(7, 42, sigma, dt=FAST, output=tmp_path / "mc.csv")
+    text = program("--monte-carlo", "7", "--seed", "42", "--sigma", "e=0.0001,dv=1.0,drift=0.05", "--step", "200")
+    assert (tmp_path / "mc.csv").read_bytes() == text
+    rows = csv_rows(text)
+    assert list(frame.columns) == list(rows[0]) and len(frame) == 7
+    for k, row in enumerate(rows):
+        for name, value in row.items():
+            assert same(frame[name][k], value), name
+    for sigma, message in (({"x": 1.0}, "'sigma': неизвестный вход 'x'"), ({"dv": -1.0}, "отрицательна")):
+        with pytest.raises(ValueError, match=message):
+            kestrova.monte_carlo(3, 1, sigma)
+
+
 def test_sweep_and_run_many_are_the_grids_rows(program, tmp_path):
     sweeps = ["angle=0:6.2832:7", "eccentricity=0.005:0.2:3"]
     grid = program("--sweep", sweeps[0], "--sweep", sweeps[1], "--step", "200", "--smooth", "--summary",

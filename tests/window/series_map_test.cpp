@@ -531,10 +531,15 @@ void TSeriesMapTest::everySummaryColumnShows()
     for (int i = 0; i < f.Window.FigureBox()->count(); ++i)
         mapTitles << f.Window.FigureBox()->itemText(i);
 
-    const std::vector<TSummaryColumn>& columns = SummaryColumns();
+    // Every column a series of the window can have: all but those of the
+    // derivatives and of drawn runs, which only the command line offers.
+    TStudyOptions everything;
+    everything.Smoothed = everything.StepError = everything.Reference = everything.ErrorCheck = true;
+    everything.Extrapolated = true;
+    const std::vector<const TSummaryColumn*> columns = CsvSummaryColumns(everything);
     QCOMPARE(header.size(), static_cast<int>(columns.size()));
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const TSummaryColumn& column = columns[i];
+        const TSummaryColumn& column = *columns[i];
         const QString name = QString::fromUtf8(column.Name);
         const QString title = QString::fromUtf8(column.Title);
         QCOMPARE(header[static_cast<int>(i)], name);
