@@ -66,7 +66,7 @@ struct TReferenceRecord {
 struct TAccuracyWanted {
     bool StepError = false;
     bool Reference = false;
-    bool SelfCheck = false; // with StepError: the run at dt/4 too
+    bool ErrorCheck = false; // with StepError: the run at dt/4 too
 };
 
 // Held by a TRunRecord's Accuracy.

@@ -4,7 +4,6 @@
 #include "jobs/side_part.h"
 #include "jobs/smoothed_curve.h"
 #include "jobs/step_error.h"
-#include "orbit/errors.h"
 #include "orbit/float_faults.h"
 #include "orbit/step_sampling.h"
 #include "text/accuracy_summary.h"
@@ -35,7 +34,7 @@ std::vector<std::int32_t> MultipliedSampleSteps(double dt, int divisor)
     return multiplied;
 }
 
-// The radius-mode companion at dt / divisor, caught into a record as RecordRun does.
+// The radius-mode companion at dt / divisor, its failures caught into the record.
 TRunRecord RadiusCompanion(const TOrbitInputs& inputs, int divisor, const TRunProgress& progress)
 {
     const auto began = std::chrono::steady_clock::now();
@@ -43,19 +42,18 @@ TRunRecord RadiusCompanion(const TOrbitInputs& inputs, int divisor, const TRunPr
     record.Inputs = inputs;
     record.Inputs.Step = inputs.Step / divisor;
     TMemorySeries points;
-    try {
+    const TRunEnd end = CaughtOutcome([&] {
         const std::vector<std::int32_t> steps = MultipliedSampleSteps(inputs.Step, divisor);
         const TRunConstants constants = MakeRunConstants(inputs.DriftOn);
         const TInitialState start = InitialState(record.Inputs, constants);
-        const bool whole = RunSampledAtSteps(record.Inputs, constants, start, steps, points, progress);
-        record.Outcome = whole ? TRunOutcome::Finished : TRunOutcome::Stopped;
-    } catch (const TStepRefused& refusal) {
-        record.Outcome = TRunOutcome::Refused;
-        record.Message = refusal.what();
-    } catch (const TOrbitError& fault) {
-        record.Outcome = TRunOutcome::Faulted;
-        record.Message = fault.what();
-    }
+        TRunEnd whole;
+        whole.Outcome = RunSampledAtSteps(record.Inputs, constants, start, steps, points, progress)
+                            ? TRunOutcome::Finished
+                            : TRunOutcome::Stopped;
+        return whole;
+    });
+    record.Outcome = end.Outcome;
+    record.Message = end.Message;
     record.Points = points.Points();
     record.Seconds = SecondsSince(began);
     return record;
@@ -171,7 +169,7 @@ TRunRecord CompanionRecord(const TOrbitInputs& inputs, const TRunProgress& progr
     return CompanionAt(inputs, 2, progress);
 }
 
-TRunRecord CheckRecord(const TOrbitInputs& inputs, const TRunProgress& progress)
+TRunRecord ErrorCheckRecord(const TOrbitInputs& inputs, const TRunProgress& progress)
 {
     return CompanionAt(inputs, 4, progress);
 }
@@ -331,13 +329,13 @@ TRunRecord RecordRunWithAccuracy(const TOrbitInputs& inputs, const TAccuracyWant
                                  const TRunProgress& progress)
 {
     // The longest part is offered first, so that a thread to spare takes it.
-    const bool checked = wanted.StepError && wanted.SelfCheck;
+    const bool checked = wanted.StepError && wanted.ErrorCheck;
     TRunRecord check;
     TRunRecord companion;
     std::optional<TSidePart> checkPart;
     std::optional<TSidePart> companionPart;
     if (checked)
-        checkPart.emplace([&] { check = CheckRecord(inputs, progress); });
+        checkPart.emplace([&] { check = ErrorCheckRecord(inputs, progress); });
     if (wanted.StepError)
         companionPart.emplace([&] { companion = CompanionRecord(inputs, progress); });
 

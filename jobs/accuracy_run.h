@@ -12,7 +12,7 @@
 TRunRecord CompanionRecord(const TOrbitInputs& inputs, const TRunProgress& progress = {});
 
 // The self-check's run: the same inputs at dt/4, in the radius mode at step 4 I.
-TRunRecord CheckRecord(const TOrbitInputs& inputs, const TRunProgress& progress = {});
+TRunRecord ErrorCheckRecord(const TOrbitInputs& inputs, const TRunProgress& progress = {});
 
 // The reference's inputs for a run of `inputs`; in the radius mode its
 // sample times are the run's, I dt.

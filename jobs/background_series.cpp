@@ -19,8 +19,6 @@ TBackgroundSeries::TBackgroundSeries(const TSweep& sweep, unsigned workers, TDel
                 const TRunInputsAt inputsAt = [&sweep](std::size_t index) { return SweepRunInputs(sweep, index); };
                 RunPool(0, *SweepRunCount(sweep), inputsAt, TPoolSettings{workers, TDeliveryOrder::Completion, 0},
                         delivered, stop_, job);
-            } catch (const TThreadStartError&) {
-                failure = FailedThreadStartText(std::current_exception());
             } catch (const std::bad_alloc&) {
                 failure = SystemReason(ENOMEM);
             } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "orbit/run_outcome.h"
 #include "orbit/types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ struct TRunEnd {
     std::string Message;
     bool SmoothingAllowed = false;
 };
+
+// How `run` ended: its own end, or a refused step or a fault of the orbit
+// as the outcome with its message. Every run catches its failures here;
+// anything else (too little memory, say) goes on to the caller.
+TRunEnd CaughtOutcome(const std::function<TRunEnd()>& run);
 
 // Runs `inputs` from start values already formed, appending the points to
 // `points` as they are found; `progress` may stop it. Catches the run's own

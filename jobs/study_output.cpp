@@ -337,16 +337,6 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
     return curves;
 }
 
-TSummaryOptions SummaryOptionsOf(const TStudyOptions& options)
-{
-    TSummaryOptions summary{options.Smoothed, options.StepError, options.Reference, options.ErrorCheck,
-                            options.Extrapolated};
-    summary.Sensitivity = WantsDerivatives(options);
-    summary.Sigma = options.Sigmas.has_value();
-    summary.Drawn = options.Drawn;
-    return summary;
-}
-
 TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSummaryField field)
 {
     const TRunSummary& run = study.Summary;
@@ -462,14 +452,14 @@ TSummaryValue SummaryValue(const TStudyRecord& study, std::size_t number, TSumma
 
 std::string StudySummaryHeader(const TStudyOptions& options)
 {
-    return SummaryHeaderLine(CsvSummaryColumns(SummaryOptionsOf(options)));
+    return SummaryHeaderLine(CsvSummaryColumns(options));
 }
 
 std::string StudySummaryRow(std::size_t number, const TStudyRecord& study, const TStudyOptions& options)
 {
     std::string row;
     const char* separator = "";
-    for (const TSummaryColumn* column : CsvSummaryColumns(SummaryOptionsOf(options))) {
+    for (const TSummaryColumn* column : CsvSummaryColumns(options)) {
         row += separator + SummaryCsvField(*column, SummaryValue(study, number, column->Field));
         separator = ",";
     }
@@ -542,26 +532,15 @@ std::string UpTo(const std::optional<double>& raw, const std::optional<double>& 
     return text;
 }
 
-// "проверка оценки 2,02 (сглаж. 2,00)", as far as the check has come.
-std::string SelfCheckWords(const TAccuracySummary& figures, TAccuracyState state, const std::string& decimalSeparator)
+// "проверка оценки 2,02 (сглаж. 2,00)".
+std::string ErrorCheckWords(const TAccuracySummary& figures, const std::string& decimalSeparator)
 {
-    switch (state) {
-    case TAccuracyState::Off:
-        break;
-    case TAccuracyState::Pending:
-        return "проверка оценки считается…";
-    case TAccuracyState::Stopped:
-        return "проверка оценки прервана";
-    case TAccuracyState::Ready: {
-        std::string text = "проверка оценки " + (figures.ErrorCheckRatio
-                                                      ? RatioText(*figures.ErrorCheckRatio, decimalSeparator)
-                                                      : std::string("неизвестна"));
-        if (figures.SmoothedErrorCheckRatio)
-            text += " (сглаж. " + RatioText(*figures.SmoothedErrorCheckRatio, decimalSeparator) + ")";
-        return text;
-    }
-    }
-    return "";
+    std::string text = "проверка оценки " + (figures.ErrorCheckRatio
+                                                  ? RatioText(*figures.ErrorCheckRatio, decimalSeparator)
+                                                  : std::string("неизвестна"));
+    if (figures.SmoothedErrorCheckRatio)
+        text += " (сглаж. " + RatioText(*figures.SmoothedErrorCheckRatio, decimalSeparator) + ")";
+    return text;
 }
 
 // The run's slope, smoothed where it has a smoothed curve, beside the
@@ -584,6 +563,45 @@ std::string SlopeBesidePhysics(const TStudyRecord& study, const std::string& dec
            DistanceText(std::fabs(offset), decimalSeparator);
 }
 
+std::vector<std::string> StepErrorReady(const TStudyRecord& study, const std::string& decimalSeparator)
+{
+    const TAccuracySummary& figures = study.Accuracy;
+    return {"погрешность шага " + UpTo(figures.ErrorMax, figures.ErrorMedian, figures.SmoothedErrorMax,
+                                       figures.SmoothedErrorMedian, decimalSeparator)};
+}
+
+std::vector<std::string> ReferenceReady(const TStudyRecord& study, const std::string& decimalSeparator)
+{
+    const TAccuracySummary& figures = study.Accuracy;
+    std::vector<std::string> parts{"от физики " + UpTo(figures.ReferenceMaxDeviation,
+                                                       figures.ReferenceMedianDeviation,
+                                                       figures.SmoothedReferenceMaxDeviation,
+                                                       figures.SmoothedReferenceMedianDeviation, decimalSeparator)};
+    if (std::string physics = SlopeBesidePhysics(study, decimalSeparator); !physics.empty())
+        parts.push_back(std::move(physics));
+    return parts;
+}
+
+std::vector<std::string> ErrorCheckReady(const TStudyRecord& study, const std::string& decimalSeparator)
+{
+    return {ErrorCheckWords(study.Accuracy, decimalSeparator)};
+}
+
+// Each part of the status line, in its order: its state in the progress,
+// its words while pending and when stopped, and its words when ready.
+struct TStatusPart {
+    TAccuracyState TAccuracyProgress::*State;
+    const char* Pending;
+    const char* Stopped;
+    std::vector<std::string> (*Ready)(const TStudyRecord&, const std::string&);
+};
+
+const TStatusPart kStatusParts[] = {
+    {&TAccuracyProgress::StepError, "погрешность шага считается…", "погрешность шага прервана", StepErrorReady},
+    {&TAccuracyProgress::Reference, "эталон считается…", "эталон прерван", ReferenceReady},
+    {&TAccuracyProgress::ErrorCheck, "проверка оценки считается…", "проверка оценки прервана", ErrorCheckReady},
+};
+
 } // namespace
 
 std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgress& progress,
@@ -591,39 +609,22 @@ std::string AccuracyStatusLine(const TStudyRecord& study, const TAccuracyProgres
 {
     const TAccuracySummary& figures = study.Accuracy;
     std::vector<std::string> parts;
-    switch (progress.StepError) {
-    case TAccuracyState::Off:
-        break;
-    case TAccuracyState::Pending:
-        parts.push_back("погрешность шага считается…");
-        break;
-    case TAccuracyState::Stopped:
-        parts.push_back("погрешность шага прервана");
-        break;
-    case TAccuracyState::Ready:
-        parts.push_back("погрешность шага " + UpTo(figures.ErrorMax, figures.ErrorMedian, figures.SmoothedErrorMax,
-                                                   figures.SmoothedErrorMedian, decimalSeparator));
-        break;
+    for (const TStatusPart& part : kStatusParts) {
+        switch (progress.*part.State) {
+        case TAccuracyState::Off:
+            break;
+        case TAccuracyState::Pending:
+            parts.push_back(part.Pending);
+            break;
+        case TAccuracyState::Stopped:
+            parts.push_back(part.Stopped);
+            break;
+        case TAccuracyState::Ready:
+            for (std::string& words : part.Ready(study, decimalSeparator))
+                parts.push_back(std::move(words));
+            break;
+        }
     }
-    switch (progress.Reference) {
-    case TAccuracyState::Off:
-        break;
-    case TAccuracyState::Pending:
-        parts.push_back("эталон считается…");
-        break;
-    case TAccuracyState::Stopped:
-        parts.push_back("эталон прерван");
-        break;
-    case TAccuracyState::Ready:
-        parts.push_back("от физики " + UpTo(figures.ReferenceMaxDeviation, figures.ReferenceMedianDeviation,
-                                            figures.SmoothedReferenceMaxDeviation,
-                                            figures.SmoothedReferenceMedianDeviation, decimalSeparator));
-        if (const std::string physics = SlopeBesidePhysics(study, decimalSeparator); !physics.empty())
-            parts.push_back(physics);
-        break;
-    }
-    if (const std::string check = SelfCheckWords(figures, progress.SelfCheck, decimalSeparator); !check.empty())
-        parts.push_back(check);
     if (!parts.empty() && !figures.Note.empty()) {
         // The record's note is written with a comma: made again from the
         // record's accuracy, it takes the line's own separator throughout.
@@ -692,25 +693,6 @@ std::vector<std::string> NoteParts(const TStudyRecord& study, const std::string&
         return AccuracyFigures(study.Record, study.Smoothed.has_value(), decimalSeparator).NoteParts;
     return study.Accuracy.NoteParts;
 }
-
-std::string OutcomeText(TRunOutcome outcome, const std::string& message)
-{
-    switch (outcome) {
-    case TRunOutcome::Finished:
-        return "готово";
-    case TRunOutcome::Faulted:
-        return "сбой: " + message;
-    case TRunOutcome::Refused:
-        return "отказ: " + message;
-    case TRunOutcome::Stopped:
-        break;
-    }
-    return "прерван";
-}
-
-std::string WaitingText() { return "ожидает"; }
-
-std::string NotBegunText() { return "не начат"; }
 
 std::string FailureLine(std::size_t index, const TRunRecord& record)
 {

@@ -10,6 +10,8 @@
 #include "text/curve_csv.h"
 #include "text/accuracy_summary.h"
 #include "text/run_summary.h"
+#include "text/run_words.h"
+#include "text/study_options.h"
 #include "text/summary_columns.h"
 
 #include <cstddef>
@@ -17,20 +19,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// What the output holds beyond a run's own points; each choice adds its
-// curves to a record and its columns to the summary.
-struct TStudyOptions {
-    bool Smoothed = false; // the semi-axis evolution of a half-sum run
-    bool StepError = false; // the step-halving estimate of the run's error
-    bool Reference = false; // the physical reference beside the run
-    bool ErrorCheck = false; // with StepError: the estimate's self-check by a run at dt/4
-    bool Located = false;      // the half-sums of apsides located between steps
-    bool Extrapolated = false; // with StepError: the curve extrapolated to a vanishing step
-    bool Sensitivity = false; // the derivatives of every curve by e, phi0, dV and the drift
-    std::optional<TInputSigmas> Sigmas = std::nullopt; // the linear band from the derivatives (implies Sensitivity)
-    bool Drawn = false; // runs drawn at random: each summary row gives its drift factor
-};
 
 // A run's record with what is derived from it.
 struct TStudyRecord {
@@ -111,9 +99,6 @@ std::vector<TCurve> StudyCurves(const TStudyRecord& study, const std::string& su
 // the estimate, the reference or the located apsides.
 bool StudyCurvesCarryMarks(const TStudyOptions& options);
 
-// The summary columns present with `options`.
-TSummaryOptions SummaryOptionsOf(const TStudyOptions& options);
-
 // The value of the column `field` for `study`, numbered `number` in its
 // sweep: what its summary line writes, and for the status also the words
 // the series table shows ("готово", "сбой: ...").
@@ -149,7 +134,7 @@ enum class TAccuracyState { Off, Pending, Stopped, Ready };
 struct TAccuracyProgress {
     TAccuracyState StepError = TAccuracyState::Off;
     TAccuracyState Reference = TAccuracyState::Off;
-    TAccuracyState SelfCheck = TAccuracyState::Off;
+    TAccuracyState ErrorCheck = TAccuracyState::Off;
 };
 
 // The status line's words for the estimate, the reference and the
@@ -181,15 +166,6 @@ struct TStandOutPoint {
 // максимум погрешности шага", "решает максимум отклонения от физики"), and
 // those marked, with their marks; in time order, one per point.
 std::vector<TStandOutPoint> StandOutPoints(const TStudyRecord& study, bool smoothed);
-
-// How a run ended, in a word or two: "готово", "сбой: <message>",
-// "отказ: <message>", "прерван".
-std::string OutcomeText(TRunOutcome outcome, const std::string& message = "");
-
-// The words for a run of a series that has not ended: "ожидает" before its
-// end, "не начат" when the series ended without it.
-std::string WaitingText();
-std::string NotBegunText();
 
 // For a run that faulted or was refused, the line that says so: its number
 // (`index` + 1), inputs and outcome. Empty for any other run.

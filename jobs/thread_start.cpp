@@ -1,28 +1,29 @@
 #include "jobs/thread_start.h"
 
-#include "text/system_reason.h"
-
 #include <cerrno>
 #include <new>
 #include <system_error>
 
-std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }
-
 TThreadStartError::TThreadStartError(int error) : std::runtime_error(NoThreadText(error)), Error(error) {}
 
-std::string FailedThreadStartText(const std::exception_ptr& failure)
+int FailedThreadStartError(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const TThreadStartError& refusal) {
-        return refusal.what();
+        return refusal.Error;
     } catch (const std::system_error& refusal) {
-        return NoThreadText(refusal.code().value() != 0 ? refusal.code().value() : EAGAIN);
+        return refusal.code().value() != 0 ? refusal.code().value() : EAGAIN;
     } catch (const std::bad_alloc&) {
-        return NoThreadText(ENOMEM);
+        return ENOMEM;
     } catch (...) {
         // Whatever else a start throws, the thread is not there: what it
         // needed was not to be had.
-        return NoThreadText(EAGAIN);
+        return EAGAIN;
     }
+}
+
+std::string FailedThreadStartText(const std::exception_ptr& failure)
+{
+    return NoThreadText(FailedThreadStartError(failure));
 }

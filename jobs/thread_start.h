@@ -3,14 +3,11 @@
 // The one way a thread that could not be started becomes the outcome of
 // what it was to run, in the user's words.
 
+#include "text/system_reason.h"
+
 #include <exception>
 #include <stdexcept>
 #include <string>
-
-// What a run or a series that could not start its thread says, with the
-// system's reason for the error number `error`: "Не удалось запустить
-// поток: ресурс временно недоступен".
-std::string NoThreadText(int error);
 
 // A thread the system would not make; `Error` is its reason (errno), and
 // what() says it as NoThreadText does.
@@ -18,6 +15,11 @@ struct TThreadStartError : std::runtime_error {
     explicit TThreadStartError(int error);
     int Error;
 };
+
+// The error number of a start that threw `failure`: the system's refusal
+// (std::system_error, TThreadStartError; EAGAIN where it carries none),
+// ENOMEM for too little memory, EAGAIN for anything else a start may throw.
+int FailedThreadStartError(const std::exception_ptr& failure);
 
 // The outcome of a start that threw `failure`: the system's refusal
 // (std::system_error, TThreadStartError), too little memory for the

@@ -29,10 +29,10 @@ TPartResult CompanionPart(const TOrbitInputs& inputs, const std::atomic<bool>& s
 }
 
 // The self-check's run at dt/4: four times the run's own length.
-TPartResult CheckPart(const TOrbitInputs& inputs, const std::atomic<bool>& stop)
+TPartResult ErrorCheckPart(const TOrbitInputs& inputs, const std::atomic<bool>& stop)
 {
     TPartResult result;
-    result.Run = CheckRecord(inputs, [&stop](double) { return !stop.load(); });
+    result.Run = ErrorCheckRecord(inputs, [&stop](double) { return !stop.load(); });
     return result;
 }
 
@@ -48,7 +48,7 @@ TPartResult ReferencePart(const TOrbitInputs& inputs, const std::atomic<bool>&)
 
 // The kinds of part, in the order of the owner's parts; a new kind is one
 // more entry here and its place in Compose.
-enum class TPartKind { StepError, Reference, SelfCheck };
+enum class TPartKind { StepError, Reference, ErrorCheck };
 
 struct TPartKindEntry {
     TPartKind Kind;
@@ -60,7 +60,7 @@ struct TPartKindEntry {
 const TPartKindEntry kPartKinds[] = {
     {TPartKind::StepError, &TAccuracyWanted::StepError, &TAccuracyProgress::StepError, CompanionPart},
     {TPartKind::Reference, &TAccuracyWanted::Reference, &TAccuracyProgress::Reference, ReferencePart},
-    {TPartKind::SelfCheck, &TAccuracyWanted::SelfCheck, &TAccuracyProgress::SelfCheck, CheckPart},
+    {TPartKind::ErrorCheck, &TAccuracyWanted::ErrorCheck, &TAccuracyProgress::ErrorCheck, ErrorCheckPart},
 };
 
 constexpr std::size_t kPartCount = sizeof(kPartKinds) / sizeof(kPartKinds[0]);
@@ -397,7 +397,7 @@ void TWindowStudy::Compose()
     const TPartResult* const reference =
         lastRun_->Outcome == TRunOutcome::Finished ? held(TPartKind::Reference) : nullptr;
     // The check's ratios need the companion's run between the two.
-    const TPartResult* const check = companion ? held(TPartKind::SelfCheck) : nullptr;
+    const TPartResult* const check = companion ? held(TPartKind::ErrorCheck) : nullptr;
     TRunRecord shown = *lastRun_;
     if (companion || reference)
         shown.Accuracy = std::make_shared<TRunAccuracy>(

@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "jobs/run_pool.h"
 #include "jobs/study_output.h"
+#include "jobs/thread_start.h"
 #include "kestrova/version.h"
 #include "study/join.h"
 #include "study/kept_runs.h"
@@ -30,7 +31,6 @@
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 namespace py = pybind11;
@@ -327,9 +327,9 @@ TExitStatus RunReleased(const TStudyDescription& options, const std::vector<std:
                 done = true;
                 woken.notify_all();
             });
-        } catch (const std::system_error& error) {
+        } catch (...) {
             // No thread for the study: as the pool tells a refused thread.
-            throw TWorkersUnavailable(error.code().value());
+            throw TWorkersUnavailable(FailedThreadStartError(std::current_exception()));
         }
         std::unique_lock<std::mutex> lock(mutex);
         bool finished = false;
@@ -505,7 +505,7 @@ py::dict Study(const py::dict& study, bool wantCurves, bool keepRows, const std:
     const TStudyDescription options = StudyOf(study);
     const bool wantSummary = options.Summary;
     const std::vector<const TSummaryColumn*> columns =
-        CsvSummaryColumns(SummaryOptionsOf(StudyOptionsOf(options)));
+        CsvSummaryColumns(StudyOptionsOf(options));
     TCollected collected;
     collected.Summary.resize(columns.size());
     TStudyHooks hooks;

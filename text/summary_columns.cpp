@@ -112,8 +112,8 @@ const std::vector<TSummaryColumn> kColumns = {
      "the factor the run's drift amplitude was drawn with"},
 };
 
-std::vector<const TSummaryColumn*> ColumnsWhere(const TSummaryOptions& options, bool (*wanted)(const TSummaryColumn&,
-                                                                                                const TSummaryOptions&))
+std::vector<const TSummaryColumn*> ColumnsWhere(const TStudyOptions& options, bool (*wanted)(const TSummaryColumn&,
+                                                                                                const TStudyOptions&))
 {
     std::vector<const TSummaryColumn*> columns;
     for (const TSummaryColumn& column : kColumns) {
@@ -136,7 +136,7 @@ const TSummaryColumn& SummaryColumn(TSummaryField field)
     throw std::invalid_argument("no summary column " + std::to_string(static_cast<int>(field)));
 }
 
-bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options)
+bool ColumnPresent(const TSummaryColumn& column, const TStudyOptions& options)
 {
     switch (column.Group) {
     case G::Run:
@@ -160,35 +160,35 @@ bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options)
     case G::Extrapolated:
         return options.StepError && options.Extrapolated;
     case G::Sensitivity:
-        return options.Sensitivity;
+        return options.Sensitivity || options.Sigmas.has_value();
     case G::SmoothedSensitivity:
-        return options.Sensitivity && options.Smoothed;
+        return (options.Sensitivity || options.Sigmas.has_value()) && options.Smoothed;
     case G::Sigma:
-        return options.Sigma;
+        return options.Sigmas.has_value();
     case G::SmoothedSigma:
-        return options.Sigma && options.Smoothed;
+        return options.Sigmas.has_value() && options.Smoothed;
     case G::Drawn:
         return options.Drawn;
     }
     return false;
 }
 
-std::vector<const TSummaryColumn*> CsvSummaryColumns(const TSummaryOptions& options)
+std::vector<const TSummaryColumn*> CsvSummaryColumns(const TStudyOptions& options)
 {
-    return ColumnsWhere(options, [](const TSummaryColumn&, const TSummaryOptions&) { return true; });
+    return ColumnsWhere(options, [](const TSummaryColumn&, const TStudyOptions&) { return true; });
 }
 
-std::vector<const TSummaryColumn*> TableSummaryColumns(const TSummaryOptions& options)
+std::vector<const TSummaryColumn*> TableSummaryColumns(const TStudyOptions& options)
 {
-    return ColumnsWhere(options, [](const TSummaryColumn& column, const TSummaryOptions& chosen) {
+    return ColumnsWhere(options, [](const TSummaryColumn& column, const TStudyOptions& chosen) {
         return column.Table == T::Yes || (column.Table == T::Unsmoothed && !chosen.Smoothed);
     });
 }
 
-std::vector<const TSummaryColumn*> MapSummaryColumns(const TSummaryOptions& options)
+std::vector<const TSummaryColumn*> MapSummaryColumns(const TStudyOptions& options)
 {
     std::vector<const TSummaryColumn*> columns =
-        ColumnsWhere(options, [](const TSummaryColumn& column, const TSummaryOptions&) { return column.MapPlace > 0; });
+        ColumnsWhere(options, [](const TSummaryColumn& column, const TStudyOptions&) { return column.MapPlace > 0; });
     std::stable_sort(columns.begin(), columns.end(),
                      [](const TSummaryColumn* a, const TSummaryColumn* b) { return a->MapPlace < b->MapPlace; });
     return columns;

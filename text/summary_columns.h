@@ -5,6 +5,8 @@
 // figures all read this table. jobs/ gives each column's value for a run
 // (SummaryValue); a figure added here appears in every one of them.
 
+#include "text/study_options.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -67,19 +69,7 @@ enum class TSummaryField {
     DriftFactor,
 };
 
-// What a summary holds beyond a run's own figures.
-struct TSummaryOptions {
-    bool Smoothed = false;  // the figures of the smoothed curve
-    bool StepError = false; // of the step-halving estimate
-    bool Reference = false; // of the deviation from the physical reference
-    bool ErrorCheck = false; // of the estimate's self-check, with StepError
-    bool Extrapolated = false; // of the curve extrapolated to a vanishing step, with StepError
-    bool Sensitivity = false; // the largest derivative of each curve by each input
-    bool Sigma = false;       // the linear band's width and where it is not to be trusted
-    bool Drawn = false;       // runs drawn at random: the drift amplitude's factor of each
-};
-
-// When a column is present: always, or with what `TSummaryOptions` adds
+// When a column is present: always, or with what `TStudyOptions` adds
 // (the smoothed kinds of the estimate and the reference need both).
 enum class TSummaryGroup {
     Run,
@@ -127,16 +117,16 @@ const std::vector<TSummaryColumn>& SummaryColumns();
 const TSummaryColumn& SummaryColumn(TSummaryField field);
 
 // Whether `column` is present with `options`.
-bool ColumnPresent(const TSummaryColumn& column, const TSummaryOptions& options);
+bool ColumnPresent(const TSummaryColumn& column, const TStudyOptions& options);
 
 // The CSV's columns with `options`, in order.
-std::vector<const TSummaryColumn*> CsvSummaryColumns(const TSummaryOptions& options);
+std::vector<const TSummaryColumn*> CsvSummaryColumns(const TStudyOptions& options);
 
 // The series table's columns with `options`, in order; the first says how the run ended.
-std::vector<const TSummaryColumn*> TableSummaryColumns(const TSummaryOptions& options);
+std::vector<const TSummaryColumn*> TableSummaryColumns(const TStudyOptions& options);
 
 // The figures the map offers with `options`, in the order of their places.
-std::vector<const TSummaryColumn*> MapSummaryColumns(const TSummaryOptions& options);
+std::vector<const TSummaryColumn*> MapSummaryColumns(const TStudyOptions& options);
 
 // The slope a one-input series plots against the value varied, and the
 // slope of its estimated error, which the chart's bars show.

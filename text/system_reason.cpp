@@ -123,3 +123,5 @@ std::string SystemReason(int error)
         return "системная ошибка " + std::to_string(error);
     }
 }
+
+std::string NoThreadText(int error) { return "Не удалось запустить поток: " + SystemReason(error); }

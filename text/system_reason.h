@@ -10,3 +10,8 @@
 // streams and locking files; «системная ошибка N» for a number without
 // words of its own. Never the C library's English text.
 std::string SystemReason(int error);
+
+// What a run or a series that could not start its thread says, with the
+// system's reason for the error number `error`: "Не удалось запустить
+// поток: ресурс временно недоступен".
+std::string NoThreadText(int error);

@@ -293,16 +293,16 @@ void TForm1::CreateActions()
     // F7 and F8: a field of a real X server's window takes Ctrl+E for itself.
     stepErrorAction_ = AddAction(QStringLiteral("Погрешность шага"), QKeySequence(Qt::Key_F7),
                                 &TForm1::AccuracySwitched);
-    selfCheckAction_ = AddAction(QStringLiteral("Проверка оценки"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
+    errorCheckAction_ = AddAction(QStringLiteral("Проверка оценки"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
                                 &TForm1::AccuracySwitched);
     referenceAction_ = AddAction(QStringLiteral("Эталон (физика)"), QKeySequence(Qt::Key_F8),
                                 &TForm1::AccuracySwitched);
     extrapolatedAction_ = AddAction(QStringLiteral("Уточнённая кривая"), QKeySequence(Qt::SHIFT | Qt::Key_F8),
                                     &TForm1::AccuracySwitched);
-    for (QAction* action : {stepErrorAction_, selfCheckAction_, referenceAction_, extrapolatedAction_})
+    for (QAction* action : {stepErrorAction_, errorCheckAction_, referenceAction_, extrapolatedAction_})
         action->setCheckable(true);
     // The check and the extrapolated curve are the estimate's: each brings F7 with it and goes with it.
-    for (QAction* part : {selfCheckAction_, extrapolatedAction_}) {
+    for (QAction* part : {errorCheckAction_, extrapolatedAction_}) {
         connect(part, &QAction::toggled, stepErrorAction_, [this](bool on) {
             if (on)
                 stepErrorAction_->setChecked(true);
@@ -316,7 +316,7 @@ void TForm1::CreateActions()
                                   &TForm1::ToggleChartWindow);
     helpAction_ = AddAction(QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::ShowHelp);
     chartExplorer_->AddMenuActions({keepAction_, removeKeptAction_, savePictureAction_, saveDataAction_, copyAction_,
-                                    seriesAction_, stepErrorAction_, selfCheckAction_, referenceAction_,
+                                    seriesAction_, stepErrorAction_, errorCheckAction_, referenceAction_,
                                     extrapolatedAction_, chartWindowAction_, helpAction_});
     // The two buttons' own keys, outside the menu.
     calculateAction_ = AddAction(QStringLiteral("РАССЧИТАТЬ!"), QKeySequence(Qt::Key_F5), &TForm1::Button1Click);
@@ -742,7 +742,7 @@ const TAccuracyProgress& TForm1::AccuracyProgress() const { return document_->Pr
 TAccuracyWanted TForm1::WantedAccuracy() const
 {
     return TAccuracyWanted{stepErrorAction_->isChecked(), referenceAction_->isChecked(),
-                           stepErrorAction_->isChecked() && selfCheckAction_->isChecked()};
+                           stepErrorAction_->isChecked() && errorCheckAction_->isChecked()};
 }
 
 // Nothing of an estimate or a reference stays on the chart.

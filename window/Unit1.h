@@ -114,7 +114,7 @@ public:
     QAction* StepErrorAction() const { return stepErrorAction_; } // "Погрешность шага", F7
     // "Проверка оценки", Shift+F7: the estimate with its check by a run at
     // dt/4; switching it on switches F7 on, F7 off switches it off.
-    QAction* SelfCheckAction() const { return selfCheckAction_; }
+    QAction* ErrorCheckAction() const { return errorCheckAction_; }
     QAction* ReferenceAction() const { return referenceAction_; }     // "Эталон (физика)", F8
     // "Уточнённая кривая", Shift+F8: the curve extrapolated to a vanishing
     // step from the estimate's runs; switching it on switches F7 on.
@@ -281,7 +281,7 @@ private:
     QAction* calculateAction_;
     QAction* evolutionAction_;
     QAction* stepErrorAction_;
-    QAction* selfCheckAction_;
+    QAction* errorCheckAction_;
     QAction* referenceAction_;
     QAction* extrapolatedAction_;
     QAction* chartWindowAction_;

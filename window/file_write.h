@@ -13,8 +13,10 @@ struct TFileWriteError : std::runtime_error {
     TFileWriteError(const QString& path, const QString& reason);
 };
 
-// Writes `bytes` to a temporary file in the folder of `path` and renames it
-// to `path` once complete, replacing a file of that name. On failure the
-// temporary file is gone, an existing file is untouched, and TFileWriteError
-// names `path` and the reason.
+// Writes `bytes` to `path` as the command line writes its output
+// (study/output.h): a regular file through a temporary file in its folder,
+// renamed to `path` once complete and synced, replacing a file of that name
+// with its mode, owner and ACL. On failure the temporary file is gone, an
+// existing file is untouched, and TFileWriteError names `path` and the
+// reason.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);

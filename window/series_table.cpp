@@ -36,7 +36,7 @@ void TSeriesTableModel::Begin(const std::vector<TSweepAxis>& axes, const QString
     beginResetModel();
     axes_ = axes;
     titles_ = titles;
-    columns_ = TableSummaryColumns(SummaryOptionsOf(options));
+    columns_ = TableSummaryColumns(options);
     results_.assign(rows, nullptr);
     state_.assign(rows, rsWaiting);
     failure_.clear();

@@ -858,7 +858,7 @@ void TSeriesWindow::BeginMap()
     {
         const QSignalBlocker quiet(figureBox_);
         figureBox_->clear();
-        for (const TSummaryColumn* figure : MapSummaryColumns(SummaryOptionsOf(document_->Options())))
+        for (const TSummaryColumn* figure : MapSummaryColumns(document_->Options()))
             figureBox_->addItem(QString::fromUtf8(figure->Title), static_cast<int>(figure->Field));
         figureBox_->setCurrentIndex(0);
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <new>
 #include <vector>
 
 namespace {
@@ -41,6 +43,34 @@ TEST(RunRecord, TellsHowTheRunEnded)
         EXPECT_EQ(record.Message, k.message);
         EXPECT_EQ(record.SmoothingAllowed, k.smoothingAllowed);
     }
+}
+
+// The one place a run's failures become its outcome: the run's own end
+// stands, a refused step and a fault of the orbit become outcomes, and
+// anything else is the caller's.
+TEST(RunRecord, CatchesOnlyTheRunsOwnFailures)
+{
+    struct Case {
+        const char* name;
+        std::function<TRunEnd()> run;
+        TRunOutcome outcome;
+        const char* message;
+        bool smoothingAllowed;
+    };
+    const Case cases[] = {
+        {"its own end", [] { return TRunEnd{TRunOutcome::Stopped, "", true}; }, TRunOutcome::Stopped, "", true},
+        {"a refused step", []() -> TRunEnd { throw TStepRefused("шаг"); }, TRunOutcome::Refused, "шаг", false},
+        {"a trapped operation", []() -> TRunEnd { throw TFloatFault("Invalid floating point operation"); },
+         TRunOutcome::Faulted, "Invalid floating point operation", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const TRunEnd end = CaughtOutcome(k.run);
+        EXPECT_EQ(end.Outcome, k.outcome);
+        EXPECT_EQ(end.Message, k.message);
+        EXPECT_EQ(end.SmoothingAllowed, k.smoothingAllowed);
+    }
+    EXPECT_THROW(CaughtOutcome([]() -> TRunEnd { throw std::bad_alloc(); }), std::bad_alloc);
 }
 
 // The record holds exactly the points a plain run appends, also those found

@@ -226,7 +226,7 @@ TEST(WindowStudy, ComposesTheCommandLinesRecord)
         const TStudyOptions options{run.SmoothingAllowed, true, true, true};
         const TStudyRecord whole = StudyRecord(RecordRunWithAccuracy(inputs, wanted), options);
         const TStudyRecord& shown = *study.Study();
-        EXPECT_EQ(study.Progress().SelfCheck, TAccuracyState::Ready);
+        EXPECT_EQ(study.Progress().ErrorCheck, TAccuracyState::Ready);
         ASSERT_TRUE(shown.Accuracy.ErrorCheckRatio);
         EXPECT_EQ(StudySummaryRow(1, shown, options), StudySummaryRow(1, whole, options));
         const std::vector<TCurve> shownCurves = StudyCurves(shown, "");

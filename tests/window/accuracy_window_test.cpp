@@ -387,7 +387,7 @@ void TestAccuracyWindow::switchedOnAfterARunComputesForIt()
 void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
 {
     TForm1& form = *form_;
-    form.SelfCheckAction()->trigger();
+    form.ErrorCheckAction()->trigger();
     QVERIFY(form.StepErrorAction()->isChecked());
     SetFields(form, kQuickFields);
     form.RadioButton3()->setChecked(true);
@@ -405,7 +405,7 @@ void TestAccuracyWindow::selfCheckGoesWithTheEstimate()
     QVERIFY2(line.contains(words), qPrintable(line + " / " + words));
 
     form.StepErrorAction()->trigger();
-    QVERIFY(!form.SelfCheckAction()->isChecked());
+    QVERIFY(!form.ErrorCheckAction()->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsAccuracyRunning(), 60000);
     QVERIFY(!form.RunStatus()->text().contains(QStringLiteral("проверка оценки")));
 }
@@ -463,7 +463,7 @@ void TestAccuracyWindow::noteIsShownWholeMostSeriousFirst()
     QFETCH(int, deciding);
     TForm1& form = *form_;
     form.StepErrorAction()->setChecked(selfCheck);
-    form.SelfCheckAction()->setChecked(selfCheck);
+    form.ErrorCheckAction()->setChecked(selfCheck);
     form.ReferenceAction()->setChecked(reference);
     SetFields(form, fields);
     form.RadioButton3()->setChecked(true);

@@ -33,6 +33,7 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <cmath>
@@ -237,6 +238,7 @@ private slots:
     void picturesSayWhatMadeThem();
 
     void writeReplacesAtomically();
+    void writeKeepsTheReplacedFilesModeAndLink();
     void unwritablePlaces_data();
     void unwritablePlaces();
     void failedWriteLeavesTheOldFile();
@@ -868,6 +870,27 @@ void TestKeepSave::writeReplacesAtomically()
     WriteFileAtomically(path, QByteArray("curve,days\nrun,0.25\n"));
     QCOMPARE(FileBytes(path), QByteArray("curve,days\nrun,0.25\n"));
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("data.csv")});
+}
+
+// A replaced file keeps its mode, and a symbolic link stays a link to the
+// file it names, which is what is replaced.
+void TestKeepSave::writeKeepsTheReplacedFilesModeAndLink()
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("target.csv"));
+    const QString link = folder.filePath(QStringLiteral("link.csv"));
+    WriteFileAtomically(target, QByteArray("old\n"));
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QVERIFY(QFile::link(target, link));
+
+    WriteFileAtomically(link, QByteArray("new\n"));
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(FileBytes(target), QByteArray("new\n"));
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, 0640u);
+    QCOMPARE(FilesIn(folder.path()), (QStringList{QStringLiteral("link.csv"), QStringLiteral("target.csv")}));
 }
 
 void TestKeepSave::unwritablePlaces_data()

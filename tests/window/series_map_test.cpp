@@ -533,7 +533,7 @@ void TSeriesMapTest::everySummaryColumnShows()
 
     // Every column a series of the window can have: all but those of the
     // derivatives and of drawn runs, which only the command line offers.
-    TSummaryOptions everything;
+    TStudyOptions everything;
     everything.Smoothed = everything.StepError = everything.Reference = everything.ErrorCheck = true;
     everything.Extrapolated = true;
     const std::vector<const TSummaryColumn*> columns = CsvSummaryColumns(everything);
