@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <string>
 
+#include <sys/stat.h>
+
 TFileWriteError::TFileWriteError(const QString& path, const QString& reason)
     : std::runtime_error(
           QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(path), reason).toStdString())
@@ -23,6 +25,11 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
     if (path.isEmpty())
         throw TFileWriteError(path, QString::fromStdString(SystemReason(ENOENT)));
     const std::string name = path == QLatin1String("-") ? std::string("./-") : QFile::encodeName(path).toStdString();
+    // A FIFO or a device would be written in place and could wait for a
+    // reader for ever on the window's thread: only regular files are saved.
+    struct stat target {};
+    if (::stat(name.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        throw TFileWriteError(path, QStringLiteral("не обычный файл"));
     // The command line's writer: a temporary file beside the target with
     // the mode, owner and ACL of the file it replaces, synced, renamed over
     // it and its folder synced; a failure leaves the old file as it was.

@@ -242,6 +242,7 @@ private slots:
     void unwritablePlaces_data();
     void unwritablePlaces();
     void failedWriteLeavesTheOldFile();
+    void fifoIsRefusedAtOnce();
 };
 
 void TestKeepSave::curveName_data()
@@ -951,6 +952,25 @@ void TestKeepSave::failedWriteLeavesTheOldFile()
     QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("chart.png")});
 }
 
+// A FIFO would be written in place and wait for a reader on the window's
+// thread: it is refused at once and stays a FIFO.
+void TestKeepSave::fifoIsRefusedAtOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.png"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QString message;
+    try {
+        WriteFileAtomically(path, QByteArray("picture"));
+    } catch (const TFileWriteError& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    QCOMPARE(message, QStringLiteral("Не удалось записать файл «%1»: не обычный файл").arg(path));
+    struct stat target {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &target), 0);
+    QVERIFY(S_ISFIFO(target.st_mode));
+    QCOMPARE(FilesIn(folder.path()), QStringList{QStringLiteral("chart.png")});
+}
 
 // The picture of `format` as pixels at the layout's size: a PNG as it is,
 // an SVG drawn by rsvg-convert, a PDF by pdftoppm at 72 dpi.
