@@ -28,7 +28,7 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
     // A FIFO or a device would be written in place and could wait for a
     // reader for ever on the window's thread: only regular files are saved.
     struct stat target {};
-    if (::stat(name.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+    if (::stat(name.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
         throw TFileWriteError(path, QStringLiteral("не обычный файл"));
     // The command line's writer: a temporary file beside the target with
     // the mode, owner and ACL of the file it replaces, synced, renamed over
