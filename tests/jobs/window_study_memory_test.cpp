@@ -36,12 +36,25 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The library's temporary buffers (std::stable_sort's) come from the
+// non-throwing form and go back through the plain delete below: both malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        return nullptr;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 // The pair of the malloc above, which GCC cannot see through the replacement.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept { std::free(memory); }
 
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 #pragma GCC diagnostic pop
 
 namespace {
