@@ -27,6 +27,17 @@
 
 namespace {
 
+// A run that ran out of memory: its points are freed on the way here, and
+// the other runs go on.
+TRunRecord OutOfMemoryRecord(const TOrbitInputs& inputs)
+{
+    TRunRecord record;
+    record.Inputs = inputs;
+    record.Outcome = TRunOutcome::Faulted;
+    record.Message = SystemReason(ENOMEM);
+    return record;
+}
+
 const char* const kProgram = "kestrova-run: ";
 
 // The header line of the output the options ask for.
@@ -288,12 +299,7 @@ TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::st
             try {
                 return StudyRun(inputs, study, runProgress);
             } catch (const std::bad_alloc&) {
-                // The run's points are freed on the way here; the others go on.
-                TRunRecord record;
-                record.Inputs = inputs;
-                record.Outcome = TRunOutcome::Faulted;
-                record.Message = SystemReason(ENOMEM);
-                return record;
+                return OutOfMemoryRecord(inputs);
             }
         };
         const TFewerWorkers fewer = [&](unsigned started, unsigned wanted, int error) {
@@ -308,11 +314,7 @@ TExitStatus RunStudy(const TStudyDescription& options, const std::vector<std::st
                 try {
                     return RecordRunWithDriftFactor(inputs, MonteCarloDraw(options, index).DriftScale, runProgress);
                 } catch (const std::bad_alloc&) {
-                    TRunRecord record;
-                    record.Inputs = inputs;
-                    record.Outcome = TRunOutcome::Faulted;
-                    record.Message = SystemReason(ENOMEM);
-                    return record;
+                    return OutOfMemoryRecord(inputs);
                 }
             };
         }
